@@ -1,0 +1,120 @@
+// The Console: the drill's only door to the machine. It owns the screen model
+// and its printing rules, the key queue with the F1 trap and the break
+// request, the time of day, the random numbers and the music queue.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/fault_site.hpp"
+#include "console/music.hpp"
+#include "console/ports.hpp"
+#include "console/program_end.hpp"
+
+namespace tallywick {
+
+struct Position {
+  int row = 1;
+  int column = 1;
+  friend bool operator==(const Position&, const Position&) = default;
+};
+
+class Console final : private InputSink {
+public:
+  Console(FrontEnd& frontEnd, TimeSource& time, SoundOutput& sound);
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  // Screen.
+  void clearScreen();
+  void setColour(std::optional<int> foreground, std::optional<int> background = std::nullopt);
+  void locate(int row, int column);
+  void printText(std::string_view text);
+  void printNumber(double value);
+  void newLine();
+  std::string charText(int code);
+  Position printPosition() const { return position_; }
+  bool setCursorVisible(bool visible);
+
+  // Keyboard.
+  bool keyPending();
+  std::string readKey();
+  std::string waitKey();
+
+  // The F1 trap.
+  void setKeyTrap(std::function<void()> handler);
+  void armKeyTrap();
+  void disarmKeyTrap();
+  // Costs one test of a flag when no press is pending, so it can stand before
+  // every step of the drill.
+  void deliverKeyTrap() {
+    if (trapPending_) runKeyTrap();
+  }
+
+  // Ending.
+  [[noreturn]] void fatalError(int code, FaultSite site);
+  [[noreturn]] void endProgram(int exitStatus = kExitNormal);
+
+  // Time, random numbers, music.
+  double timeOfDay();
+  void seedRandom(double seed);
+  double nextRandom();
+  void playMusic(std::string_view music);
+
+  // For front ends that repaint and for the test machine's screen dumps.
+  const ScreenImage& screen() const { return image_; }
+  int currentAttribute() const { return attribute_; }
+
+private:
+  enum class TrapState { Disarmed, Armed, Active };
+
+  void deliver(const InputEvent& event) override;
+  void collectInput();
+  void idleUntilSomethingChanges();
+  void present();
+  void handleBreakIfRequested();
+  void runKeyTrap();
+  void scrollRowsUp();
+  void putGlyph(std::uint8_t glyph);
+  void applyControl(std::uint8_t code);
+  void waitWhile(const std::function<bool()>& condition);
+
+  FrontEnd& frontEnd_;
+  TimeSource& time_;
+  SoundOutput& sound_;
+
+  ScreenImage image_;
+  bool imageChanged_ = true;
+  std::uint8_t attribute_ = 0x07;
+  Position position_;
+
+  std::deque<std::string> keys_;
+  bool breakRequested_ = false;
+  bool displayClosed_ = false;
+  std::int64_t lastIdleTick_ = -1;
+
+  std::function<void()> trapHandler_;
+  TrapState trapState_ = TrapState::Disarmed;
+  bool trapPending_ = false;
+
+  std::uint32_t randomState_ = 0;
+  MusicSettings music_;
+};
+
+// The drill lets a pending F1 press take effect only here, before each of its
+// elementary steps.
+inline void stopPoint(Console& console) { console.deliverKeyTrap(); }
+
+// Number texts and values: pure, so they live outside the Console object.
+std::string numberText(double value);
+std::string spaceText(int count);
+double textValue(std::string_view text);
+
+// The program's one rounding to an integer: nearest, ties to even.
+double roundHalfEven(double value);
+
+}  // namespace tallywick

@@ -1,0 +1,56 @@
+#include "console/sound/clocked_sound.hpp"
+
+#include <algorithm>
+
+namespace tallywick {
+
+namespace {
+std::int64_t noteTicks(const Note& note) { return std::int64_t{note.soundingTicks} + note.silentTicks; }
+}  // namespace
+
+void ClockedSound::enqueue(const Note& note) {
+  const Nanos now = clock_.steadyNow();
+  forgetFinished(now);
+  if (pending_.empty() && origin_ + playerTicksToNanos(scheduledTicks_) <= now) {
+    origin_ = now;
+    scheduledTicks_ = 0;
+  }
+  Played played{note, origin_ + playerTicksToNanos(scheduledTicks_)};
+  scheduledTicks_ += noteTicks(note);
+  pending_.push_back(played);
+  if (keepHistory_) history_.push_back(played);
+}
+
+int ClockedSound::waitingNotes() {
+  const Nanos now = clock_.steadyNow();
+  forgetFinished(now);
+  return static_cast<int>(std::count_if(pending_.begin(), pending_.end(),
+                                        [now](const Played& p) { return p.startsAt > now; }));
+}
+
+bool ClockedSound::busy() {
+  forgetFinished(clock_.steadyNow());
+  return !pending_.empty();
+}
+
+Nanos ClockedSound::untilNextChange() {
+  const Nanos now = clock_.steadyNow();
+  forgetFinished(now);
+  for (const Played& p : pending_) {
+    if (p.startsAt > now) return p.startsAt - now;
+  }
+  if (!pending_.empty()) return origin_ + playerTicksToNanos(scheduledTicks_) - now;
+  return Nanos::max();
+}
+
+void ClockedSound::forgetFinished(Nanos now) {
+  // A note is finished when the next one has started, or, for the last one,
+  // when the whole schedule has run out.
+  while (!pending_.empty()) {
+    const Nanos end = pending_.size() > 1 ? pending_[1].startsAt : origin_ + playerTicksToNanos(scheduledTicks_);
+    if (end > now) break;
+    pending_.pop_front();
+  }
+}
+
+}  // namespace tallywick

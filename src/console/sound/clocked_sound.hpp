@@ -1,0 +1,48 @@
+// The note player without a device: notes keep their exact schedule on a
+// clock, so every wait of the drill behaves as if the tunes were heard. Used
+// when no audio device can be opened, and by the test machine.
+#pragma once
+
+#include <deque>
+#include <vector>
+
+#include "console/ports.hpp"
+
+namespace tallywick {
+
+// Player ticks to clock time; exact to the nanosecond below.
+inline constexpr Nanos playerTicksToNanos(std::int64_t ticks) {
+  return Nanos{ticks * kPitClocksPerPlayerTick * 1'000'000'000 / kPitHz};
+}
+
+class ClockedSound final : public SoundOutput {
+public:
+  struct Played {
+    Note note;
+    Nanos startsAt;
+  };
+
+  explicit ClockedSound(TimeSource& clock, bool keepHistory = false) : clock_(clock), keepHistory_(keepHistory) {}
+
+  void enqueue(const Note& note) override;
+  int waitingNotes() override;
+  bool busy() override;
+  Nanos untilNextChange() override;
+
+  // Every note with the moment it starts; kept only when asked for.
+  const std::vector<Played>& history() const { return history_; }
+
+private:
+  void forgetFinished(Nanos now);
+
+  TimeSource& clock_;
+  bool keepHistory_;
+  // Start times are counted in player ticks from an origin, so a run of notes
+  // never drifts by rounding.
+  Nanos origin_{0};
+  std::int64_t scheduledTicks_ = 0;  // end of the last note, in ticks from origin_
+  std::deque<Played> pending_;       // the note sounding (if any) and those waiting
+  std::vector<Played> history_;
+};
+
+}  // namespace tallywick
