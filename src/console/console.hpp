@@ -24,7 +24,7 @@ struct Position {
 };
 
 class Console final : private InputSink {
-public:
+ public:
   Console(FrontEnd& frontEnd, TimeSource& time, SoundOutput& sound);
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
@@ -69,7 +69,7 @@ public:
   const ScreenImage& screen() const { return image_; }
   int currentAttribute() const { return attribute_; }
 
-private:
+ private:
   enum class TrapState { Disarmed, Armed, Active };
 
   void deliver(const InputEvent& event) override;
@@ -89,6 +89,7 @@ private:
 
   ScreenImage image_;
   bool imageChanged_ = true;
+  bool presentedCursorVisible_ = false;
   std::uint8_t attribute_ = 0x07;
   Position position_;
 
@@ -107,7 +108,9 @@ private:
 
 // The drill lets a pending F1 press take effect only here, before each of its
 // elementary steps.
-inline void stopPoint(Console& console) { console.deliverKeyTrap(); }
+inline void stopPoint(Console& console) {
+  console.deliverKeyTrap();
+}
 
 // Number texts and values: pure, so they live outside the Console object.
 std::string numberText(double value);

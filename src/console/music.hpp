@@ -12,9 +12,9 @@ namespace tallywick {
 // Kept from one string to the next, as a PC's music player keeps them.
 struct MusicSettings {
   bool background = false;
-  int tempo = 120;      // quarter notes a minute, 32 to 255
-  int octave = 4;       // 0 to 6
-  int noteLength = 4;   // 4 is a quarter note
+  int tempo = 120;     // quarter notes a minute, 32 to 255
+  int octave = 4;      // 0 to 6
+  int noteLength = 4;  // 4 is a quarter note
 };
 
 enum class MusicError { None, BadTempo, BadOctave };

@@ -25,9 +25,15 @@ struct Cell {
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
-inline constexpr int attributeForeground(std::uint8_t a) { return a & 0x0F; }
-inline constexpr int attributeBackground(std::uint8_t a) { return (a >> 4) & 0x07; }
-inline constexpr bool attributeBlinks(std::uint8_t a) { return (a & 0x80) != 0; }
+inline constexpr int attributeForeground(std::uint8_t a) {
+  return a & 0x0F;
+}
+inline constexpr int attributeBackground(std::uint8_t a) {
+  return (a >> 4) & 0x07;
+}
+inline constexpr bool attributeBlinks(std::uint8_t a) {
+  return (a & 0x80) != 0;
+}
 
 // Everything a front end needs to mirror: the cells and the text cursor.
 // Rows and columns are counted from 1, as the drill counts them.
@@ -47,10 +53,10 @@ struct ScreenImage {
 // F1 press means: the Console turns it into a key or a trap press depending on
 // whether the trap is armed.
 enum class InputKind : std::uint8_t {
-  Key,       // `text` is the PC key text: one character, or "\0" + extended code
-  F1Press,   // F1, with or without Shift, Ctrl or Alt, and every auto-repeat
-  Break,     // Ctrl+Break (Ctrl+C on a terminal)
-  Closed,    // the user closed the display (window closed, terminal gone)
+  Key,      // `text` is the PC key text: one character, or "\0" + extended code
+  F1Press,  // F1, with or without Shift, Ctrl or Alt, and every auto-repeat
+  Break,    // Ctrl+Break (Ctrl+C on a terminal)
+  Closed,   // the user closed the display (window closed, terminal gone)
 };
 
 struct InputEvent {
@@ -59,15 +65,15 @@ struct InputEvent {
 };
 
 class InputSink {
-public:
+ public:
   virtual void deliver(const InputEvent& event) = 0;
 
-protected:
+ protected:
   ~InputSink() = default;
 };
 
 class FrontEnd {
-public:
+ public:
   virtual ~FrontEnd() = default;
   // Mirror the image. Called only when the program is about to wait or read a
   // key; a front end sends only what differs from what it last showed.
@@ -89,7 +95,7 @@ inline constexpr std::int64_t kPitClocksPerTick = 65536;
 inline constexpr std::int64_t kTicksPerDay = 1573040;
 
 class TimeSource {
-public:
+ public:
   virtual ~TimeSource() = default;
   // Whole ticks of 65536/1193180 s since local midnight, 0 to kTicksPerDay - 1.
   virtual std::int64_t ticksSinceMidnight() = 0;
@@ -114,7 +120,7 @@ inline constexpr std::int64_t kPitClocksPerPlayerTick = 2048;
 inline constexpr int kNoteQueueCapacity = 32;
 
 class SoundOutput {
-public:
+ public:
   virtual ~SoundOutput() = default;
   // Append a note. The Console calls this only while waitingNotes() is below
   // kNoteQueueCapacity. Playing starts at once when nothing sounds.

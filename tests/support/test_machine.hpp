@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 
 // Time of day runs from `timeOfDayAtStart`; steady time from 0.
 class VirtualClock final : public TimeSource {
-public:
+ public:
   explicit VirtualClock(Nanos timeOfDayAtStart) : timeOfDayAtStart_(timeOfDayAtStart) {}
 
   std::int64_t ticksSinceMidnight() override;
@@ -30,7 +30,7 @@ public:
   Nanos now() const { return now_; }
   void advanceTo(Nanos when);
 
-private:
+ private:
   Nanos timeOfDayAtStart_;
   Nanos now_{0};
 };
@@ -47,7 +47,7 @@ struct ScriptExhausted {
 };
 
 class ScriptedFrontEnd final : public FrontEnd {
-public:
+ public:
   ScriptedFrontEnd(VirtualClock& clock, Nanos idleLimit) : clock_(clock), idleLimit_(idleLimit) {}
 
   void add(ScriptedEvent event);
@@ -61,7 +61,7 @@ public:
   bool finished() const { return finished_; }
   const ScreenImage& lastPresented() const { return lastPresented_; }
 
-private:
+ private:
   VirtualClock& clock_;
   Nanos idleLimit_;
   std::vector<ScriptedEvent> script_;  // kept sorted by time, stable
@@ -72,7 +72,7 @@ private:
 };
 
 class TestMachine {
-public:
+ public:
   // 10:00 in the morning: far from midnight unless a test asks for it.
   explicit TestMachine(Nanos timeOfDayAtStart = 10h, Nanos idleLimit = 10min);
 
@@ -104,7 +104,7 @@ public:
   // One row as UTF-8, 80 glyphs.
   std::string row(int row) const;
 
-private:
+ private:
   VirtualClock clock_;
   ScriptedFrontEnd frontEnd_;
   ClockedSound sound_;

@@ -5,7 +5,9 @@
 namespace tallywick {
 
 namespace {
-std::int64_t noteTicks(const Note& note) { return std::int64_t{note.soundingTicks} + note.silentTicks; }
+std::int64_t noteTicks(const Note& note) {
+  return std::int64_t{note.soundingTicks} + note.silentTicks;
+}
 }  // namespace
 
 void ClockedSound::enqueue(const Note& note) {
@@ -24,8 +26,8 @@ void ClockedSound::enqueue(const Note& note) {
 int ClockedSound::waitingNotes() {
   const Nanos now = clock_.steadyNow();
   forgetFinished(now);
-  return static_cast<int>(std::count_if(pending_.begin(), pending_.end(),
-                                        [now](const Played& p) { return p.startsAt > now; }));
+  return static_cast<int>(
+      std::count_if(pending_.begin(), pending_.end(), [now](const Played& p) { return p.startsAt > now; }));
 }
 
 bool ClockedSound::busy() {

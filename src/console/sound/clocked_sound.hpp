@@ -16,7 +16,7 @@ inline constexpr Nanos playerTicksToNanos(std::int64_t ticks) {
 }
 
 class ClockedSound final : public SoundOutput {
-public:
+ public:
   struct Played {
     Note note;
     Nanos startsAt;
@@ -32,7 +32,7 @@ public:
   // Every note with the moment it starts; kept only when asked for.
   const std::vector<Played>& history() const { return history_; }
 
-private:
+ private:
   void forgetFinished(Nanos now);
 
   TimeSource& clock_;

@@ -1,0 +1,17 @@
+// Code page 437, the PC's character set: every glyph byte the drill writes
+// (hearts, blocks, double-line frames) as the Unicode character that looks
+// like it. One table for every front end and for the test machine's dumps.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tallywick {
+
+// Codes 1 to 31 and 127 give their graphic forms (3 is a heart); 0 is blank.
+char32_t cp437ToUnicode(std::uint8_t glyph);
+std::string cp437ToUtf8(std::uint8_t glyph);
+// Appends the UTF-8 form of any Unicode character.
+void appendUtf8(std::string& out, char32_t character);
+
+}  // namespace tallywick

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include "support/test_machine.hpp"
+
+namespace tallywick {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::TestMachine;
+
+const std::string kF1Key("\0;", 2);
+
+struct Stop {};
+
+TEST(Keys, KeyPendingLeavesTheKeyForReadKey) {
+  TestMachine machine;
+  machine.at(1s).type("7");
+  machine.run([](Console& c) {
+    while (!c.keyPending()) {
+    }
+    EXPECT_TRUE(c.keyPending());
+    EXPECT_EQ(c.readKey(), "7");
+    EXPECT_EQ(c.readKey(), "") << "readKey never waits";
+  });
+  EXPECT_EQ(machine.clock().now(), 1s);
+}
+
+TEST(Keys, WaitKeyReturnsKeysInTheOrderTyped) {
+  TestMachine machine;
+  machine.at(2s).type("ab").key(std::string("\0H", 2));
+  machine.run([](Console& c) {
+    EXPECT_EQ(c.waitKey(), "a");
+    EXPECT_EQ(c.waitKey(), "b");
+    EXPECT_EQ(c.waitKey(), std::string("\0H", 2));
+  });
+}
+
+TEST(Keys, AWaitSleepsUntilTheNextClockTickInsteadOfSpinning) {
+  TestMachine machine;
+  machine.at(1s).type("x");
+  int passes = 0;
+  machine.run([&](Console& c) {
+    while (!c.keyPending())
+      ++passes;
+  });
+  // About 18.2 ticks in a second; one extra pass for the tick the wait began in.
+  EXPECT_GE(passes, 18);
+  EXPECT_LE(passes, 20);
+}
+
+TEST(Keys, ThePictureIsSentOnlyWhenTheProgramWaits) {
+  TestMachine machine;
+  machine.at(1s).type("x");
+  machine.run([](Console& c) {
+    for (int i = 0; i < 100; ++i)
+      c.printText("abc");
+    while (!c.keyPending()) {
+    }
+  });
+  EXPECT_EQ(machine.frontEnd().presentCount(), 1) << "nothing changed after the first wait";
+  EXPECT_EQ(machine.frontEnd().lastPresented().at(1, 1).glyph, 'a');
+}
+
+class Trap : public ::testing::Test {
+ protected:
+  TestMachine machine;
+  int handled = 0;
+
+  void registerStoppingHandler(Console& c) {
+    c.setKeyTrap([this] {
+      ++handled;
+      throw Stop{};
+    });
+  }
+};
+
+TEST_F(Trap, F1WhileDisarmedIsAnOrdinaryExtendedKey) {
+  machine.at(1s).pressF1();
+  machine.run([this](Console& c) {
+    registerStoppingHandler(c);
+    EXPECT_EQ(c.waitKey(), kF1Key);
+    c.deliverKeyTrap();
+  });
+  EXPECT_EQ(handled, 0);
+}
+
+TEST_F(Trap, F1WhileArmedIsNeverAKeyAndStopsAtTheNextPoint) {
+  machine.at(1s).pressF1().type("5");
+  machine.run([this](Console& c) {
+    registerStoppingHandler(c);
+    c.armKeyTrap();
+    EXPECT_EQ(c.waitKey(), "5") << "the F1 press before it was taken out of the keys";
+    EXPECT_THROW(c.deliverKeyTrap(), Stop);
+    c.deliverKeyTrap();  // delivered once only
+  });
+  EXPECT_EQ(handled, 1);
+}
+
+TEST_F(Trap, DisarmForgetsAPendingPress) {
+  machine.at(1s).pressF1().type("x");
+  machine.run([this](Console& c) {
+    registerStoppingHandler(c);
+    c.armKeyTrap();
+    c.waitKey();
+    c.disarmKeyTrap();
+    c.armKeyTrap();
+    c.deliverKeyTrap();
+  });
+  EXPECT_EQ(handled, 0);
+}
+
+TEST_F(Trap, NothingIsDeliveredWithoutAHandler) {
+  machine.at(1s).pressF1().type("x");
+  machine.run([](Console& c) {
+    c.armKeyTrap();
+    c.waitKey();
+    c.deliverKeyTrap();
+  });
+  EXPECT_EQ(handled, 0);
+}
+
+TEST_F(Trap, APressDuringTheHandlerIsDeliveredAtTheNextPoint) {
+  machine.at(1s).pressF1().type("a").at(2s).pressF1().type("b");
+  machine.run([this](Console& c) {
+    c.setKeyTrap([this, &c] {
+      ++handled;
+      if (handled == 1) {
+        EXPECT_EQ(c.waitKey(), "b") << "the handler runs while the second press arrives";
+        c.deliverKeyTrap();  // active, not armed: no nested delivery
+        throw Stop{};
+      }
+    });
+    c.armKeyTrap();
+    EXPECT_EQ(c.waitKey(), "a");
+    EXPECT_THROW(c.deliverKeyTrap(), Stop);
+    EXPECT_EQ(handled, 1);
+    c.deliverKeyTrap();  // armed again: the second press
+  });
+  EXPECT_EQ(handled, 2);
+}
+
+TEST(Break, PrintTextEndsTheProgramAndWritesNothing) {
+  TestMachine machine;
+  machine.at(1s).pressBreak().type("q");
+  const int status = machine.run([](Console& c) {
+    while (!c.keyPending()) {
+    }
+    c.clearScreen();  // these three never look
+    c.setColour(4);
+    c.locate(3, 3);
+    c.printText("never");
+    ADD_FAILURE() << "printText went on";
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(machine.row(3).substr(2, 5), "     ");
+  EXPECT_TRUE(machine.frontEnd().finished());
+}
+
+TEST(Break, ReadKeyWithAKeyWaitingEndsTheProgram) {
+  TestMachine machine;
+  machine.at(1s).pressBreak().at(2s).type("q");
+  const int status = machine.run([](Console& c) {
+    EXPECT_EQ(c.readKey(), "") << "no key waiting: the break is not looked at";
+    while (!c.keyPending()) {
+    }
+    c.readKey();
+    ADD_FAILURE() << "readKey returned";
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(machine.clock().now(), 2s);
+}
+
+TEST(Break, WaitKeyActsAtOnceWithoutAKey) {
+  TestMachine machine;
+  machine.at(3s).pressBreak();
+  const int status = machine.run([](Console& c) {
+    c.waitKey();
+    ADD_FAILURE() << "waitKey returned";
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(machine.clock().now(), 3s);
+}
+
+TEST(Break, KeyPendingDoesNotLookAndTheWaitingKeysAreDiscarded) {
+  TestMachine machine;
+  machine.at(1s).type("ab").pressBreak();
+  bool pending = false;
+  machine.run([&](Console& c) {
+    while (!c.keyPending()) {
+    }
+    pending = c.keyPending();
+    c.printNumber(1);
+  });
+  EXPECT_TRUE(pending);
+  EXPECT_EQ(machine.row(1)[1], ' ') << "the number was not printed";
+}
+
+TEST(Ending, ClosingTheDisplayEndsLikeTheDrillsOwnEnd) {
+  TestMachine machine;
+  machine.at(1s).closeDisplay();
+  const int status = machine.run([](Console& c) {
+    while (!c.keyPending()) {
+    }
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(machine.frontEnd().finished());
+}
+
+TEST(Ending, TheEndWaitsForTheLastTuneAndShowsTheCursorWhereThePrintWas) {
+  TestMachine machine;
+  const int status = machine.run([](Console& c) {
+    c.playMusic("MBT225O3FGGA");
+    c.locate(7, 9);
+    c.endProgram();
+  });
+  EXPECT_EQ(status, 0);
+  // Four notes of 155 player ticks of 2048/1193180 s.
+  EXPECT_EQ(machine.clock().now(), playerTicksToNanos(620));
+  EXPECT_EQ(machine.frontEnd().lastPresented().cursorRow, 7);
+  EXPECT_EQ(machine.frontEnd().lastPresented().cursorColumn, 9);
+}
+
+TEST(Cursor, VisibilityIsReportedAndFollowsThePrintPosition) {
+  TestMachine machine;
+  machine.at(1s).type("x");
+  machine.run([](Console& c) {
+    EXPECT_FALSE(c.setCursorVisible(true));
+    c.locate(25, 25);
+    c.waitKey();
+    EXPECT_TRUE(c.setCursorVisible(false));
+  });
+  const ScreenImage& shown = machine.frontEnd().lastPresented();
+  EXPECT_TRUE(shown.cursorVisible);
+  EXPECT_EQ(shown.cursorRow, 25);
+  EXPECT_EQ(shown.cursorColumn, 25);
+}
+
+}  // namespace
+}  // namespace tallywick

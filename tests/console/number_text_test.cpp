@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "console/console.hpp"
+
+namespace tallywick {
+namespace {
+
+struct NumberCase {
+  double value;
+  const char* text;
+};
+
+TEST(NumberText, WholeNumbersCarryTheSignPosition) {
+  const NumberCase cases[] = {
+      {0, " 0"},
+      {-0.0, " 0"},
+      {12, " 12"},
+      {-3, "-3"},
+      {9999999, " 9999999"},
+      {-1234435, "-1234435"},
+      {32767, " 32767"},
+      {-32768, "-32768"},
+      // The digits of the single-precision value actually stored.
+      {static_cast<float>(16777217), " 16777216"},
+      {9999999999999998, " 9999999999999998"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(numberText(c.value), c.text) << c.value;
+}
+
+TEST(NumberText, ExponentFormFromTenToTheSixteen) {
+  const NumberCase cases[] = {
+      {1e16, " 1E+016"},
+      {-1e16, "-1E+016"},
+      {std::ldexp(1.0, 60), " 1.152921504606847E+018"},
+      {2.5e17, " 2.5E+017"},
+      {static_cast<float>(3.4e38), " 3.399999952144364E+038"},
+      {1e100, " 1E+100"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(numberText(c.value), c.text) << c.value;
+}
+
+TEST(NumberText, FractionsKeepSevenDigits) {
+  EXPECT_EQ(numberText(7.5), " 7.5");
+  EXPECT_EQ(numberText(-0.5), "-0.5");
+  EXPECT_EQ(numberText(static_cast<float>(0.1)), " 0.1");
+}
+
+TEST(SpaceText, CountsSpaces) {
+  EXPECT_EQ(spaceText(50), std::string(50, ' '));
+  EXPECT_EQ(spaceText(0), "");
+}
+
+struct ValueCase {
+  const char* text;
+  double value;
+};
+
+TEST(TextValue, TypedTextsAndKeys) {
+  const ValueCase cases[] = {
+      {"", 0},
+      {"15", 15},
+      {"   15", 15},
+      {"\t\n15", 15},
+      {"15 apples", 15},
+      {"apples", 0},
+      {"-5", -5},
+      {"+5", 5},
+      {"- 5", 0},
+      {"7.5", 7.5},
+      {".5", 0.5},
+      {"5.", 5},
+      {".", 0},
+      {"-", 0},
+      {"007", 7},
+      {"0", 0},
+      {"1E2", 100},
+      {"1e2", 100},
+      {"1D2", 100},
+      {"1d2", 100},
+      {"1E+2", 100},
+      {"25E-1", 2.5},
+      {"1E", 0},
+      {"2E+", 0},
+      {"1E39", 1e39},
+      {"1E400", 0},
+      // Keys: only the digits 1 to 9 have a value of at least 1.
+      {"9", 9},
+      {"\r", 0},
+      {"\b", 0},
+      {" ", 0},
+      {"\x1b", 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_DOUBLE_EQ(textValue(c.text), c.value) << '"' << c.text << '"';
+  EXPECT_EQ(textValue(std::string("\0;", 2)), 0) << "an extended key begins with character 0";
+}
+
+TEST(TextValue, RadixForms) {
+  const ValueCase cases[] = {
+      {"&H1F", 31},   {"&h1f", 31},       {"&O17", 15},      {"&Q17", 15},   {"&17", 15},    {"&B101", 5},
+      {"&HFFFF", -1}, {"&H8000", -32768}, {"&H7FFF", 32767}, {"&H10000", 0}, {"&B", 0},      {"&", 0},
+      {"&8", 0},      {"&177777", -1},    {"&HFG", 15},      {"&B102", 2},   {"  &H10", 16}, {"&Hffff", -1},
+  };
+  for (const auto& c : cases)
+    EXPECT_DOUBLE_EQ(textValue(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(TextValue, LimitsOfDigitsAndExponents) {
+  // 18 digits are read; a 19th, leading zeros and fraction digits included, makes it 0.
+  EXPECT_DOUBLE_EQ(textValue("123456789012345678"), 123456789012345678.0);
+  EXPECT_EQ(textValue("1234567890123456789"), 0);
+  EXPECT_EQ(textValue("0000000000000000001"), 0);
+  EXPECT_DOUBLE_EQ(textValue("12345678901234567.8"), 12345678901234567.8);
+  EXPECT_EQ(textValue("1234567890123456.789"), 0);
+  // The power of ten, exponent less fraction digits, must lie within -306..306.
+  EXPECT_DOUBLE_EQ(textValue("1E306"), 1e306);
+  EXPECT_EQ(textValue("1E307"), 0);
+  EXPECT_DOUBLE_EQ(textValue("10E306"), 1e307) << "the power, not the value, is limited";
+  EXPECT_DOUBLE_EQ(textValue("1.5E307"), 1.5e307) << "one fraction digit brings the power back to 306";
+  EXPECT_DOUBLE_EQ(textValue("1E-306"), 1e-306);
+  EXPECT_EQ(textValue("1E-307"), 0);
+  // Exponent digits beyond 324 while read: 0, even when the fraction would bring the power back.
+  EXPECT_EQ(textValue("1E324"), 0) << "324 is read, but the power is out of range";
+  EXPECT_EQ(textValue("1E99999999999999"), 0);
+  EXPECT_EQ(textValue("1E0000000000000000000002"), 100) << "leading zeros of an exponent do not count";
+}
+
+TEST(RoundHalfEven, TiesGoToTheEvenNeighbour) {
+  const std::pair<double, double> cases[] = {{2.5, 2}, {3.5, 4}, {-0.5, 0}, {0.49, 0}, {0.51, 1}, {-2.5, -2}};
+  for (const auto& [in, out] : cases)
+    EXPECT_EQ(roundHalfEven(in), out) << in;
+}
+
+}  // namespace
+}  // namespace tallywick
