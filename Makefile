@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all setup build run test test-sanitize bench clean
+.PHONY: all setup build run test test-sanitize bench soak fuzz package install clean
 
 all: build
 
@@ -29,6 +29,20 @@ test-sanitize: setup
 
 bench: build
 	@bench/run $(BUILD)
+
+# The long soak: thousands of sheets on the test machine, with peak memory.
+soak: build
+	@cd $(BUILD) && TALLYWICK_SOAK_SHEETS=10000 ctest --output-on-failure -R soak -V
+
+# Each fuzz target for a bounded time (FUZZ_SECONDS, a minute by default).
+fuzz: setup
+	@fuzz/run $(FUZZ_SECONDS)
+
+package: build
+	@cd $(BUILD) && cpack -G DEB
+
+install: build
+	@cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
