@@ -1,0 +1,23 @@
+// The clock of a sheet: whole seconds since answering began, shown in the
+// header. It has no timer of its own; it moves only when someone asks.
+#pragma once
+
+#include <cstdint>
+
+#include "console/console.hpp"
+#include "drill/drill_state.hpp"
+
+namespace tallywick {
+
+inline constexpr double kSecondsPerDay = 86400;
+// The elapsed seconds are a 16-bit count; a sheet left longer shows this.
+inline constexpr std::int16_t kLongestShownSeconds = 32767;
+
+// Whole seconds from `startTime` to `now`, both single-precision times of day.
+// A reading earlier than the start lies in the next day.
+std::int16_t elapsedWholeSeconds(float startTime, float now);
+
+void startClock(DrillState& state, Console& console);
+void showElapsedTime(DrillState& state, Console& console);
+
+}  // namespace tallywick

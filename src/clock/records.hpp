@@ -1,0 +1,35 @@
+// Between two sheets, on the bottom row: the best score and best time of the
+// run, and the typed largest allowed sum of a problem.
+#pragma once
+
+#include <string_view>
+
+#include "console/console.hpp"
+#include "drill/drill_state.hpp"
+
+namespace tallywick {
+
+inline constexpr std::string_view kMaxSumPrompt = "ENTER NEW HIGH VALUE--";
+inline constexpr int kLineCapacity = 255;
+
+// The largest sums whose problems still fit their boxes: a sum needs at most
+// seven digits, and a negative setting allows sums down to twice its value.
+inline constexpr double kLowestMaxSum = -4999999;
+inline constexpr double kHighestMaxSum = 9999999;
+
+// Raises the best score, lowers the best time, and shows both on row 25.
+void updateRecords(DrillState& state, Console& console);
+
+// Asks on row 25 for a new largest sum and stores it in `maxSum`.
+void askMaxSum(DrillState& state, Console& console);
+
+// Prints `prompt`, lets the user type one line on the rest of the row, and
+// returns the number the line begins with. It never scrolls: it takes only
+// as many characters as fit before the last column.
+double readNumberLine(Console& console, std::string_view prompt);
+
+// A typed value as `maxSum` keeps it: inside the range exactly as typed
+// (rounded to single precision), outside it the nearest end.
+float maxSumFromTyped(double typed);
+
+}  // namespace tallywick

@@ -1,0 +1,107 @@
+#include "drill/answer_entry.hpp"
+
+#include <string>
+
+#include "clock/elapsed_clock.hpp"
+#include "sheet/grid_frame.hpp"
+#include "sheet/problem_cells.hpp"
+
+namespace tallywick {
+
+namespace {
+
+const std::string kEnter = "\r";
+const std::string kBackspace = "\b";
+
+// Only the ten digits, Enter and Backspace mean anything here; "0" is the
+// one digit whose value does not tell it from a letter.
+bool isIgnored(const DrillState& state) {
+  return state.lastKey != "0" && state.keyValue < 1 && state.lastKey != kEnter && state.lastKey != kBackspace;
+}
+
+void judgeCorrect(DrillState& state, Console& console, int p) {
+  stopPoint(console);
+  eraseHighlight(state, console, p);
+  stopPoint(console);
+  state.score = state.score + 1;
+  stopPoint(console);
+  console.locate(kScoreField.row, kScoreField.column);
+  stopPoint(console);
+  console.printNumber(state.score);
+  stopPoint(console);
+  console.playMusic(kCorrectTune);
+  stopPoint(console);
+  markCorrect(state, console, p);
+}
+
+void judgeWrong(DrillState& state, Console& console, int p) {
+  stopPoint(console);
+  eraseHighlight(state, console, p);
+  stopPoint(console);
+  markWrong(state, console, p);
+  stopPoint(console);
+  console.playMusic(kWrongTune);
+}
+
+}  // namespace
+
+void answerProblem(DrillState& state, Console& console) {
+  const int p = static_cast<int>(state.currentProblem);
+  Problem& problem = state.sheet[p];
+  for (;;) {
+    stopPoint(console);
+    const bool keyWaiting = console.keyPending();
+    stopPoint(console);
+    if (!keyWaiting) {
+      showElapsedTime(state, console);
+      continue;
+    }
+    stopPoint(console);
+    state.lastKey = console.readKey();
+    stopPoint(console);
+    state.keyValue = static_cast<float>(textValue(state.lastKey));
+    stopPoint(console);
+    if (isIgnored(state)) continue;
+    stopPoint(console);
+    if (state.lastKey == kEnter) {
+      // Nothing typed leaves `entered` at the unanswered value, so a bare
+      // Enter is wrong even when the sum is 0.
+      if (problem.entered == problem.sum) {
+        judgeCorrect(state, console, p);
+      } else {
+        judgeWrong(state, console, p);
+      }
+      return;
+    }
+    stopPoint(console);
+    const int echoStart =
+        static_cast<int>(roundHalfEven(problem.answerColumn)) + 2 - static_cast<int>(state.answerText.size());
+    stopPoint(console);
+    if (state.lastKey == kBackspace) {
+      stopPoint(console);
+      if (state.answerText.empty()) continue;
+      stopPoint(console);
+      blankAnswer(state, console, p, echoStart);
+      stopPoint(console);
+      state.answerText.pop_back();
+      stopPoint(console);
+      problem.entered = static_cast<float>(textValue(state.answerText));
+      stopPoint(console);
+      echoAnswer(state, console, p, state.answerText);
+      continue;
+    }
+    stopPoint(console);
+    state.answerText += state.lastKey;
+    stopPoint(console);
+    problem.entered = static_cast<float>(textValue(state.answerText));
+    stopPoint(console);
+    echoAnswer(state, console, p, state.answerText);
+    stopPoint(console);
+    if (state.answerText.size() > kMaxAnswerLength) {
+      judgeWrong(state, console, p);
+      return;
+    }
+  }
+}
+
+}  // namespace tallywick

@@ -1,0 +1,139 @@
+#include "drill/controller.hpp"
+
+#include <string>
+
+#include "clock/elapsed_clock.hpp"
+#include "clock/records.hpp"
+#include "drill/answer_entry.hpp"
+#include "drill/generate_problems.hpp"
+#include "drill/title_setup.hpp"
+#include "sheet/grid_frame.hpp"
+#include "sheet/problem_cells.hpp"
+
+namespace tallywick {
+
+namespace {
+
+const std::string kEscape = "\x1b";
+const std::string kSpace = " ";
+const std::string kSlash = "/";
+
+DrillPhase newSheet(DrillState& state, Console& console) {
+  stopPoint(console);
+  generateProblems(state, console);
+  stopPoint(console);
+  drawHeader(console);
+  stopPoint(console);
+  layOutSheet(state, console);
+  stopPoint(console);
+  startClock(state, console);
+  stopPoint(console);
+  state.currentProblem = 0;
+  stopPoint(console);
+  console.armKeyTrap();
+  return DrillPhase::Answering;
+}
+
+DrillPhase answerSheet(DrillState& state, Console& console) {
+  for (;;) {
+    stopPoint(console);
+    state.currentProblem = state.currentProblem + 1;
+    stopPoint(console);
+    state.answerText.clear();
+    stopPoint(console);
+    if (state.currentProblem == kSheetDoneIndex) return DrillPhase::SheetDone;
+    stopPoint(console);
+    drawHighlight(state, console, static_cast<int>(state.currentProblem));
+    stopPoint(console);
+    answerProblem(state, console);
+  }
+}
+
+DrillPhase sheetDone(DrillState& state, Console& console) {
+  for (;;) {
+    stopPoint(console);
+    showElapsedTime(state, console);
+    // The clock stands still while the command key is awaited.
+    for (;;) {
+      stopPoint(console);
+      const bool keyWaiting = console.keyPending();
+      stopPoint(console);
+      if (keyWaiting) break;
+    }
+    stopPoint(console);
+    state.lastKey = console.readKey();
+    stopPoint(console);
+    if (state.lastKey == kEscape) return DrillPhase::Ended;
+    stopPoint(console);
+    if (state.lastKey == kSpace) return DrillPhase::NewScreen;
+    stopPoint(console);
+    if (state.lastKey == kSlash) return DrillPhase::ResetMaximum;
+  }
+}
+
+DrillPhase newScreen(DrillState& state, Console& console) {
+  stopPoint(console);
+  console.disarmKeyTrap();
+  clearCells(state, console);
+  if (state.clockStopped == 1) {
+    state.clockStopped = 0;
+  } else {
+    updateRecords(state, console);
+  }
+  state.elapsedSeconds = 0;
+  state.score = 0;
+  return DrillPhase::NewSheet;
+}
+
+DrillPhase resetMaximum(DrillState& state, Console& console) {
+  stopPoint(console);
+  askMaxSum(state, console);
+  stopPoint(console);
+  return DrillPhase::NewScreen;
+}
+
+}  // namespace
+
+void onStopKey(DrillState& state) {
+  state.clockStopped = 1;
+  throw StopClock{};
+}
+
+DrillPhase runPhase(DrillPhase phase, DrillState& state, Console& console, const DrillOptions& options) {
+  switch (phase) {
+    case DrillPhase::Title:
+      showTitleScreen(console);
+      return DrillPhase::Setup;
+    case DrillPhase::Setup:
+      setUpDrill(
+          state, console, [&state] { onStopKey(state); }, options.seed);
+      return DrillPhase::NewSheet;
+    case DrillPhase::NewSheet:
+      return newSheet(state, console);
+    case DrillPhase::Answering:
+      return answerSheet(state, console);
+    case DrillPhase::SheetDone:
+      return sheetDone(state, console);
+    case DrillPhase::NewScreen:
+      return newScreen(state, console);
+    case DrillPhase::ResetMaximum:
+      return resetMaximum(state, console);
+    case DrillPhase::Ended:
+      break;
+  }
+  console.endProgram(kExitNormal);
+}
+
+void runDrill(Console& console, const DrillOptions& options) {
+  DrillState state;
+  DrillPhase phase = DrillPhase::Title;
+  for (;;) {
+    try {
+      phase = runPhase(phase, state, console, options);
+    } catch (const StopClock&) {
+      phase = DrillPhase::SheetDone;
+    }
+  }
+}
+
+}  // namespace tallywick
