@@ -1,0 +1,99 @@
+#include "clock/elapsed_clock.hpp"
+
+#include <gtest/gtest.h>
+
+#include "drill/drill_state.hpp"
+#include "support/test_machine.hpp"
+
+namespace tallywick {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::TestMachine;
+
+struct ElapsedCase {
+  const char* what;
+  float start;
+  float now;
+  int shown;
+};
+
+class ElapsedSeconds : public ::testing::TestWithParam<ElapsedCase> {};
+
+TEST_P(ElapsedSeconds, RoundsToNearestWithTiesToEvenAndStaysWithinTheMendedLimits) {
+  const ElapsedCase& c = GetParam();
+  EXPECT_EQ(elapsedWholeSeconds(c.start, c.now), c.shown) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ElapsedSeconds,
+    ::testing::Values(ElapsedCase{"same reading", 100.0f, 100.0f, 0}, ElapsedCase{"0.49 s", 100.0f, 100.49f, 0},
+                      ElapsedCase{"0.51 s", 100.0f, 100.51f, 1}, ElapsedCase{"exactly 0.5 s", 100.0f, 100.5f, 0},
+                      ElapsedCase{"exactly 1.5 s", 100.0f, 101.5f, 2}, ElapsedCase{"exactly 2.5 s", 100.0f, 102.5f, 2},
+                      ElapsedCase{"exactly 3.5 s", 100.0f, 103.5f, 4},
+                      ElapsedCase{"a minute late in the day", 80000.0f, 80060.0f, 60},
+                      ElapsedCase{"across midnight", 86399.0f, 1.0f, 2},
+                      ElapsedCase{"across midnight, just", 86399.9375f, 0.0f, 0},
+                      ElapsedCase{"started at noon, read just after midnight", 43200.0f, 10.0f, 32767},
+                      ElapsedCase{"just below the limit", 0.0f, 32767.25f, 32767},
+                      ElapsedCase{"the tie at the limit", 0.0f, 32767.5f, 32767},
+                      ElapsedCase{"past the limit", 0.0f, 32768.5f, 32767},
+                      ElapsedCase{"almost a day", 0.0f, 86399.0f, 32767}));
+
+// A sheet's start and one update a given time later, through the Console.
+std::string clockFieldAfter(TestMachine& machine, DrillState& state, std::chrono::nanoseconds later) {
+  machine.run([&](Console& console) {
+    startClock(state, console);
+    machine.clock().advanceTo(machine.clock().now() + later);
+    showElapsedTime(state, console);
+  });
+  return machine.row(2).substr(55, 6);
+}
+
+TEST(ShowElapsedTime, PrintsTheWholeSecondsWithTheirSignPositionAtColumn56) {
+  TestMachine machine;
+  DrillState state;
+  EXPECT_EQ(clockFieldAfter(machine, state, 300ms), " 0    ");
+  EXPECT_EQ(state.elapsedSeconds, 0);
+  EXPECT_EQ(machine.console().printPosition(), (Position{2, 59}));
+
+  EXPECT_EQ(clockFieldAfter(machine, state, 125s), " 125  ");
+  EXPECT_EQ(state.elapsedSeconds, 125);
+}
+
+TEST(ShowElapsedTime, AShorterNumberLeavesTheTailOfTheLongerOneInPlace) {
+  TestMachine machine;
+  DrillState state;
+  clockFieldAfter(machine, state, 125s);
+  EXPECT_EQ(clockFieldAfter(machine, state, 7s), " 7 5  ");
+  EXPECT_EQ(clockFieldAfter(machine, state, 12s), " 12   ");
+}
+
+TEST(ShowElapsedTime, PrintsInTheColourInForce) {
+  TestMachine machine;
+  DrillState state;
+  machine.run([&](Console& console) {
+    console.setColour(1, 0);
+    startClock(state, console);
+    showElapsedTime(state, console);
+  });
+  EXPECT_EQ(attributeForeground(machine.console().screen().at(2, 57).attribute), 1);
+}
+
+TEST(ShowElapsedTime, CountsOnIntoTheNextDayAtMidnight) {
+  TestMachine machine(23h + 59min + 50s);
+  DrillState state;
+  EXPECT_EQ(clockFieldAfter(machine, state, 20s), " 20   ");
+  EXPECT_EQ(state.elapsedSeconds, 20);
+}
+
+TEST(ShowElapsedTime, StaysAt32767ForASheetLeftAllNight) {
+  TestMachine machine(8h, 24h);
+  DrillState state;
+  EXPECT_EQ(clockFieldAfter(machine, state, 9h + 6min + 7s), " 32767");
+  EXPECT_EQ(clockFieldAfter(machine, state, 15h), " 32767");
+  EXPECT_EQ(state.elapsedSeconds, 32767);
+}
+
+}  // namespace
+}  // namespace tallywick
