@@ -1,0 +1,36 @@
+#include "console/window/window_front_end.hpp"
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+#include "console/window/psf_font.hpp"
+#include "console/window/sdl_window.hpp"
+
+namespace tallywick {
+
+namespace {
+
+bool environmentNames(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+}  // namespace
+
+bool displayAvailable() {
+  return environmentNames("DISPLAY") || environmentNames("WAYLAND_DISPLAY") || environmentNames("SDL_VIDEODRIVER");
+}
+
+std::unique_ptr<FrontEnd> openWindowFrontEnd() {
+  GlyphFont font;
+  try {
+    font = loadPsfFont(kConsoleFontPath);
+  } catch (const std::runtime_error& e) {
+    throw std::runtime_error(std::string("the window needs the PC font (") + e.what() +
+                             "); Debian's console-data package provides " + kConsoleFontPath);
+  }
+  return std::make_unique<SdlWindow>(std::move(font));
+}
+
+}  // namespace tallywick
