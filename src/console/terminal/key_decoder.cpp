@@ -1,0 +1,410 @@
+#include "console/terminal/key_decoder.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "console/cp437.hpp"
+
+namespace tallywick {
+
+namespace {
+
+constexpr char kEsc = 0x1B;
+constexpr char kCtrlC = 0x03;
+constexpr char kCtrlZ = 0x1A;
+constexpr char kDel = 0x7F;
+// Longer than any key sequence a terminal sends; a run past it is noise and is
+// dropped rather than kept waiting for ever.
+constexpr std::size_t kLongestSequence = 32;
+
+// Consumed 0 means: the bytes so far may still become a key, wait for more.
+struct Step {
+  std::size_t consumed = 0;
+  std::optional<KeyEvent> event;
+};
+
+KeyEvent keyEvent(std::string text) {
+  return KeyEvent{KeyEventKind::Key, std::move(text)};
+}
+KeyEvent extendedKey(int code) {
+  return keyEvent(extendedKeyText(code));
+}
+KeyEvent f1Press() {
+  return KeyEvent{KeyEventKind::F1Press, {}};
+}
+
+bool isFinalByte(char c) {
+  return c >= 0x40 && c <= 0x7E;
+}
+bool isParameterByte(char c) {
+  return c >= 0x30 && c <= 0x3F;
+}
+bool isIntermediateByte(char c) {
+  return c >= 0x20 && c <= 0x2F;
+}
+
+// The PC gives Alt+letter and Alt+digit the key's scan code as an extended
+// code; there is no character to send.
+std::optional<KeyEvent> altKey(char c) {
+  static constexpr std::string_view kTopRow = "qwertyuiop";      // 16 to 25
+  static constexpr std::string_view kMiddleRow = "asdfghjkl";    // 30 to 38
+  static constexpr std::string_view kBottomRow = "zxcvbnm";      // 44 to 50
+  static constexpr std::string_view kDigitRow = "1234567890-=";  // 120 to 131
+  const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  if (auto at = kTopRow.find(lower); at != std::string_view::npos) return extendedKey(16 + static_cast<int>(at));
+  if (auto at = kMiddleRow.find(lower); at != std::string_view::npos) return extendedKey(30 + static_cast<int>(at));
+  if (auto at = kBottomRow.find(lower); at != std::string_view::npos) return extendedKey(44 + static_cast<int>(at));
+  if (auto at = kDigitRow.find(lower); at != std::string_view::npos) return extendedKey(120 + static_cast<int>(at));
+  return std::nullopt;
+}
+
+// xterm's modifier parameter is 1 + (1 Shift, 2 Alt, 4 Ctrl).
+struct Modifiers {
+  bool shift = false;
+  bool alt = false;
+  bool ctrl = false;
+};
+
+Modifiers modifiersFrom(int parameter) {
+  const int bits = parameter > 1 ? parameter - 1 : 0;
+  return Modifiers{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
+}
+
+// F1 is never a key here: whatever the modifiers, it is a press for the trap.
+KeyEvent functionKey(int number, Modifiers held) {
+  if (number == 1) return f1Press();
+  if (number >= 11) {
+    const int offset = number - 11;
+    if (held.ctrl) return extendedKey(pc_key::kF11 + 4 + offset);
+    if (held.alt) return extendedKey(pc_key::kF11 + 6 + offset);
+    if (held.shift) return extendedKey(pc_key::kF11 + 2 + offset);
+    return extendedKey(pc_key::kF11 + offset);
+  }
+  const int offset = number - 1;
+  if (held.ctrl) return extendedKey(pc_key::kCtrlF1 + offset);
+  if (held.alt) return extendedKey(pc_key::kAltF1 + offset);
+  if (held.shift) return extendedKey(pc_key::kShiftF1 + offset);
+  return extendedKey(pc_key::kF1 + offset);
+}
+
+// The cursor keys keep their plain codes with any modifier: the drill reads
+// none of them, and the plain code is the least surprising stand-in.
+std::optional<KeyEvent> cursorKey(char final) {
+  switch (final) {
+    case 'A':
+      return extendedKey(pc_key::kUp);
+    case 'B':
+      return extendedKey(pc_key::kDown);
+    case 'C':
+      return extendedKey(pc_key::kRight);
+    case 'D':
+      return extendedKey(pc_key::kLeft);
+    case 'H':
+      return extendedKey(pc_key::kHome);
+    case 'F':
+      return extendedKey(pc_key::kEnd);
+    default:
+      return std::nullopt;
+  }
+}
+
+std::vector<int> numbersIn(std::string_view parameters) {
+  std::vector<int> numbers{0};
+  for (const char c : parameters) {
+    if (c == ';') {
+      numbers.push_back(0);
+    } else if (c >= '0' && c <= '9') {
+      numbers.back() = std::min(numbers.back() * 10 + (c - '0'), 9999);
+    }
+  }
+  return numbers;
+}
+
+// "\E[" parameters final, as xterm, VTE, tmux, rxvt and the Linux console send.
+std::optional<KeyEvent> csiKey(std::string_view parameters, std::string_view intermediates, char final) {
+  if (!intermediates.empty()) return std::nullopt;
+  // Private parameters ("<", "=", ">", "?") belong to replies and mouse reports.
+  if (!parameters.empty() && parameters.front() >= 0x3C) return std::nullopt;
+  const std::vector<int> numbers = numbersIn(parameters);
+  const Modifiers held = modifiersFrom(numbers.size() > 1 ? numbers[1] : 0);
+  if (auto key = cursorKey(final)) return key;
+  switch (final) {
+    case 'P':
+      return functionKey(1, held);
+    case 'Q':
+      return functionKey(2, held);
+    case 'R':
+      return functionKey(3, held);
+    case 'S':
+      return functionKey(4, held);
+    case 'Z':
+      return extendedKey(pc_key::kShiftTab);
+    case '~':
+      break;
+    default:
+      return std::nullopt;
+  }
+  switch (numbers[0]) {
+    case 1:
+    case 7:
+      return extendedKey(pc_key::kHome);
+    case 2:
+      return extendedKey(pc_key::kInsert);
+    case 3:
+      return extendedKey(pc_key::kDelete);
+    case 4:
+    case 8:
+      return extendedKey(pc_key::kEnd);
+    case 5:
+      return extendedKey(pc_key::kPageUp);
+    case 6:
+      return extendedKey(pc_key::kPageDown);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return functionKey(numbers[0] - 10, held);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return functionKey(numbers[0] - 11, held);
+    case 23:
+    case 24:
+      return functionKey(numbers[0] - 12, held);
+    default:
+      return std::nullopt;
+  }
+}
+
+// "\EO" final: the application-mode keypad and F1 to F4 of VT100 heritage,
+// with Konsole's "\EO2P" style modifiers.
+std::optional<KeyEvent> ss3Key(std::string_view parameters, char final) {
+  const Modifiers held = modifiersFrom(numbersIn(parameters)[0]);
+  if (auto key = cursorKey(final)) return key;
+  switch (final) {
+    case 'P':
+      return functionKey(1, held);
+    case 'Q':
+      return functionKey(2, held);
+    case 'R':
+      return functionKey(3, held);
+    case 'S':
+      return functionKey(4, held);
+    case 'M':
+      return keyEvent("\r");
+    case 'I':
+      return keyEvent("\t");
+    case 'X':
+      return keyEvent("=");
+    default:
+      break;
+  }
+  static constexpr std::string_view kKeypad = "*+,-./0123456789";  // finals 'j' to 'y'
+  if (final >= 'j' && final <= 'y') return keyEvent(std::string(1, kKeypad[static_cast<std::size_t>(final - 'j')]));
+  return std::nullopt;
+}
+
+// Parameters and intermediates up to the final byte, starting at `from`.
+// A byte that cannot be part of a sequence ends it as malformed.
+struct SequenceScan {
+  enum { Incomplete, Complete, Malformed } result = Incomplete;
+  std::size_t end = 0;  // one past the final byte, or the malformed byte
+  std::string_view parameters;
+  std::string_view intermediates;
+};
+
+SequenceScan scanSequence(std::string_view bytes, std::size_t from) {
+  SequenceScan scan;
+  std::size_t at = from;
+  while (at < bytes.size() && isParameterByte(bytes[at]))
+    ++at;
+  scan.parameters = bytes.substr(from, at - from);
+  const std::size_t intermediatesFrom = at;
+  while (at < bytes.size() && isIntermediateByte(bytes[at]))
+    ++at;
+  scan.intermediates = bytes.substr(intermediatesFrom, at - intermediatesFrom);
+  scan.end = at;
+  if (at == bytes.size()) {
+    if (at >= kLongestSequence) scan.result = SequenceScan::Malformed;
+    return scan;
+  }
+  if (isFinalByte(bytes[at])) {
+    scan.result = SequenceScan::Complete;
+    scan.end = at + 1;
+  } else {
+    scan.result = SequenceScan::Malformed;
+  }
+  return scan;
+}
+
+Step plainByte(char c) {
+  switch (c) {
+    case kCtrlC:
+      return Step{1, KeyEvent{KeyEventKind::Break, {}}};
+    case kCtrlZ:
+      return Step{1, KeyEvent{KeyEventKind::Suspend, {}}};
+    case '\0':
+      return Step{1, std::nullopt};  // Ctrl+Space has no PC key text
+    case '\n':
+      return Step{1, keyEvent("\r")};
+    case kDel:
+      return Step{1, keyEvent("\b")};
+    default:
+      return Step{1, keyEvent(std::string(1, c))};
+  }
+}
+
+// A character typed in a UTF-8 terminal is a key when code page 437 has it.
+Step utf8Character(std::string_view bytes, bool expired) {
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  std::size_t length = 0;
+  char32_t character = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    character = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    character = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    character = lead & 0x07;
+  } else {
+    return Step{1, std::nullopt};
+  }
+  for (std::size_t at = 1; at < length; ++at) {
+    if (at == bytes.size()) return Step{expired ? at : 0, std::nullopt};
+    const auto next = static_cast<unsigned char>(bytes[at]);
+    if ((next & 0xC0) != 0x80) return Step{at, std::nullopt};
+    character = (character << 6) | (next & 0x3F);
+  }
+  for (int code = 128; code < 256; ++code) {
+    if (cp437ToUnicode(static_cast<std::uint8_t>(code)) == character) {
+      return Step{length, keyEvent(std::string(1, static_cast<char>(code)))};
+    }
+  }
+  return Step{length, std::nullopt};
+}
+
+Step knownSequence(const std::vector<KeySequence>& known, std::string_view bytes, bool expired, bool& mayGrow) {
+  const KeySequence* best = nullptr;
+  mayGrow = false;
+  for (const KeySequence& sequence : known) {
+    if (bytes.starts_with(sequence.bytes)) {
+      if (best == nullptr || sequence.bytes.size() > best->bytes.size()) best = &sequence;
+    } else if (!expired && std::string_view(sequence.bytes).starts_with(bytes)) {
+      mayGrow = true;
+    }
+  }
+  if (best == nullptr) return Step{};
+  return Step{best->bytes.size(), best->event};
+}
+
+Step decodeStep(const KeyDecoder& decoder, std::string_view bytes, bool expired);
+
+// Esc and what follows it: a sequence, an Alt combination or the Esc key.
+Step escapeStep(const KeyDecoder& decoder, std::string_view bytes, bool expired) {
+  bool mayGrow = false;
+  if (Step known = knownSequence(decoder.knownSequences, bytes, expired, mayGrow); known.consumed > 0) return known;
+  if (mayGrow) return Step{};
+  if (bytes.size() == 1) return expired ? Step{1, keyEvent("\x1b")} : Step{};
+
+  const char second = bytes[1];
+  if (second == '[' || second == 'O') {
+    // The Linux console's F1 to F5: "\E[[A" to "\E[[E".
+    if (second == '[' && bytes.size() >= 3 && bytes[2] == '[') {
+      if (bytes.size() == 3) return expired ? Step{3, std::nullopt} : Step{};
+      if (bytes[3] >= 'A' && bytes[3] <= 'E') return Step{4, functionKey(bytes[3] - 'A' + 1, Modifiers{})};
+      return Step{4, std::nullopt};
+    }
+    const SequenceScan scan = scanSequence(bytes, 2);
+    switch (scan.result) {
+      case SequenceScan::Incomplete:
+        if (!expired) return Step{};
+        // "\E[" or "\EO" alone was Alt with that key: never a stray Esc.
+        if (bytes.size() == 2) return Step{2, second == 'O' ? altKey('o') : std::nullopt};
+        return Step{bytes.size(), std::nullopt};
+      case SequenceScan::Malformed:
+        return Step{std::max<std::size_t>(scan.end, 2), std::nullopt};
+      case SequenceScan::Complete: {
+        const char final = bytes[scan.end - 1];
+        if (second == '[') return Step{scan.end, csiKey(scan.parameters, scan.intermediates, final)};
+        return Step{scan.end, scan.intermediates.empty() ? ss3Key(scan.parameters, final) : std::nullopt};
+      }
+    }
+  }
+  if (second == kEsc) {
+    // Esc before a sequence is how many terminals send Alt with that key.
+    Step rest = decodeStep(decoder, bytes.substr(1), expired);
+    if (rest.consumed == 0) return rest;
+    if (rest.event && rest.event->text == "\x1b") rest.event = extendedKey(pc_key::kAltEsc);
+    return Step{rest.consumed + 1, rest.event};
+  }
+  switch (second) {
+    case kDel:
+    case '\b':
+      return Step{2, extendedKey(pc_key::kAltBackspace)};
+    case '\r':
+      return Step{2, extendedKey(pc_key::kAltEnter)};
+    case '\t':
+      return Step{2, extendedKey(pc_key::kAltTab)};
+    default:
+      break;
+  }
+  if (second >= 0x20 && second < kDel) return Step{2, altKey(second)};
+  // A control byte or a non-ASCII character after Esc stands for itself; the
+  // Esc is dropped so that Ctrl+C still breaks.
+  return Step{1, std::nullopt};
+}
+
+Step decodeStep(const KeyDecoder& decoder, std::string_view bytes, bool expired) {
+  if (bytes[0] == kEsc) return escapeStep(decoder, bytes, expired);
+  if (static_cast<unsigned char>(bytes[0]) >= 0x80) return utf8Character(bytes, expired);
+  return plainByte(bytes[0]);
+}
+
+void decodePending(KeyDecoder& decoder, Nanos now, bool expired, std::vector<KeyEvent>& out) {
+  std::size_t at = 0;
+  while (at < decoder.pending.size()) {
+    const Step step = decodeStep(decoder, std::string_view(decoder.pending).substr(at), expired);
+    if (step.consumed == 0) break;
+    if (step.event) out.push_back(*step.event);
+    at += step.consumed;
+  }
+  if (at > 0) {
+    decoder.pending.erase(0, at);
+    decoder.pendingSince = now;
+  }
+}
+
+}  // namespace
+
+std::string extendedKeyText(int code) {
+  return std::string{'\0', static_cast<char>(code)};
+}
+
+bool isPcKeyText(std::string_view text) {
+  if (text.size() == 1) return text[0] != '\0';
+  return text.size() == 2 && text[0] == '\0' && text[1] != '\0';
+}
+
+void feedKeyBytes(KeyDecoder& decoder, std::string_view bytes, Nanos now, std::vector<KeyEvent>& out) {
+  if (bytes.empty()) return;
+  if (decoder.pending.empty()) decoder.pendingSince = now;
+  decoder.pending.append(bytes);
+  decodePending(decoder, now, false, out);
+}
+
+void expireKeyBytes(KeyDecoder& decoder, Nanos now, std::vector<KeyEvent>& out) {
+  if (decoder.pending.empty() || now - decoder.pendingSince < kEscapeWait) return;
+  decodePending(decoder, now, true, out);
+}
+
+std::optional<Nanos> keyDeadline(const KeyDecoder& decoder) {
+  if (decoder.pending.empty()) return std::nullopt;
+  return decoder.pendingSince + kEscapeWait;
+}
+
+}  // namespace tallywick

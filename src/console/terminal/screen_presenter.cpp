@@ -1,0 +1,94 @@
+#include "console/terminal/screen_presenter.hpp"
+
+namespace tallywick {
+
+namespace {
+
+constexpr int kCellCount = kScreenRows * kScreenColumns;
+
+int cellIndex(int row, int column) {
+  return (row - 1) * kScreenColumns + (column - 1);
+}
+
+// Switching an attribute off needs a full reset on most terminals, so a pen
+// that loses bold or blink starts again from the reset state.
+void changePen(const TerminalStrings& strings, std::optional<CellLook>& pen, const CellLook& wanted, std::string& out) {
+  if (pen == wanted) return;
+  if (!pen || (pen->bold && !wanted.bold) || (pen->blink && !wanted.blink)) {
+    out += strings.resetLook;
+    pen = CellLook{};
+  }
+  if (wanted.bold && !pen->bold) out += strings.bold;
+  if (wanted.blink && !pen->blink) out += strings.blink;
+  if (wanted.foreground >= 0 && wanted.foreground != pen->foreground) {
+    out += strings.setForeground[static_cast<std::size_t>(wanted.foreground)];
+  }
+  if (wanted.background >= 0 && wanted.background != pen->background) {
+    out += strings.setBackground[static_cast<std::size_t>(wanted.background & 7)];
+  }
+  pen = wanted;
+}
+
+void writeCell(const TerminalStrings& strings, TerminalView& view, int index, const Cell& cell, std::string& out) {
+  if (view.cursorCell != index) out += strings.moveTo[static_cast<std::size_t>(index)];
+  changePen(strings, view.pen, lookOfAttribute(cell.attribute, strings.colours), out);
+  out += strings.glyphs[cell.glyph];
+  // After the last column terminals disagree on where the cursor is.
+  const bool lastColumn = (index + 1) % kScreenColumns == 0;
+  view.cursorCell = lastColumn ? std::nullopt : std::optional<int>(index + 1);
+  view.shown.cells[static_cast<std::size_t>(index)] = cell;
+}
+
+}  // namespace
+
+std::string presentImage(const TerminalStrings& strings, TerminalView& view, const ScreenImage& image) {
+  std::string out;
+  if (!image.cursorVisible && view.cursorShown != false) {
+    out += strings.hideCursor;
+    view.cursorShown = false;
+  }
+  if (!view.cellsKnown) {
+    out += strings.resetLook;
+    out += strings.clearAll;
+    view.pen = CellLook{};
+    view.cursorCell = 0;
+  }
+  for (int index = 0; index < kCellCount; ++index) {
+    const Cell& cell = image.cells[static_cast<std::size_t>(index)];
+    if (view.cellsKnown && view.shown.cells[static_cast<std::size_t>(index)] == cell) continue;
+    writeCell(strings, view, index, cell, out);
+  }
+  view.cellsKnown = true;
+  if (image.cursorVisible) {
+    const int cursor = cellIndex(image.cursorRow, image.cursorColumn);
+    if (view.cursorCell != cursor) {
+      out += strings.moveTo[static_cast<std::size_t>(cursor)];
+      view.cursorCell = cursor;
+    }
+    if (view.cursorShown != true) {
+      out += strings.showCursor;
+      view.cursorShown = true;
+    }
+  }
+  return out;
+}
+
+std::string renderImageLines(const TerminalStrings& strings, const ScreenImage& image) {
+  std::string out;
+  std::optional<CellLook> pen;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const Cell& cell = image.at(row, column);
+      changePen(strings, pen, lookOfAttribute(cell.attribute, strings.colours), out);
+      out += strings.glyphs[cell.glyph];
+    }
+    // Reset before the line end so that the terminal does not fill the rest
+    // of a wider line with the sheet's background.
+    out += strings.resetLook;
+    pen.reset();
+    out += "\r\n";
+  }
+  return out;
+}
+
+}  // namespace tallywick

@@ -1,0 +1,51 @@
+// Turns the drill's screen image into the bytes a terminal needs, sending
+// only the cells that differ from what the terminal already shows. Pure: the
+// terminal's control strings are looked up once and handed in, so tests can
+// check the exact bytes.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/ports.hpp"
+#include "console/terminal/colour_map.hpp"
+
+namespace tallywick {
+
+// The control strings of one terminal, expanded for every cell and colour.
+struct TerminalStrings {
+  std::vector<std::string> moveTo;            // by cell index, (row - 1) * 80 + (column - 1)
+  std::array<std::string, 16> setForeground;  // by terminal colour
+  std::array<std::string, 8> setBackground;
+  std::array<std::string, 256> glyphs;  // by code page 437 byte
+  std::string resetLook;
+  std::string bold;
+  std::string blink;
+  std::string hideCursor;
+  std::string showCursor;
+  std::string clearAll;
+  std::string enterFullScreen;  // empty where the terminal has no separate full-screen page
+  std::string leaveFullScreen;
+  int colours = 0;
+};
+
+// What the terminal shows, as far as the bytes sent so far tell.
+struct TerminalView {
+  ScreenImage shown;
+  bool cellsKnown = false;  // false: the next present paints every cell
+  std::optional<CellLook> pen;
+  std::optional<int> cursorCell;  // where the terminal's cursor stands
+  std::optional<bool> cursorShown;
+};
+
+// The bytes that bring the terminal from `view` to `image`; updates `view`.
+// Nothing at all when nothing differs.
+std::string presentImage(const TerminalStrings& strings, TerminalView& view, const ScreenImage& image);
+
+// The whole image as 25 lines for the normal screen, so that the last screen
+// stays in view above the shell's prompt once the program has ended.
+std::string renderImageLines(const TerminalStrings& strings, const ScreenImage& image);
+
+}  // namespace tallywick

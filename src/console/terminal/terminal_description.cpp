@@ -1,0 +1,117 @@
+#include "console/terminal/terminal_description.hpp"
+
+#include <curses.h>
+#include <term.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// term.h defines a macro for every capability name; none may leak into the
+// code below.
+#undef lines
+#undef columns
+
+namespace tallywick {
+
+namespace {
+
+// A string capability of the loaded description, or "" when it has none.
+std::string capability(const char* name) {
+  const char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+  return value;
+}
+
+std::string withParameters(const std::string& pattern, int first, int second = 0) {
+  if (pattern.empty()) return {};
+  const char* expanded = tiparm(pattern.c_str(), first, second);
+  return expanded == nullptr ? std::string{} : std::string(expanded);
+}
+
+void addSequence(std::vector<KeySequence>& sequences, const std::string& bytes, KeyEvent event) {
+  // Only escape sequences: single bytes (Backspace, Enter) are decoded the
+  // same everywhere, and a two-byte entry would swallow Alt combinations.
+  if (bytes.size() < 3 || bytes[0] != '\x1b') return;
+  sequences.push_back(KeySequence{bytes, std::move(event)});
+}
+
+bool termNameStartsWith(std::string_view prefix) {
+  const char* term = std::getenv("TERM");
+  return term != nullptr && std::string_view(term).starts_with(prefix);
+}
+
+}  // namespace
+
+TerminalStrings loadTerminalStrings(int fd, TerminalCharset charset) {
+  int status = 0;
+  if (setupterm(nullptr, fd, &status) != OK) {
+    const char* term = std::getenv("TERM");
+    throw std::runtime_error(std::string("the terminal type \"") + (term ? term : "") + "\" is not known here");
+  }
+  TerminalStrings strings;
+  const std::string cursorAddress = capability("cup");
+  if (cursorAddress.empty()) throw std::runtime_error("this terminal cannot place the cursor");
+  strings.moveTo.reserve(kScreenRows * kScreenColumns);
+  for (int row = 0; row < kScreenRows; ++row) {
+    for (int column = 0; column < kScreenColumns; ++column)
+      strings.moveTo.push_back(withParameters(cursorAddress, row, column));
+  }
+  const std::string foreground = capability("setaf");
+  const std::string background = capability("setab");
+  const int colours = tigetnum("colors");
+  if (!foreground.empty() && !background.empty() && colours >= 8) {
+    strings.colours = colours;
+    const int usable = colours >= 16 ? 16 : 8;
+    for (int colour = 0; colour < usable; ++colour) {
+      strings.setForeground[static_cast<std::size_t>(colour)] = withParameters(foreground, colour);
+    }
+    for (int colour = 0; colour < 8; ++colour) {
+      strings.setBackground[static_cast<std::size_t>(colour)] = withParameters(background, colour);
+    }
+  }
+  for (int glyph = 0; glyph < 256; ++glyph) {
+    strings.glyphs[static_cast<std::size_t>(glyph)] = glyphText(static_cast<std::uint8_t>(glyph), charset);
+  }
+  strings.resetLook = capability("sgr0");
+  strings.bold = capability("bold");
+  strings.blink = capability("blink");
+  strings.hideCursor = capability("civis");
+  strings.showCursor = capability("cnorm");
+  strings.clearAll = capability("clear");
+  strings.enterFullScreen = capability("smcup");
+  strings.leaveFullScreen = capability("rmcup");
+  if (strings.clearAll.empty()) strings.clearAll = strings.moveTo[0];
+  return strings;
+}
+
+std::vector<KeySequence> loadTerminalKeySequences() {
+  std::vector<KeySequence> sequences;
+  const KeyEvent f1{KeyEventKind::F1Press, {}};
+  // ncurses numbers Shift+F1 as F13, Ctrl+F1 as F25, Ctrl+Shift+F1 as F37
+  // and Alt+F1 as F49.
+  for (const char* name : {"kf1", "kf13", "kf25", "kf37", "kf49"})
+    addSequence(sequences, capability(name), f1);
+  // The Linux console and rxvt send the F11 sequence for Shift+F1.
+  if (termNameStartsWith("linux") || termNameStartsWith("rxvt")) {
+    addSequence(sequences, "\x1b[23~", f1);
+    addSequence(sequences, "\x1b[25~", f1);
+  }
+  for (int number = 2; number <= 10; ++number) {
+    addSequence(sequences, capability(("kf" + std::to_string(number)).c_str()),
+                KeyEvent{KeyEventKind::Key, extendedKeyText(pc_key::kF1 + number - 1)});
+  }
+  const std::pair<const char*, int> editingKeys[] = {
+      {"kcuu1", pc_key::kUp},     {"kcud1", pc_key::kDown},   {"kcub1", pc_key::kLeft}, {"kcuf1", pc_key::kRight},
+      {"khome", pc_key::kHome},   {"kend", pc_key::kEnd},     {"kpp", pc_key::kPageUp}, {"knp", pc_key::kPageDown},
+      {"kich1", pc_key::kInsert}, {"kdch1", pc_key::kDelete},
+  };
+  for (const auto& [name, code] : editingKeys) {
+    addSequence(sequences, capability(name), KeyEvent{KeyEventKind::Key, extendedKeyText(code)});
+  }
+  addSequence(sequences, capability("kent"), KeyEvent{KeyEventKind::Key, "\r"});
+  return sequences;
+}
+
+}  // namespace tallywick
