@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "console/window/psf_font.hpp"
+#include "console/window/text_renderer.hpp"
+
+namespace tallywick {
+namespace {
+
+// The PC palette as the hardware shows it, written out here on its own so the
+// renderer's table is checked against it.
+constexpr std::uint32_t kBlack = 0x000000;
+constexpr std::uint32_t kBlue = 0x0000AA;
+constexpr std::uint32_t kRed = 0xAA0000;
+constexpr std::uint32_t kLightGrey = 0xAAAAAA;
+constexpr std::uint32_t kYellow = 0xFFFF55;
+
+class Renderer : public ::testing::Test {
+ protected:
+  const GlyphFont font = loadPsfFont(kConsoleFontPath);
+  ScreenImage image;
+  Picture picture;
+
+  void render(BlinkPhase phase = {}) { renderScreen(image, font, phase, picture); }
+
+  // The cell's 8 x 16 pixels must be the font's bitmap in the two colours.
+  void expectCell(int row, int column, std::uint8_t glyph, std::uint32_t foreground, std::uint32_t background,
+                  const std::string& what) const {
+    int wrong = 0;
+    for (int y = 0; y < kGlyphHeight; ++y) {
+      const std::uint8_t bits = font.rows[static_cast<std::size_t>(glyph * kGlyphHeight + y)];
+      for (int x = 0; x < kGlyphWidth; ++x) {
+        const std::uint32_t expected = (bits >> (7 - x)) & 1 ? foreground : background;
+        const std::uint32_t actual = picture.at((column - 1) * 8 + x, (row - 1) * 16 + y);
+        if (actual != expected && ++wrong <= 3) {
+          ADD_FAILURE() << what << ": pixel " << x << "," << y << " of cell " << row << "," << column << " is "
+                        << std::hex << actual << ", not " << expected;
+        }
+      }
+    }
+  }
+};
+
+TEST_F(Renderer, PaletteIsThePcsInAttributeOrder) {
+  const std::array<std::uint32_t, 16> pc = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                            0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                            0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+  for (int colour = 0; colour < 16; ++colour) {
+    image.at(1, colour + 1) = Cell{219, static_cast<std::uint8_t>(colour)};
+    if (colour < 8) image.at(2, colour + 1) = Cell{' ', static_cast<std::uint8_t>(colour << 4)};
+  }
+  render();
+  for (int colour = 0; colour < 16; ++colour) {
+    EXPECT_EQ(picture.at(colour * 8 + 3, 7), pc[static_cast<std::size_t>(colour)]) << "foreground " << colour;
+    if (colour < 8) {
+      EXPECT_EQ(picture.at(colour * 8 + 3, 16 + 7), pc[static_cast<std::size_t>(colour)]) << "background " << colour;
+    }
+  }
+}
+
+TEST_F(Renderer, DrawsTheDrillsGlyphsFromTheFontInTheirColours) {
+  struct Case {
+    const char* what;
+    int row;
+    int column;
+    Cell cell;
+    std::uint32_t foreground;
+    std::uint32_t background;
+  };
+  const Case cases[] = {
+      {"a heart in red", 7, 20, {3, 0x04}, kRed, kBlack},
+      {"a frame corner in red", 3, 2, {201, 0x04}, kRed, kBlack},
+      {"a frame's double line in red", 3, 3, {205, 0x04}, kRed, kBlack},
+      {"a highlight block in blue", 4, 5, {219, 0x01}, kBlue, kBlack},
+      {"a highlight's upper half block in blue", 4, 6, {223, 0x01}, kBlue, kBlack},
+      {"a highlight's lower half block in blue", 10, 6, {220, 0x01}, kBlue, kBlack},
+      {"yellow text on black", 5, 10, {'W', 0x0E}, kYellow, kBlack},
+      {"yellow text on blue", 25, 80, {'7', 0x1E}, kYellow, kBlue},
+      {"grey text", 1, 1, {'A', 0x07}, kLightGrey, kBlack},
+  };
+  for (const Case& c : cases)
+    image.at(c.row, c.column) = c.cell;
+  render();
+  for (const Case& c : cases)
+    expectCell(c.row, c.column, c.cell.glyph, c.foreground, c.background, c.what);
+  // A cell nobody wrote stays a grey space on black.
+  expectCell(12, 40, ' ', kLightGrey, kBlack, "an untouched cell");
+}
+
+TEST_F(Renderer, HeartAndCornerAreNotMirrored) {
+  image.at(1, 1) = Cell{3, 0x04};
+  image.at(1, 2) = Cell{201, 0x04};
+  render();
+  // Row 4 of the heart is .##.##.. and row 5 of the corner ..######.
+  const std::string heartRow4 = ".##.##..";
+  const std::string cornerRow5 = "..######";
+  for (int x = 0; x < 8; ++x) {
+    EXPECT_EQ(picture.at(x, 4), heartRow4[static_cast<std::size_t>(x)] == '#' ? kRed : kBlack) << "heart x " << x;
+    EXPECT_EQ(picture.at(8 + x, 5), cornerRow5[static_cast<std::size_t>(x)] == '#' ? kRed : kBlack) << "corner x " << x;
+  }
+}
+
+TEST_F(Renderer, BlinkingCellsShowOnlyTheirBackgroundInTheDarkHalf) {
+  image.at(6, 6) = Cell{3, 0x84};    // blinking red heart on black
+  image.at(6, 7) = Cell{'X', 0x9E};  // blinking yellow on blue
+  image.at(6, 8) = Cell{3, 0x04};    // a heart that does not blink
+  render(BlinkPhase{true, true});
+  expectCell(6, 6, 3, kRed, kBlack, "blinking heart, bright half");
+  expectCell(6, 7, 'X', kYellow, kBlue, "blinking letter, bright half");
+  render(BlinkPhase{false, true});
+  expectCell(6, 6, ' ', kRed, kBlack, "blinking heart, dark half");
+  expectCell(6, 7, ' ', kYellow, kBlue, "blinking letter, dark half");
+  expectCell(6, 8, 3, kRed, kBlack, "steady heart");
+}
+
+TEST_F(Renderer, CursorIsALineAtTheBottomOfItsCellInItsForeground) {
+  image.at(25, 30) = Cell{' ', 0x0E};
+  image.cursorRow = 25;
+  image.cursorColumn = 30;
+  struct Case {
+    const char* what;
+    bool visible;
+    bool shown;
+  };
+  for (const Case c : {Case{"visible, bright half", true, true}, Case{"visible, dark half", true, false},
+                       Case{"hidden", false, true}}) {
+    image.cursorVisible = c.visible;
+    render(BlinkPhase{true, c.shown});
+    const bool drawn = c.visible && c.shown;
+    for (int y = 0; y < 16; ++y) {
+      const bool line = drawn && (y == 13 || y == 14);
+      for (int x = 0; x < 8; ++x) {
+        ASSERT_EQ(picture.at(29 * 8 + x, 24 * 16 + y), line ? kYellow : kBlack)
+            << c.what << ", pixel " << x << "," << y;
+      }
+    }
+    expectCell(25, 31, ' ', kLightGrey, kBlack, std::string(c.what) + ", the next cell");
+  }
+}
+
+}  // namespace
+}  // namespace tallywick
