@@ -1,0 +1,210 @@
+#include "drill/answer_entry.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "clock/elapsed_clock.hpp"
+#include "drill/controller.hpp"
+#include "drill/drill_fixture.hpp"
+#include "drill/generate_problems.hpp"
+#include "sheet/problem_cells.hpp"
+
+namespace tallywick {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::extendedKey;
+using testing::StopPointProbe;
+using testing::TestMachine;
+
+constexpr char kHeart = '\x03';
+
+// The glyph bytes of columns `from` to `to` of one row.
+std::string glyphs(const Console& console, int row, int from, int to) {
+  std::string text;
+  for (int c = from; c <= to; ++c)
+    text += static_cast<char>(console.screen().at(row, c).glyph);
+  return text;
+}
+
+std::vector<std::uint32_t> divisorsPlayed(TestMachine& machine) {
+  std::vector<std::uint32_t> divisors;
+  for (const auto& played : machine.sound().history())
+    divisors.push_back(played.note.divisor);
+  return divisors;
+}
+
+const std::vector<std::uint32_t> kCorrectDivisors{1694, 1506, 1506, 1355};
+const std::vector<std::uint32_t> kWrongDivisors{3190, 3190, 4017};
+
+// Problem 1 of a laid-out sheet, with the given addends, highlighted and
+// waiting for its answer; the clock starts with it.
+void readyProblem1(DrillState& state, Console& console, float first, float second) {
+  generateProblems(state, console);
+  state.sheet[1].first = first;
+  state.sheet[1].second = second;
+  state.sheet[1].sum = first + second;
+  layOutSheet(state, console);
+  startClock(state, console);
+  state.currentProblem = 1;
+  state.answerText.clear();
+  drawHighlight(state, console, 1);
+}
+
+struct AnswerCase {
+  const char* what;
+  std::vector<std::string> keys;
+  float first, second;
+  bool correct;
+  float entered;
+  std::string answerRow;  // row 8, columns 5 to 19, inside the erased highlight
+  std::string itsLine;    // row 9, columns 7 to 12; empty when right
+};
+
+class AnswerProblem : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(AnswerProblem, JudgesMarksScoresAndPlaysTheTune) {
+  const AnswerCase& c = GetParam();
+  TestMachine machine;
+  machine.at(3s);
+  for (const std::string& k : c.keys)
+    machine.key(k);
+  DrillState state;
+  const int status = machine.run([&](Console& console) {
+    state = testing::setUpWithSeed1(console);
+    readyProblem1(state, console, c.first, c.second);
+    answerProblem(state, console);
+  });
+  const Console& console = machine.console();
+  EXPECT_EQ(status, -1) << c.what;
+  EXPECT_EQ(state.score, c.correct ? 1 : 0) << c.what;
+  EXPECT_EQ(state.sheet[1].entered, c.entered) << c.what;
+  EXPECT_EQ(glyphs(console, 8, 5, 19), c.answerRow) << c.what;
+  if (!c.correct) {
+    EXPECT_EQ(glyphs(console, 9, 7, 12), c.itsLine) << c.what;
+  }
+  EXPECT_EQ(glyphs(console, 2, 11, 13), c.correct ? " 1 " : " 0 ") << c.what;
+  EXPECT_EQ(divisorsPlayed(machine), c.correct ? kCorrectDivisors : kWrongDivisors) << c.what;
+  // The highlight is erased: its glyphs stay, black on black.
+  EXPECT_EQ(attributeForeground(console.screen().at(4, 4).attribute), 0) << c.what;
+  EXPECT_EQ(attributeForeground(console.screen().at(9, 20).attribute), 0) << c.what;
+  // The clock ran while the child thought, and stopped when the key came.
+  EXPECT_EQ(glyphs(console, 2, 56, 58), " 3 ") << c.what;
+  EXPECT_EQ(console.currentAttribute() & 0x0F, 14) << c.what;
+}
+
+const std::string kF2 = extendedKey(60);
+const std::string kUp = extendedKey(72);
+const std::string kAltX = extendedKey(45);
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AnswerProblem,
+    ::testing::Values(
+        AnswerCase{"a digit and Enter", {"7", "\r"}, 3, 4, true, 7, "       7 \x03\x03    ", ""},
+        AnswerCase{"Enter alone, sum 0", {"\r"}, 0, 0, false, kUnansweredValue, "   wrong       ", "its  0"},
+        AnswerCase{"0 then Enter, sum 0", {"0", "\r"}, 0, 0, true, 0, "       0 \x03\x03    ", ""},
+        AnswerCase{"5, Backspace, Enter, sum 0", {"5", "\b", "\r"}, 0, 0, true, 0, "         \x03\x03    ", ""},
+        AnswerCase{"5, Backspace, Enter, sum 3", {"5", "\b", "\r"}, 1, 2, false, 0, "   wrong       ", "its  3"},
+        AnswerCase{"leading zeros", {"0", "0", "7", "\r"}, 5, 2, true, 7, "     007 \x03\x03    ", ""},
+        AnswerCase{"seven digits are wrong at once",
+                   {"1", "2", "3", "4", "5", "6", "7"},
+                   4,
+                   5,
+                   false,
+                   1234567,
+                   " 12wrong       ",
+                   "its  9"},
+        AnswerCase{"Backspace on an empty answer", {"\b", "\b", "8", "\r"}, 4, 4, true, 8, "       8 \x03\x03    ", ""},
+        AnswerCase{
+            "Backspace after three digits", {"1", "2", "3", "\b", "\r"}, 5, 7, true, 12, "      12 \x03\x03    ", ""},
+        AnswerCase{"ignored keys",
+                   {"a", " ", "-", ".", "+", "\x1b", "\t", kF2, kUp, kAltX, "\x01", "6", "\r"},
+                   3,
+                   3,
+                   true,
+                   6,
+                   "       6 \x03\x03    ",
+                   ""},
+        AnswerCase{"a negative sum cannot be typed", {"-", "3", "\r"}, -5, 2, false, 3, "   wrong       ", "its -3"}));
+
+TEST(AnswerProblem, TheScoreGrowsFromWhatItWas) {
+  TestMachine machine;
+  machine.at(1s).type("22\r");
+  DrillState state;
+  machine.run([&](Console& console) {
+    state = testing::setUpWithSeed1(console);
+    readyProblem1(state, console, 11, 11);
+    state.score = 9;
+    answerProblem(state, console);
+  });
+  EXPECT_EQ(state.score, 10);
+  EXPECT_EQ(glyphs(machine.console(), 2, 11, 14), " 10 ");
+}
+
+// What a right answer has done so far, in the order it does it.
+constexpr std::size_t kStages = 11;
+
+std::vector<bool> stagesDone(TestMachine& machine, const DrillState& state) {
+  const Console& console = machine.console();
+  return {
+      state.lastKey == "7" || state.lastKey == "\r",
+      state.answerText == "7",
+      state.sheet[1].entered == 7,
+      console.screen().at(8, 12).glyph == '7',
+      state.lastKey == "\r",
+      attributeForeground(console.screen().at(4, 4).attribute) == 0,
+      attributeForeground(console.screen().at(9, 20).attribute) == 0,
+      state.score == 1,
+      console.screen().at(2, 12).glyph == '1',
+      machine.sound().history().size() == 4,
+      console.screen().at(8, 14).glyph == kHeart,
+  };
+}
+
+TEST(AnswerProblem, AStopAtAnyStopPointLeavesExactlyTheStepsBeforeItDone) {
+  std::vector<std::vector<bool>> outcomes;
+  int stopPoints = 0;
+  for (int stopAt = 0; stopAt == 0 || stopAt <= stopPoints; ++stopAt) {
+    TestMachine machine;
+    machine.type("7\r");
+    DrillState state;
+    bool stopped = false;
+    machine.run([&](Console& console) {
+      state = testing::setUpWithSeed1(console);
+      readyProblem1(state, console, 3, 4);
+      StopPointProbe probe(machine, state, stopAt);
+      try {
+        answerProblem(state, console);
+      } catch (const StopClock&) {
+        stopped = true;
+      }
+      if (stopAt == 0) stopPoints = probe.seen();
+    });
+    EXPECT_EQ(stopped, stopAt != 0) << stopAt;
+    EXPECT_EQ(state.clockStopped, stopAt != 0 ? 1 : 0) << stopAt;
+    // The two hearts are one step: never one without the other.
+    EXPECT_EQ(machine.console().screen().at(8, 14).glyph == kHeart,
+              machine.console().screen().at(8, 15).glyph == kHeart)
+        << stopAt;
+    const std::vector<bool> stages = stagesDone(machine, state);
+    ASSERT_EQ(stages.size(), kStages);
+    for (std::size_t s = 1; s < stages.size(); ++s) {
+      EXPECT_TRUE(stages[s - 1] || !stages[s])
+          << "stop point " << stopAt << ": stage " << s << " done before " << s - 1;
+    }
+    if (stopAt != 0) outcomes.push_back(stages);
+  }
+  ASSERT_GT(stopPoints, 0);
+  // Every stage can be the last one done: a stop can fall between any two.
+  for (std::size_t done = 0; done < kStages; ++done) {
+    const bool reached = std::any_of(outcomes.begin(), outcomes.end(), [done](const std::vector<bool>& o) {
+      return std::count(o.begin(), o.end(), true) == static_cast<long>(done);
+    });
+    EXPECT_TRUE(reached) << "no stop point leaves exactly " << done << " stages done";
+  }
+}
+
+}  // namespace
+}  // namespace tallywick

@@ -1,0 +1,217 @@
+// Whole runs of the drill on the test machine, from the title to Esc, with
+// the sheets of seed 1.
+#include <gtest/gtest.h>
+
+#include "drill/controller.hpp"
+#include "drill/drill_fixture.hpp"
+
+namespace tallywick {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::extendedKey;
+using testing::TestMachine;
+
+const std::string kEsc = "\x1b";
+const std::string kF1Key = extendedKey(59);
+
+int runSeed1(TestMachine& machine) {
+  return machine.run([](Console& console) { runDrill(console, DrillOptions{1.0}); });
+}
+
+std::string glyphs(const Console& console, int row, int from, int to) {
+  std::string text;
+  for (int c = from; c <= to; ++c)
+    text += static_cast<char>(console.screen().at(row, c).glyph);
+  return text;
+}
+
+// The right answer to problem k of `sums`, typed k seconds after `from`.
+void answerAllRight(TestMachine& machine, const testing::SheetSums& sums, std::chrono::nanoseconds from) {
+  for (int k = 1; k <= kProblemsPerSheet; ++k) {
+    machine.at(from + std::chrono::seconds(k)).type(std::to_string(sums[static_cast<std::size_t>(k - 1)]) + "\r");
+  }
+}
+
+void expectEndedWithTheScreenKept(TestMachine& machine, int status) {
+  EXPECT_EQ(status, kExitNormal);
+  EXPECT_TRUE(machine.frontEnd().finished());
+  EXPECT_EQ(machine.frontEnd().lastPresented().cells, machine.console().screen().cells);
+}
+
+// ---------------------------------------------------------------- the title key
+
+struct TitleKeyCase {
+  const char* what;
+  std::string key;
+  std::string problem1AnswerRow;  // row 8, columns 5 to 19
+  const char* golden;
+};
+
+class TitleKey : public ::testing::TestWithParam<TitleKeyCase> {};
+
+TEST_P(TitleKey, IsTheFirstKeyOfProblem1) {
+  const TitleKeyCase& c = GetParam();
+  TestMachine machine;
+  machine.at(1s).key(c.key);
+  machine.at(3s).pressF1();
+  machine.at(4s).key(kEsc);
+  const int status = runSeed1(machine);
+  expectEndedWithTheScreenKept(machine, status);
+  EXPECT_EQ(glyphs(machine.console(), 8, 5, 19), c.problem1AnswerRow) << c.what;
+  if (c.golden != nullptr) testing::expectGolden(c.golden, machine.dump());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TitleKey,
+                         ::testing::Values(TitleKeyCase{"a digit", "4", "       4       ", "drill_title_key_digit"},
+                                           TitleKeyCase{"Enter", "\r", "   wrong       ", "drill_title_key_enter"},
+                                           TitleKeyCase{"a letter", "q", std::string(15, ' '), nullptr},
+                                           TitleKeyCase{"Esc", kEsc, std::string(15, ' '), nullptr},
+                                           TitleKeyCase{"F1", kF1Key, std::string(15, ' '), nullptr}));
+
+// ---------------------------------------------------------------- sheets and records
+
+TEST(DrillRun, ASheetAllRightThenSpaceShowsTheRecordsThenF1StopsTheNextSheet) {
+  const auto sums = testing::sheetSumsOfSeed1(2);
+  TestMachine machine;
+  machine.at(0s).type("x");
+  answerAllRight(machine, sums[0], 0s);
+  machine.at(14s).type(" ");
+  machine.at(15s).type(std::to_string(sums[1][0]) + "\r");
+  machine.at(18s).pressF1();
+  machine.at(20s).key(kEsc);
+  expectEndedWithTheScreenKept(machine, runSeed1(machine));
+  EXPECT_EQ(machine.row(25).substr(0, 41), "BEST SCORE WAS  12    BEST TIME WAS  12  ");
+  // Stopped while problem 2 waited: it keeps its highlight, the score its
+  // value, and the clock shows the moment of the stop.
+  EXPECT_EQ(glyphs(machine.console(), 2, 11, 13), " 1 ");
+  EXPECT_EQ(glyphs(machine.console(), 2, 56, 58), " 4 ");
+  EXPECT_EQ(attributeForeground(machine.console().screen().at(4, 22).attribute), 1);
+  testing::expectGolden("drill_all_right_then_stop", machine.dump());
+}
+
+TEST(DrillRun, ASheetStoppedWithF1LeavesTheRecordsAlone) {
+  const auto sums = testing::sheetSumsOfSeed1(2);
+  TestMachine machine;
+  machine.at(0s).type("x");
+  answerAllRight(machine, sums[0], 0s);
+  machine.at(14s).type(" ");
+  machine.at(15s).type(std::to_string(sums[1][0]) + "\r");
+  machine.at(18s).pressF1();
+  machine.at(19s).type("a");
+  machine.at(20s).type(" ");
+  machine.at(22s).pressF1();
+  machine.at(23s).key(kEsc);
+  expectEndedWithTheScreenKept(machine, runSeed1(machine));
+  // Sheet 2 took 5 s; had it counted, it would be the best time.
+  EXPECT_EQ(machine.row(25).substr(0, 41), "BEST SCORE WAS  12    BEST TIME WAS  12  ");
+  // Sheet 3 starts from score 0 and time 0 like any other.
+  EXPECT_EQ(glyphs(machine.console(), 2, 5, 12), "SCORE= 0");
+  EXPECT_EQ(glyphs(machine.console(), 2, 56, 58), " 2 ");
+}
+
+TEST(DrillRun, AKeyInSheetDoneShowsTheClockAgainAndSpaceRecordsThatTime) {
+  const auto sums = testing::sheetSumsOfSeed1(1);
+  TestMachine machine;
+  machine.at(0s).type("x");
+  answerAllRight(machine, sums[0], 0s);
+  machine.at(60s).type("a");
+  machine.at(61s).type(" ");
+  machine.at(62s).pressF1();
+  machine.at(63s).key(kEsc);
+  expectEndedWithTheScreenKept(machine, runSeed1(machine));
+  EXPECT_EQ(machine.row(25).substr(0, 41), "BEST SCORE WAS  12    BEST TIME WAS  60  ");
+}
+
+TEST(DrillRun, WrongAnswersBackspaceAndTheSeventhDigit) {
+  const auto sums = testing::sheetSumsOfSeed1(1);
+  TestMachine machine;
+  machine.at(0s).type("x");
+  machine.at(1s).type("\r");
+  machine.at(2s).type("1234567");
+  machine.at(3s).type("9\b" + std::to_string(sums[0][2]) + "\r");
+  machine.at(4s).type("99\r");
+  machine.at(5s).key(kEsc).type("a" + std::to_string(sums[0][4]) + "\r");
+  machine.at(7s).pressF1();
+  machine.at(8s).key(kEsc);
+  expectEndedWithTheScreenKept(machine, runSeed1(machine));
+  EXPECT_EQ(glyphs(machine.console(), 2, 11, 13), " 2 ");
+  testing::expectGolden("drill_wrong_answers", machine.dump());
+}
+
+// Answers typed faster than their tunes fill the note queue; the wait for room
+// lets an F1 press in halfway through a right answer's steps.
+TEST(DrillRun, F1InTheMiddleOfARightAnswerLeavesItHalfDone) {
+  const auto sums = testing::sheetSumsOfSeed1(1);
+  TestMachine machine;
+  machine.at(0s).type("x");
+  machine.at(1s);
+  for (int sum : sums[0])
+    machine.type(std::to_string(sum) + "\r");
+  machine.at(1s + 1ms).pressF1();
+  machine.at(20s).key(kEsc);
+  expectEndedWithTheScreenKept(machine, runSeed1(machine));
+  // Problem 9 was scored and its tune queued, but it has no hearts.
+  EXPECT_EQ(glyphs(machine.console(), 2, 11, 13), " 9 ");
+  EXPECT_EQ(machine.sound().history().size(), 9u * 4u);
+  EXPECT_EQ(glyphs(machine.console(), 15, 68, 69), "\x03\x03");
+  EXPECT_EQ(glyphs(machine.console(), 22, 11, 15), "10   ");
+  EXPECT_EQ(attributeForeground(machine.console().screen().at(18, 4).attribute), 0);
+  testing::expectGolden("drill_stop_mid_answer", machine.dump());
+}
+
+TEST(DrillRun, SlashTakesANewLargestSumAndF1WhileTypingKeepsTheValueAndThePrompt) {
+  const auto sums = testing::sheetSumsOfSeed1(1);
+  TestMachine machine;
+  machine.at(0s).type("x");
+  answerAllRight(machine, sums[0], 0s);
+  machine.at(14s).type("/");
+  machine.at(15s).type("15\r");
+  machine.at(17s).pressF1();
+  machine.at(18s).type("/");
+  machine.at(19s).type("2");
+  machine.at(19s + 500ms).pressF1();
+  machine.at(20s).type("0\r");
+  machine.at(21s).key(kEsc);
+  expectEndedWithTheScreenKept(machine, runSeed1(machine));
+  EXPECT_EQ(machine.row(25), "BEENTER NEW HIGH VALUE--20" + std::string(54, ' '));
+  EXPECT_FALSE(machine.console().screen().cursorVisible);
+  testing::expectGolden("drill_new_maximum", machine.dump());
+}
+
+// ---------------------------------------------------------------- Ctrl+Break
+
+struct BreakCase {
+  const char* what;
+  std::function<void(TestMachine&)> script;
+  const char* row1;
+};
+
+TEST(DrillRun, CtrlBreakEndsTheProgramAtTheNextPrintOrKeyRead) {
+  const std::string frameTop = "  ╔" + [] {
+    std::string s;
+    for (int i = 0; i < 71; ++i)
+      s += "═";
+    return s;
+  }() + "╗     ";
+  const std::vector<BreakCase> cases{
+      {"on the title: the screen goes black before the frame",
+       [](TestMachine& m) {
+         m.at(1s).pressBreak();
+         m.at(2s).type("x");
+       },
+       nullptr},
+      {"while a problem waits", [](TestMachine& m) { m.at(0s).type("x").at(3s).pressBreak(); }, "frame"},
+      {"in SheetDone, taken with the next key",
+       [](TestMachine& m) { m.at(0s).type("x").at(2s).pressF1().at(3s).pressBreak().at(9s).type("a"); }, "frame"},
+  };
+  for (const BreakCase& c : cases) {
+    TestMachine machine;
+    c.script(machine);
+    expectEndedWithTheScreenKept(machine, runSeed1(machine));
+    EXPECT_EQ(machine.row(1), c.row1 == nullptr ? std::string(80, ' ') : frameTop) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace tallywick
