@@ -61,6 +61,9 @@ SdlWindow::VideoSubsystem::VideoSubsystem() {
   // drill the memory and start-up time of a GL driver. SDL_RENDER_DRIVER in
   // the environment still wins.
   SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+  // Without this SDL puts even the software renderer's window surface on a
+  // GL texture, which loads the GL driver after all.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   // A child's drill must not keep a desktop's compositor or screen saver off.
   SDL_SetHintWithPriority(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0", SDL_HINT_DEFAULT);
   SDL_SetHintWithPriority(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1", SDL_HINT_DEFAULT);
