@@ -25,6 +25,7 @@ constexpr int kInnerWidth = kFrameRight - kFrameLeft - 1;  // 71 columns between
 constexpr int kInnerWalls[] = {21, 39, 57};
 constexpr int kBandTops[] = {4, 11, 18};
 constexpr int kBandHeight = 6;
+constexpr int kBoxesAcross = 4;
 
 constexpr int kHeaderRow = 2;
 constexpr int kScoreLabelColumn = 5;
@@ -51,7 +52,7 @@ void drawRule(Console& console, int row, char left, char junction, char right) {
 void drawBoxRow(const DrillState& state, Console& console, int row) {
   console.locate(row, kFrameLeft);
   console.printText(glyph(kVertical));
-  for (int box = 0; box < 4; ++box) {
+  for (int box = 0; box < kBoxesAcross; ++box) {
     console.printText(state.blank17);
     console.printText(glyph(kVertical));
   }

@@ -15,6 +15,7 @@ constexpr int kHighlightForeground = 1;
 constexpr int kErasedForeground = 0;
 constexpr int kHeartForeground = 4;
 
+constexpr int kBoxesAcross = 4;
 constexpr int kBoxHeight = 6;
 constexpr int kBoxWidth = 17;
 // The anchor column J sits this far right of the box's left edge; every
@@ -180,11 +181,11 @@ void markWrong(DrillState& state, Console& console, int p) {
 
 void clearCells(DrillState& state, Console& console) {
   // Band by band, row by row, left box to right box.
-  for (int band = 0; band < kProblemsPerSheet / 4; ++band) {
-    const int firstBox = 4 * band + 1;
+  for (int band = 0; band < kProblemsPerSheet / kBoxesAcross; ++band) {
+    const int firstBox = kBoxesAcross * band + 1;
     const int top = boxTop(state, firstBox);
     for (int row = top; row < top + kBoxHeight; ++row) {
-      for (int box = firstBox; box < firstBox + 4; ++box) {
+      for (int box = firstBox; box < firstBox + kBoxesAcross; ++box) {
         stopPoint(console);
         console.locate(row, boxLeft(state, box));
         stopPoint(console);
