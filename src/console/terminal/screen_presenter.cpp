@@ -39,6 +39,15 @@ void writeCell(const TerminalStrings& strings, TerminalView& view, int index, co
   view.shown.cells[static_cast<std::size_t>(index)] = cell;
 }
 
+bool rowIsBlank(const ScreenImage& image, int row) {
+  for (int column = 1; column <= kScreenColumns; ++column) {
+    const Cell& cell = image.at(row, column);
+    const bool blankGlyph = cell.glyph == ' ' || cell.glyph == 0 || cell.glyph == 255;
+    if (!blankGlyph || attributeBackground(cell.attribute) != 0) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string presentImage(const TerminalStrings& strings, TerminalView& view, const ScreenImage& image) {
@@ -76,7 +85,12 @@ std::string presentImage(const TerminalStrings& strings, TerminalView& view, con
 std::string renderImageLines(const TerminalStrings& strings, const ScreenImage& image) {
   std::string out;
   std::optional<CellLook> pen;
-  for (int row = 1; row <= kScreenRows; ++row) {
+  // Blank rows at the bottom are left out: on a terminal of exactly 25 rows
+  // the prompt then takes one of them instead of pushing the top row away.
+  int lastRow = kScreenRows;
+  while (lastRow > 1 && rowIsBlank(image, lastRow))
+    --lastRow;
+  for (int row = 1; row <= lastRow; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
       const Cell& cell = image.at(row, column);
       changePen(strings, pen, lookOfAttribute(cell.attribute, strings.colours), out);

@@ -1,0 +1,261 @@
+// The terminal front end as a terminal sees it: the key probe runs in a
+// pseudo-terminal, is sent the bytes real terminals send, and its screen is
+// read back through libvterm.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "pty_terminal.hpp"
+
+namespace tallywick::e2e {
+namespace {
+
+constexpr int kKeyRow = 22;
+constexpr int kCountRow = 23;
+
+ProgramStart probe(int rows = 25, int columns = 80) {
+  ProgramStart start;
+  start.program = TALLYWICK_PROGRAM;
+  start.rows = rows;
+  start.columns = columns;
+  return start;
+}
+
+bool sameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+std::string countText(int count) {
+  return "keys read: " + std::to_string(count) + " ";
+}
+
+// Sends one key's bytes and reads back what the probe says it got.
+struct KeyCase {
+  const char* name;
+  std::string bytes;
+  const char* shown;  // the probe's hex of the key text
+};
+
+class ProbeKeys : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(terminal.waitForText(1, "key probe")) << terminal.screenText(); }
+
+  void expectKeys(const std::vector<KeyCase>& cases) {
+    for (const KeyCase& key : cases) {
+      terminal.send(key.bytes);
+      ++count;
+      ASSERT_TRUE(terminal.waitForText(kCountRow, countText(count))) << key.name << "\n" << terminal.screenText();
+      EXPECT_EQ(terminal.rowText(kKeyRow).substr(0, 20),
+                std::string("key: ") + key.shown + std::string(15 - std::strlen(key.shown), ' '))
+          << key.name;
+    }
+  }
+
+  PtyTerminal terminal{probe()};
+  int count = 0;
+};
+
+TEST_F(ProbeKeys, CharactersAndControlKeysBecomeTheirPcCodes) {
+  expectKeys({
+      {"digit", "7", "37"},
+      {"letter", "k", "6B"},
+      {"Enter as CR", "\r", "0D"},
+      {"Enter as LF", "\n", "0D"},
+      {"keypad Enter", "\x1bOM", "0D"},
+      {"Backspace as DEL", "\x7f", "08"},
+      {"Backspace as Ctrl+H", "\b", "08"},
+      {"Tab", "\t", "09"},
+      {"Ctrl+A", "\x01", "01"},
+      {"e acute in UTF-8", "\xc3\xa9", "82"},
+      {"pound sign in UTF-8", "\xc2\xa3", "9C"},
+  });
+}
+
+TEST_F(ProbeKeys, EveryFormOfF1IsF1) {
+  // The probe never arms the trap, so F1 arrives as the key 0, 59.
+  expectKeys({
+      {"xterm F1", "\x1bOP", "00 3B"},
+      {"Shift+F1", "\x1b[1;2P", "00 3B"},
+      {"Ctrl+F1", "\x1b[1;5P", "00 3B"},
+      {"Alt+F1", "\x1b[1;3P", "00 3B"},
+      {"Ctrl+Shift+F1", "\x1b[1;6P", "00 3B"},
+      {"Konsole Shift+F1", "\x1bO2P", "00 3B"},
+      {"Konsole Ctrl+F1", "\x1bO5P", "00 3B"},
+      {"vt220 F1", "\x1b[11~", "00 3B"},
+      {"Linux console F1", "\x1b[[A", "00 3B"},
+      {"Alt as Esc prefix", "\x1b\x1bOP", "00 3B"},
+  });
+}
+
+TEST_F(ProbeKeys, FunctionAndEditingKeysBecomeExtendedCodes) {
+  expectKeys({
+      {"F2", "\x1bOQ", "00 3C"},
+      {"F5", "\x1b[15~", "00 3F"},
+      {"F10", "\x1b[21~", "00 44"},
+      {"Shift+F2", "\x1b[1;2Q", "00 55"},
+      {"Up", "\x1b[A", "00 48"},
+      {"Up in keypad mode", "\x1bOA", "00 48"},
+      {"Left", "\x1b[D", "00 4B"},
+      {"Right", "\x1b[C", "00 4D"},
+      {"Down", "\x1b[B", "00 50"},
+      {"Home", "\x1b[H", "00 47"},
+      {"End", "\x1b[4~", "00 4F"},
+      {"Page Up", "\x1b[5~", "00 49"},
+      {"Page Down", "\x1b[6~", "00 51"},
+      {"Insert", "\x1b[2~", "00 52"},
+      {"Delete", "\x1b[3~", "00 53"},
+  });
+}
+
+TEST_F(ProbeKeys, AltAndUnknownSequencesNeverLeaveAStrayEsc) {
+  expectKeys({
+      {"Alt+x", "\x1bx", "00 2D"},
+      {"Alt+5",
+       "\x1b"
+       "5",
+       "00 7C"},
+      {"unknown sequence then z", "\x1b[99;9Xz", "7A"},
+      {"mouse-style reply then z", "\x1b[<0;3;4Mz", "7A"},
+      {"Esc alone", "\x1b", "1B"},
+  });
+}
+
+TEST_F(ProbeKeys, KeysSplitAcrossWritesStillDecode) {
+  terminal.send("\x1b[1;");
+  terminal.pump(std::chrono::milliseconds(5));
+  expectKeys({{"rest of Shift+F1", "2P", "00 3B"}});
+}
+
+TEST(ProbeScreen, GlyphsAreCodePage437AndColoursThePcPalette) {
+  PtyTerminal terminal(probe());
+  ASSERT_TRUE(terminal.waitForText(1, "key probe"));
+  struct Glyph {
+    int code;
+    const char* text;
+  } glyphs[] = {{3, "\u2665"},   {1, "\u263a"},   {127, "\u2302"}, {201, "\u2554"}, {205, "\u2550"},
+                {219, "\u2588"}, {220, "\u2584"}, {223, "\u2580"}, {65, "A"},       {130, "\u00e9"}};
+  for (const Glyph& glyph : glyphs) {
+    EXPECT_EQ(terminal.cell(3 + glyph.code / 32, 1 + (glyph.code % 32) * 2).text, glyph.text) << glyph.code;
+  }
+  const int ansiOfPc[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  for (int colour = 0; colour < 16; ++colour) {
+    const ScreenCell cell = terminal.cell(12, 1 + colour * 2);
+    EXPECT_EQ(cell.text, "X");
+    EXPECT_EQ(cell.foreground, ansiOfPc[colour]) << "PC colour " << colour;
+    EXPECT_EQ(cell.background, 0) << "PC colour " << colour;
+  }
+  EXPECT_EQ(terminal.cell(13, 1).foreground, 9);
+  EXPECT_EQ(terminal.cell(13, 1).background, 4);
+  EXPECT_FALSE(terminal.cursorVisible());
+}
+
+TEST(ProbeScreen, WithoutUtf8TheFrameAndHeartsHaveAsciiStandIns) {
+  ProgramStart start = probe();
+  start.environment = {{"LANG", "C"}, {"LC_ALL", "C"}};
+  PtyTerminal terminal(start);
+  ASSERT_TRUE(terminal.waitForText(1, "key probe"));
+  EXPECT_EQ(terminal.cell(3, 7).text, "*");  // 3, the heart
+  EXPECT_EQ(terminal.cell(3 + 201 / 32, 1 + (201 % 32) * 2).text, "+");
+  EXPECT_EQ(terminal.cell(3 + 205 / 32, 1 + (205 % 32) * 2).text, "=");
+  EXPECT_EQ(terminal.cell(3 + 219 / 32, 1 + (219 % 32) * 2).text, "#");
+}
+
+TEST(ProbeScreen, ATooSmallTerminalAsksToBeEnlargedAndKeysWait) {
+  PtyTerminal terminal(probe(20, 60));
+  ASSERT_TRUE(terminal.waitForText(1, "Please make this terminal at least 80")) << terminal.screenText();
+  terminal.send("k");
+  terminal.pump(std::chrono::milliseconds(50));
+  terminal.resize(25, 80);
+  ASSERT_TRUE(terminal.waitForText(1, "key probe")) << terminal.screenText();
+  ASSERT_TRUE(terminal.waitForText(kKeyRow, "key: 6B")) << terminal.screenText();
+  EXPECT_EQ(terminal.cell(3, 7).text, "\u2665");
+  terminal.resize(24, 80);
+  ASSERT_TRUE(terminal.waitForText(1, "Please make this terminal")) << terminal.screenText();
+  terminal.resize(30, 100);
+  ASSERT_TRUE(terminal.waitForText(1, "key probe")) << terminal.screenText();
+  EXPECT_EQ(terminal.rowText(kKeyRow).substr(0, 7), "key: 6B");
+}
+
+// Every way the program can end gives the terminal back as it found it and
+// leaves the last screen in view, on the normal screen.
+struct Ending {
+  const char* name;
+  std::string keys;
+  int signal;  // sent instead of keys when not 0
+  bool endsBySignal;
+  int status;  // exit status, or the signal that ended it
+};
+
+class ProbeEndings : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(ProbeEndings, GiveTheTerminalBackWithTheLastScreenInView) {
+  const Ending& ending = GetParam();
+  PtyTerminal terminal(probe());
+  const termios before = terminal.modes();
+  ASSERT_TRUE(terminal.waitForText(1, "key probe"));
+  EXPECT_TRUE(terminal.onAlternateScreen());
+  terminal.send("7");
+  ASSERT_TRUE(terminal.waitForText(kKeyRow, "key: 37"));
+  EXPECT_FALSE(sameModes(terminal.modes(), before)) << "the probe should have set raw modes";
+  if (ending.signal != 0) {
+    ::kill(terminal.pid(), ending.signal);
+  } else {
+    terminal.send(ending.keys);
+  }
+  const std::optional<int> status = terminal.waitForExit();
+  ASSERT_TRUE(status.has_value());
+  if (ending.endsBySignal) {
+    ASSERT_TRUE(WIFSIGNALED(*status));
+    EXPECT_EQ(WTERMSIG(*status), ending.status);
+  } else {
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), ending.status);
+  }
+  EXPECT_TRUE(sameModes(terminal.modes(), before));
+  EXPECT_FALSE(terminal.onAlternateScreen());
+  EXPECT_TRUE(terminal.cursorVisible());
+  const std::string screen = terminal.screenText();
+  EXPECT_NE(screen.find("key probe"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("keys read:"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("\u2665"), std::string::npos) << screen;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllEndings, ProbeEndings,
+                         ::testing::Values(Ending{"Quit", "q", 0, false, 0}, Ending{"CtrlC", "\x03", 0, false, 0},
+                                           Ending{"FatalError", "e", 0, false, 5},
+                                           Ending{"Abort", "a", 0, true, SIGABRT},
+                                           Ending{"Term", "", SIGTERM, true, SIGTERM},
+                                           Ending{"Hangup", "", SIGHUP, true, SIGHUP},
+                                           Ending{"Interrupt", "", SIGINT, true, SIGINT}),
+                         [](const ::testing::TestParamInfo<Ending>& param) { return std::string(param.param.name); });
+
+TEST(ProbeEndings, AFatalErrorLineStaysOnTheLastScreen) {
+  PtyTerminal terminal(probe());
+  ASSERT_TRUE(terminal.waitForText(1, "key probe"));
+  terminal.send("e");
+  ASSERT_TRUE(terminal.waitForExit().has_value());
+  EXPECT_NE(terminal.screenText().find("Error 5  at pgm-ctr: 1 "), std::string::npos) << terminal.screenText();
+}
+
+TEST(ProbeStart, WithoutATerminalItSaysSoOnOneLineAndExitsWith2) {
+  const std::string errors = ::testing::TempDir() + "probe_errors.txt";
+  const std::string command = std::string("'") + TALLYWICK_PROGRAM + "' </dev/null >/dev/null 2>'" + errors + "'";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  std::ifstream file(errors);
+  std::stringstream text;
+  text << file.rdbuf();
+  const std::string message = text.str();
+  EXPECT_FALSE(message.empty());
+  EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+}
+
+}  // namespace
+}  // namespace tallywick::e2e

@@ -1,0 +1,214 @@
+#include "pty_terminal.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+namespace tallywick::e2e {
+
+namespace {
+
+void appendUtf8(std::string& out, std::uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+int colourIndex(const VTermColor& colour, bool foreground) {
+  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) return -1;
+  if (VTERM_COLOR_IS_INDEXED(&colour)) return colour.indexed.idx;
+  return -2;  // a direct colour: the program never sends one
+}
+
+}  // namespace
+
+PtyTerminal::PtyTerminal(const ProgramStart& start) : rows_(start.rows), columns_(start.columns) {
+  vterm_ = vterm_new(rows_, columns_);
+  vterm_set_utf8(vterm_, 1);
+  screen_ = vterm_obtain_screen(vterm_);
+  vterm_screen_enable_altscreen(screen_, 1);
+  static const VTermScreenCallbacks callbacks = [] {
+    VTermScreenCallbacks c{};
+    c.settermprop = [](VTermProp prop, VTermValue* value, void* self) {
+      return onTermProp(static_cast<int>(prop), value, self);
+    };
+    return c;
+  }();
+  vterm_screen_set_callbacks(screen_, &callbacks, this);
+  vterm_screen_reset(screen_, 1);
+
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows_);
+  size.ws_col = static_cast<unsigned short>(columns_);
+  pid_ = forkpty(&master_, nullptr, nullptr, &size);
+  if (pid_ < 0) throw std::runtime_error("forkpty failed");
+  if (pid_ == 0) {
+    ::setenv("TERM", "xterm-256color", 1);
+    ::setenv("LANG", "C.UTF-8", 1);
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    for (const auto& [name, value] : start.environment)
+      ::setenv(name.c_str(), value.c_str(), 1);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(start.program.c_str()));
+    for (const std::string& argument : start.arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    ::execv(start.program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+PtyTerminal::~PtyTerminal() {
+  if (!exitStatus_) {
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+  ::close(master_);
+  vterm_free(vterm_);
+}
+
+int PtyTerminal::onTermProp(int prop, const void* value, void* self) {
+  auto* terminal = static_cast<PtyTerminal*>(self);
+  const auto* v = static_cast<const VTermValue*>(value);
+  if (prop == VTERM_PROP_CURSORVISIBLE) terminal->cursorVisible_ = v->boolean != 0;
+  if (prop == VTERM_PROP_ALTSCREEN) terminal->alternateScreen_ = v->boolean != 0;
+  return 1;
+}
+
+void PtyTerminal::send(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(master_, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR || errno == EAGAIN) {
+        pump(1ms);
+        continue;
+      }
+      return;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+void PtyTerminal::resize(int rows, int columns) {
+  rows_ = rows;
+  columns_ = columns;
+  vterm_set_size(vterm_, rows, columns);
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ::ioctl(master_, TIOCSWINSZ, &size);
+}
+
+void PtyTerminal::pump(std::chrono::milliseconds wait) {
+  const auto until = Clock::now() + wait;
+  char buffer[8192];
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+    pollfd ready{master_, POLLIN, 0};
+    const int count = ::poll(&ready, 1, static_cast<int>(std::max<long>(left.count(), 0)));
+    if (count <= 0) return;
+    const ssize_t got = ::read(master_, buffer, sizeof buffer);
+    if (got <= 0) {
+      // The program has closed the terminal; nothing more will come.
+      if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+        std::this_thread::sleep_for(std::min<std::chrono::milliseconds>(left, 5ms));
+        if (Clock::now() >= until) return;
+      }
+      continue;
+    }
+    bytesRead_ += static_cast<std::size_t>(got);
+    lastOutput_ = Clock::now();
+    vterm_input_write(vterm_, buffer, static_cast<std::size_t>(got));
+    if (Clock::now() >= until) return;
+  }
+}
+
+bool PtyTerminal::waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+  const auto until = Clock::now() + limit;
+  while (!condition()) {
+    if (Clock::now() >= until) return false;
+    pump(10ms);
+  }
+  return true;
+}
+
+bool PtyTerminal::waitForText(int row, std::string_view text, std::chrono::milliseconds limit) {
+  return waitUntil([&] { return rowText(row).find(text) != std::string::npos; }, limit);
+}
+
+std::optional<int> PtyTerminal::waitForExit(std::chrono::milliseconds limit) {
+  const auto until = Clock::now() + limit;
+  while (!exitStatus_) {
+    pump(5ms);
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      exitStatus_ = status;
+      pump(20ms);  // what it wrote last
+      break;
+    }
+    if (Clock::now() >= until) break;
+  }
+  return exitStatus_;
+}
+
+std::string PtyTerminal::rowText(int row) const {
+  std::string out;
+  for (int column = 1; column <= columns_; ++column)
+    out += cell(row, column).text;
+  return out;
+}
+
+std::string PtyTerminal::screenText() const {
+  std::string out;
+  for (int row = 1; row <= rows_; ++row)
+    out += rowText(row) + "\n";
+  return out;
+}
+
+ScreenCell PtyTerminal::cell(int row, int column) const {
+  VTermScreenCell raw{};
+  vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &raw);
+  ScreenCell cell;
+  if (raw.chars[0] == 0) {
+    cell.text.push_back(' ');
+  } else {
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && raw.chars[i] != 0; ++i)
+      appendUtf8(cell.text, raw.chars[i]);
+  }
+  cell.foreground = colourIndex(raw.fg, true);
+  cell.background = colourIndex(raw.bg, false);
+  cell.bold = raw.attrs.bold != 0;
+  return cell;
+}
+
+termios PtyTerminal::modes() const {
+  termios modes{};
+  ::tcgetattr(master_, &modes);
+  return modes;
+}
+
+}  // namespace tallywick::e2e

@@ -1,0 +1,87 @@
+// A program run in a pseudo-terminal whose screen is read back through
+// libvterm, a terminal emulator of its own: what the tests see is what a
+// real terminal would show, not what our code believes it sent.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace tallywick::e2e {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// A generous limit for anything the program should do at once: it only ends
+// a test that would otherwise hang, it measures nothing.
+inline constexpr std::chrono::milliseconds kPatience{10000};
+
+struct ScreenCell {
+  std::string text;     // the character, UTF-8
+  int foreground = -1;  // palette index, -1 for the terminal's default
+  int background = -1;
+  bool bold = false;
+};
+
+struct ProgramStart {
+  std::string program;
+  std::vector<std::string> arguments;
+  int rows = 25;
+  int columns = 80;
+  std::vector<std::pair<std::string, std::string>> environment;  // set on top of TERM and the UTF-8 locale
+};
+
+class PtyTerminal {
+ public:
+  explicit PtyTerminal(const ProgramStart& start);
+  ~PtyTerminal();
+  PtyTerminal(const PtyTerminal&) = delete;
+  PtyTerminal& operator=(const PtyTerminal&) = delete;
+
+  void send(std::string_view bytes);
+  void resize(int rows, int columns);
+
+  // Reads what the program wrote for up to `wait`.
+  void pump(std::chrono::milliseconds wait);
+  // Reads until `condition` holds; false if it never did within `limit`.
+  bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = kPatience);
+  bool waitForText(int row, std::string_view text, std::chrono::milliseconds limit = kPatience);
+  // Reads until the program has ended; its wait status, or nothing.
+  std::optional<int> waitForExit(std::chrono::milliseconds limit = kPatience);
+
+  std::string rowText(int row) const;  // rows and columns from 1, as the drill counts
+  std::string screenText() const;
+  ScreenCell cell(int row, int column) const;
+  bool cursorVisible() const { return cursorVisible_; }
+  bool onAlternateScreen() const { return alternateScreen_; }
+
+  termios modes() const;
+  pid_t pid() const { return pid_; }
+  std::size_t bytesRead() const { return bytesRead_; }
+  Clock::time_point lastOutput() const { return lastOutput_; }
+
+ private:
+  static int onTermProp(int prop, const void* value, void* self);
+
+  pid_t pid_ = -1;
+  int master_ = -1;
+  VTerm* vterm_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  int rows_ = 0;
+  int columns_ = 0;
+  bool cursorVisible_ = true;
+  bool alternateScreen_ = false;
+  std::size_t bytesRead_ = 0;
+  Clock::time_point lastOutput_{};
+  std::optional<int> exitStatus_;
+};
+
+}  // namespace tallywick::e2e
