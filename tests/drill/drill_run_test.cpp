@@ -110,6 +110,28 @@ TEST(DrillRun, ASheetStoppedWithF1LeavesTheRecordsAlone) {
   EXPECT_EQ(glyphs(machine.console(), 2, 56, 58), " 2 ");
 }
 
+TEST(DrillRun, F1AfterTheTwelfthAnswerShowsTheClockAgainAndTheSheetNoLongerCounts) {
+  const auto sums = testing::sheetSumsOfSeed1(1);
+  auto finishedThenF1 = [&sums](TestMachine& machine) {
+    machine.at(0s).type("x");
+    answerAllRight(machine, sums[0], 0s);
+    machine.at(40s).pressF1();
+  };
+  TestMachine stopped;
+  finishedThenF1(stopped);
+  stopped.at(41s).key(kEsc);
+  expectEndedWithTheScreenKept(stopped, runSeed1(stopped));
+  EXPECT_EQ(glyphs(stopped.console(), 2, 56, 59), " 40 ");
+
+  TestMachine nextSheet;
+  finishedThenF1(nextSheet);
+  nextSheet.at(41s).type(" ");
+  nextSheet.at(43s).pressF1();
+  nextSheet.at(44s).key(kEsc);
+  expectEndedWithTheScreenKept(nextSheet, runSeed1(nextSheet));
+  EXPECT_EQ(nextSheet.row(25), std::string(80, ' '));
+}
+
 TEST(DrillRun, AKeyInSheetDoneShowsTheClockAgainAndSpaceRecordsThatTime) {
   const auto sums = testing::sheetSumsOfSeed1(1);
   TestMachine machine;
