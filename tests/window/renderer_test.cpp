@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -23,7 +24,7 @@ class Renderer : public ::testing::Test {
   ScreenImage image;
   Picture picture;
 
-  void render(BlinkPhase phase = {}) { renderScreen(image, font, phase, picture); }
+  void render(BlinkPhase phase = {}) { renderScreen(image, font, phase, picture.target()); }
 
   // The cell's 8 x 16 pixels must be the font's bitmap in the two colours.
   void expectCell(int row, int column, std::uint8_t glyph, std::uint32_t foreground, std::uint32_t background,
@@ -138,6 +139,65 @@ TEST_F(Renderer, CursorIsALineAtTheBottomOfItsCellInItsForeground) {
     }
     expectCell(25, 31, ' ', kLightGrey, kBlack, std::string(c.what) + ", the next cell");
   }
+}
+
+TEST_F(Renderer, EnlargesEveryPixelToAWholeBlockAtItsPlaceInTheTarget) {
+  image.at(1, 1) = Cell{3, 0x04};
+  image.at(25, 80) = Cell{201, 0x1E};
+  image.at(13, 40) = Cell{'7', 0x0E};
+  image.cursorVisible = true;
+  image.cursorRow = 13;
+  image.cursorColumn = 40;
+  render();
+  // Three times as large, 5 pixels in and 2 down, in a buffer with slack at
+  // the end of each row, and in a pixel format of its own (here: swapped bytes).
+  constexpr int kScale = 3;
+  constexpr int kLeft = 5;
+  constexpr int kTop = 2;
+  constexpr int kPitch = kPictureWidth * kScale + 2 * kLeft + 7;
+  constexpr std::uint32_t kUntouched = 0x12345678;
+  std::vector<std::uint32_t> big(static_cast<std::size_t>(kPitch * (kPictureHeight * kScale + 2 * kTop)), kUntouched);
+  PixelTarget target{big.data(), kPitch, kLeft, kTop, kScale, {}};
+  for (std::size_t i = 0; i < 16; ++i)
+    target.colours[i] = __builtin_bswap32(kPcPalette[i]);
+  renderScreen(image, font, BlinkPhase{}, target);
+
+  int wrong = 0;
+  for (int y = 0; y < kPictureHeight * kScale + 2 * kTop; ++y) {
+    for (int x = 0; x < kPitch; ++x) {
+      const bool inside =
+          x >= kLeft && x < kLeft + kPictureWidth * kScale && y >= kTop && y < kTop + kPictureHeight * kScale;
+      const std::uint32_t expected =
+          inside ? __builtin_bswap32(picture.at((x - kLeft) / kScale, (y - kTop) / kScale)) : kUntouched;
+      if (big[static_cast<std::size_t>(y * kPitch + x)] != expected && ++wrong <= 3) {
+        ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex
+                      << big[static_cast<std::size_t>(y * kPitch + x)] << ", not " << expected;
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(Renderer, OneCellAloneDrawsWhatTheWholeScreenDrawsThere) {
+  image.at(4, 4) = Cell{219, 0x01};
+  image.at(4, 5) = Cell{'+', 0x0E};
+  image.cursorVisible = true;
+  image.cursorRow = 4;
+  image.cursorColumn = 5;
+  Picture whole;
+  renderScreen(image, font, BlinkPhase{}, whole.target());
+  constexpr std::uint32_t kUntouched = 0xDEADBEEF;
+  std::fill(picture.pixels.begin(), picture.pixels.end(), kUntouched);
+  for (int column = 3; column <= 6; ++column)
+    renderCell(image, 4, column, font, BlinkPhase{}, picture.target());
+  for (int y = 3 * 16; y < 4 * 16; ++y) {
+    for (int x = 2 * 8; x < 6 * 8; ++x)
+      ASSERT_EQ(picture.at(x, y), whole.at(x, y)) << x << "," << y;
+  }
+  // Nothing outside the cells drawn.
+  EXPECT_EQ(picture.at(0, 0), kUntouched);
+  EXPECT_EQ(picture.at(6 * 8, 3 * 16), kUntouched);
+  EXPECT_EQ(picture.at(5 * 8, 4 * 16), kUntouched);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The cell model drawn as the PC's text mode draws it: 80 x 25 cells of the
-// font's 8 x 16 glyphs in the sixteen colours of the PC palette. Pure, so
-// the window only copies the picture and tests compare its pixels.
+// font's 8 x 16 glyphs in the sixteen colours of the PC palette, each pixel
+// enlarged to a square block of whole pixels. Pure, so that the window only
+// says where to draw and tests compare the pixels.
 #pragma once
 
 #include <array>
@@ -28,13 +29,27 @@ inline constexpr std::array<std::uint32_t, 16> kPcPalette = {
 inline constexpr int kCursorFirstRow = 13;
 inline constexpr int kCursorLastRow = 14;
 
-// 640 x 400 pixels, row after row, each 0x00RRGGBB.
+// Any buffer of 32-bit pixels: the window's surface, or a Picture.
+struct PixelTarget {
+  std::uint32_t* pixels = nullptr;
+  int pitch = 0;    // pixels from the start of one row to the next
+  int originX = 0;  // where the picture's top left pixel lands
+  int originY = 0;
+  int scale = 1;                                       // each pixel of the picture becomes scale x scale pixels
+  std::array<std::uint32_t, 16> colours = kPcPalette;  // the palette in the buffer's pixel format
+};
+
+// Draws one cell, with the cursor when it stands there and shows.
+void renderCell(const ScreenImage& image, int row, int column, const GlyphFont& font, BlinkPhase phase,
+                const PixelTarget& target);
+void renderScreen(const ScreenImage& image, const GlyphFont& font, BlinkPhase phase, const PixelTarget& target);
+
+// 640 x 400 pixels one to one, row after row, each 0x00RRGGBB.
 struct Picture {
   std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(kPictureWidth * kPictureHeight);
 
   std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * kPictureWidth + x)]; }
+  PixelTarget target() { return PixelTarget{pixels.data(), kPictureWidth}; }
 };
-
-void renderScreen(const ScreenImage& image, const GlyphFont& font, BlinkPhase phase, Picture& picture);
 
 }  // namespace tallywick
