@@ -18,6 +18,7 @@ constexpr std::int64_t kWholeNoteTicksTimesTempo = 139825;
 constexpr int kMinTempo = 32, kMaxTempo = 255;
 constexpr int kMaxOctave = 6;
 constexpr int kMaxNoteLength = 64;
+constexpr int kHighestNoteNumber = 12 * (kMaxOctave + 1);
 
 class Reader {
  public:
@@ -105,12 +106,18 @@ MusicError readMusic(std::string_view text, MusicSettings& settings, const std::
     } else if (command == 'P') {
       const int length = readLength(reader, settings);
       emit(timedNote(0, length, readDots(reader), settings));
+    } else if (command == 'N') {
+      const std::optional<int> number = reader.number();
+      if (number && *number <= kHighestNoteNumber) {
+        const std::uint32_t divisor = *number == 0 ? 0 : divisorOf(*number - 1);
+        emit(timedNote(divisor, settings.noteLength, readDots(reader), settings));
+      }
     } else if (command == '>') {
       settings.octave = std::min(settings.octave + 1, kMaxOctave);
     } else if (command == '<') {
       settings.octave = std::max(settings.octave - 1, 0);
     }
-    // Anything else (spaces, "N", "X", stray characters) is skipped.
+    // Anything else (spaces, "X", stray characters, their digits) is skipped.
   }
   return MusicError::None;
 }

@@ -29,6 +29,9 @@ class ClockedSound final : public SoundOutput {
   bool busy() override;
   Nanos untilNextChange() override;
 
+  // When the last note enqueued ends, or ended.
+  Nanos endsAt() const { return origin_ + playerTicksToNanos(scheduledTicks_); }
+
   // Every note with the moment it starts; kept only when asked for.
   const std::vector<Played>& history() const { return history_; }
 

@@ -1,0 +1,123 @@
+// The note schedule on a clock: the queue of waiting notes, runs of tunes
+// played back to back, and the moment the last note has ended.
+#include "console/sound/clocked_sound.hpp"
+
+#include <gtest/gtest.h>
+
+#include "sound/fake_clock.hpp"
+#include "sound/tunes.hpp"
+
+namespace tallywick::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+const Note kQuarter{1694, kTuneSoundingTicks, kTuneSilentTicks};
+// 155 player ticks of 2048 / 1193180 s: 266.05 ms, to the nanosecond below.
+constexpr Nanos kQuarterLength{266'045'357};
+
+TEST(ClockedSound, TicksBecomeClockTimeWithoutDrift) {
+  EXPECT_EQ(playerTicksToNanos(155), kQuarterLength);
+  // A run is timed from its start, so 1000 notes end where 155000 ticks do,
+  // not 1000 roundings later.
+  EXPECT_EQ(playerTicksToNanos(155'000), Nanos{266'045'357'783});
+}
+
+TEST(ClockedSound, ThirtyTwoNotesWaitBehindTheOneSoundingUntilTheHeadStarts) {
+  FakeClock clock;
+  ClockedSound sound(clock);
+  for (int i = 0; i < 33; ++i)
+    sound.enqueue(kQuarter);
+  EXPECT_EQ(sound.waitingNotes(), 32);
+  EXPECT_EQ(sound.untilNextChange(), kQuarterLength);
+
+  clock.set(kQuarterLength - 1ns);
+  EXPECT_EQ(sound.waitingNotes(), 32);
+  EXPECT_EQ(sound.untilNextChange(), 1ns);
+  clock.set(kQuarterLength);
+  EXPECT_EQ(sound.waitingNotes(), 31);
+
+  // Room made, one more goes in behind the rest.
+  sound.enqueue(kQuarter);
+  EXPECT_EQ(sound.waitingNotes(), 32);
+  clock.set(playerTicksToNanos(155 * 2));
+  EXPECT_EQ(sound.waitingNotes(), 31);
+}
+
+TEST(ClockedSound, TwoTunesBackToBackPlayAsOneRunOfEightNotes) {
+  // The second tune queued while the first sounds, right as it ends, or
+  // after a pause; only the pause may leave a gap.
+  struct Case {
+    const char* name;
+    Nanos secondQueuedAt;
+    Nanos secondStartsAt;
+  };
+  const Nanos firstEnds = playerTicksToNanos(4 * 155);
+  const Case cases[] = {
+      {"while the first sounds", 300ms, firstEnds},
+      {"at the first's last moment", firstEnds - 1ns, firstEnds},
+      {"as the first ends", firstEnds, firstEnds},
+      {"after a pause", firstEnds + 2s, firstEnds + 2s},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeClock clock;
+    ClockedSound sound(clock, true);
+    MusicSettings settings;
+    for (const Note& n : readNotes(kRisingTune, settings))
+      sound.enqueue(n);
+    clock.set(c.secondQueuedAt);
+    for (const Note& n : readNotes(kRisingTune, settings))
+      sound.enqueue(n);
+
+    const std::vector<ClockedSound::Played>& played = sound.history();
+    ASSERT_EQ(played.size(), 8u);
+    for (std::size_t i = 0; i < 8; ++i) {
+      const Nanos expected = i < 4 ? playerTicksToNanos(155 * static_cast<std::int64_t>(i))
+                                   : c.secondStartsAt + playerTicksToNanos(155 * static_cast<std::int64_t>(i - 4));
+      EXPECT_EQ(played[i].startsAt, expected) << "note " << i;
+    }
+  }
+}
+
+TEST(ClockedSound, BusyEndsExactlyWithTheLastSilentPart) {
+  FakeClock clock;
+  ClockedSound sound(clock);
+  EXPECT_FALSE(sound.busy());
+  EXPECT_EQ(sound.untilNextChange(), Nanos::max());
+
+  clock.set(5s);
+  for (const Note& n : readNotes(kFallingTune))
+    sound.enqueue(n);
+  // 465 ticks: 798.14 ms.
+  const Nanos end = 5s + playerTicksToNanos(465);
+  EXPECT_EQ(end - 5s, Nanos{798'136'073});
+
+  clock.set(5s + playerTicksToNanos(2 * 155));
+  EXPECT_TRUE(sound.busy());
+  EXPECT_EQ(sound.waitingNotes(), 0);  // the last note sounds
+  EXPECT_EQ(sound.untilNextChange(), end - clock.steadyNow());
+  clock.set(end - playerTicksToNanos(19));  // its silent part begins
+  EXPECT_TRUE(sound.busy());
+  clock.set(end - 1ns);
+  EXPECT_TRUE(sound.busy());
+  clock.set(end);
+  EXPECT_FALSE(sound.busy());
+  EXPECT_EQ(sound.endsAt(), end);
+}
+
+TEST(ClockedSound, ANoteAfterSilenceStartsAtOnce) {
+  FakeClock clock;
+  ClockedSound sound(clock, true);
+  sound.enqueue(kQuarter);
+  clock.set(10s);
+  EXPECT_FALSE(sound.busy());
+  sound.enqueue(kQuarter);
+  EXPECT_TRUE(sound.busy());
+  EXPECT_EQ(sound.waitingNotes(), 0);
+  EXPECT_EQ(sound.history().back().startsAt, 10s);
+  EXPECT_EQ(sound.endsAt(), 10s + kQuarterLength);
+}
+
+}  // namespace
+}  // namespace tallywick::testing
