@@ -83,8 +83,8 @@ std::string presentImage(const TerminalStrings& strings, TerminalView& view, con
 }
 
 std::string renderImageLines(const TerminalStrings& strings, const ScreenImage& image) {
-  std::string out;
-  std::optional<CellLook> pen;
+  std::string out = strings.resetLook;
+  std::optional<CellLook> pen = CellLook{};
   // Blank rows at the bottom are left out: on a terminal of exactly 25 rows
   // the prompt then takes one of them instead of pushing the top row away.
   int lastRow = kScreenRows;
@@ -99,7 +99,7 @@ std::string renderImageLines(const TerminalStrings& strings, const ScreenImage& 
     // Reset before the line end so that the terminal does not fill the rest
     // of a wider line with the sheet's background.
     out += strings.resetLook;
-    pen.reset();
+    pen = CellLook{};
     out += "\r\n";
   }
   return out;
