@@ -1,0 +1,169 @@
+// The drill as a child meets it: the built program in a pseudo-terminal of
+// 80 x 25, keys sent as a terminal sends them, the screen read back through
+// libvterm. "--seed 1" makes the first sheet 2 + 2, 8 + 2, 4 + 4, 9 + 1, ...
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstring>
+
+#include "pty_terminal.hpp"
+
+namespace tallywick::e2e {
+namespace {
+
+constexpr int kAnsiRed = 1;
+constexpr int kAnsiBlue = 4;
+constexpr int kAnsiYellow = 11;  // PC 14, bright brown
+
+const char* const kHeart = "\u2665";
+
+ProgramStart drill(int rows = 25, int columns = 80) {
+  ProgramStart start;
+  start.program = TALLYWICK_PROGRAM;
+  start.arguments = {"--terminal", "--seed", "1"};
+  start.rows = rows;
+  start.columns = columns;
+  return start;
+}
+
+bool sameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+class Drill : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    before = terminal.modes();
+    ASSERT_TRUE(terminal.waitForText(5, "Welcome to the Tallywick")) << terminal.screenText();
+  }
+
+  // Leaves the title with a key that answering ignores, and waits until the
+  // first problem is highlighted.
+  void startFirstSheet() {
+    terminal.send("x");
+    ASSERT_TRUE(terminal.waitUntil([&] { return terminal.cell(4, 4).text == "\u2588"; })) << terminal.screenText();
+  }
+
+  PtyTerminal terminal{drill()};
+  termios before{};
+};
+
+TEST_F(Drill, TheTitleIsYellowOnBlack) {
+  EXPECT_NE(terminal.rowText(6).find("             by Quimbleton"), std::string::npos);
+  EXPECT_NE(terminal.rowText(13).find("F1 = Stop Clock"), std::string::npos);
+  EXPECT_NE(terminal.rowText(20).find("HIT ANY KEY TO CONTINUE......"), std::string::npos);
+  EXPECT_EQ(terminal.cell(5, 10).text, "W");
+  EXPECT_EQ(terminal.cell(5, 10).foreground, kAnsiYellow);
+  EXPECT_EQ(terminal.cell(5, 10).background, 0);
+  EXPECT_FALSE(terminal.cursorVisible());
+}
+
+TEST_F(Drill, TheFirstSheetHasItsProblemsInARedFrame) {
+  startFirstSheet();
+  EXPECT_EQ(terminal.cell(1, 3).text, "\u2554");
+  EXPECT_EQ(terminal.cell(1, 3).foreground, kAnsiRed);
+  EXPECT_EQ(terminal.cell(10, 21).text, "\u256c");
+  EXPECT_EQ(terminal.cell(24, 75).text, "\u255d");
+  EXPECT_NE(terminal.rowText(2).find("SCORE= 0"), std::string::npos);
+  EXPECT_EQ(terminal.cell(2, 5).foreground, kAnsiYellow);
+  // Problems 1 to 4: 2 + 2, 8 + 2, 4 + 4, 9 + 1; problem 7: 0 + 7.
+  struct Problem {
+    int row, anchor;
+    const char* first;
+    const char* second;
+  } problems[] = {{5, 11, "2", "2"}, {5, 29, "8", "2"}, {5, 47, "4", "4"}, {5, 65, "9", "1"}, {12, 47, "0", "7"}};
+  for (const Problem& p : problems) {
+    EXPECT_EQ(terminal.cell(p.row, p.anchor + 1).text, p.first) << p.anchor;
+    EXPECT_EQ(terminal.cell(p.row + 1, p.anchor - 2).text, "+") << p.anchor;
+    EXPECT_EQ(terminal.cell(p.row + 1, p.anchor + 1).text, p.second) << p.anchor;
+    EXPECT_EQ(terminal.cell(p.row, p.anchor + 1).foreground, kAnsiYellow) << p.anchor;
+  }
+  // The blue block frame marks problem 1.
+  EXPECT_EQ(terminal.cell(4, 4).foreground, kAnsiBlue);
+  EXPECT_EQ(terminal.cell(9, 20).text, "\u2588");
+}
+
+TEST_F(Drill, ARightAnswerEarnsHeartsAndAWrongOneShowsTheSum) {
+  startFirstSheet();
+  terminal.send("4");
+  ASSERT_TRUE(terminal.waitUntil([&] { return terminal.cell(8, 12).text == "4"; })) << terminal.screenText();
+  terminal.send("\r");
+  ASSERT_TRUE(terminal.waitUntil([&] { return terminal.cell(8, 14).text == kHeart; })) << terminal.screenText();
+  EXPECT_EQ(terminal.cell(8, 15).text, kHeart);
+  EXPECT_EQ(terminal.cell(8, 14).foreground, kAnsiRed);
+  ASSERT_TRUE(terminal.waitUntil([&] { return terminal.cell(2, 12).text == "1"; })) << terminal.screenText();
+  // Problem 2 is 8 + 2: answered 3, corrected with Backspace to 5.
+  ASSERT_TRUE(terminal.waitUntil([&] { return terminal.cell(4, 22).text == "\u2588"; })) << terminal.screenText();
+  terminal.send(
+      "3\x7f"
+      "5\r");
+  ASSERT_TRUE(terminal.waitForText(8, "wrong")) << terminal.screenText();
+  std::string mark;
+  for (int column = 26; column <= 30; ++column)
+    mark += terminal.cell(8, column).text;
+  EXPECT_EQ(mark, "wrong");
+  ASSERT_TRUE(terminal.waitForText(9, "its  10")) << terminal.screenText();
+  EXPECT_EQ(terminal.cell(9, 30).text, "0");
+  EXPECT_EQ(terminal.cell(2, 12).text, "1");
+}
+
+TEST_F(Drill, F1StopsTheClockAndSpaceStartsANewSheet) {
+  startFirstSheet();
+  terminal.send("4\r");
+  ASSERT_TRUE(terminal.waitUntil([&] { return terminal.cell(8, 14).text == kHeart; })) << terminal.screenText();
+  terminal.send("\x1bOP");  // F1 as xterm sends it
+  terminal.pump(std::chrono::milliseconds(100));
+  terminal.send(" ");
+  // The new sheet starts with a blanked first box and the score back at 0.
+  ASSERT_TRUE(terminal.waitUntil([&] { return terminal.cell(8, 14).text == " " && terminal.cell(2, 12).text == "0"; }))
+      << terminal.screenText();
+  ASSERT_TRUE(terminal.waitUntil([&] { return terminal.cell(4, 4).text == "\u2588"; })) << terminal.screenText();
+  // The stopped sheet did not count: row 25 shows no records.
+  EXPECT_EQ(terminal.rowText(25).find_first_not_of(' '), std::string::npos) << terminal.rowText(25);
+}
+
+TEST_F(Drill, EscEndsWithStatus0LeavingTheSheetAndTheTerminalAsTheyWere) {
+  startFirstSheet();
+  terminal.send("4\r");
+  ASSERT_TRUE(terminal.waitUntil([&] { return terminal.cell(8, 14).text == kHeart; })) << terminal.screenText();
+  terminal.send("\x1b[1;2P");  // Shift+F1 stops the clock too
+  terminal.pump(std::chrono::milliseconds(100));
+  terminal.send("\x1b");
+  const std::optional<int> status = terminal.waitForExit();
+  ASSERT_TRUE(status.has_value()) << terminal.screenText();
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  EXPECT_TRUE(sameModes(terminal.modes(), before));
+  EXPECT_FALSE(terminal.onAlternateScreen());
+  EXPECT_TRUE(terminal.cursorVisible());
+  // The last sheet, now on the normal screen, with its frame and hearts.
+  EXPECT_EQ(terminal.cell(1, 3).text, "\u2554");
+  EXPECT_EQ(terminal.cell(1, 3).foreground, kAnsiRed);
+  EXPECT_EQ(terminal.cell(8, 14).text, kHeart);
+  EXPECT_NE(terminal.rowText(2).find("SCORE= 1"), std::string::npos) << terminal.screenText();
+}
+
+TEST_F(Drill, CtrlCEndsAtOnceWithStatus0) {
+  startFirstSheet();
+  terminal.send("\x03");
+  const std::optional<int> status = terminal.waitForExit();
+  ASSERT_TRUE(status.has_value()) << terminal.screenText();
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  EXPECT_TRUE(sameModes(terminal.modes(), before));
+  EXPECT_FALSE(terminal.onAlternateScreen());
+  EXPECT_EQ(terminal.cell(1, 3).text, "\u2554");
+}
+
+TEST(DrillSize, ATooSmallTerminalWaitsForRoomAndThenShowsTheTitle) {
+  PtyTerminal terminal(drill(24, 80));
+  ASSERT_TRUE(terminal.waitForText(1, "Please make this terminal at least 80 columns by 25 rows"))
+      << terminal.screenText();
+  EXPECT_EQ(terminal.screenText().find("Welcome"), std::string::npos);
+  terminal.resize(25, 80);
+  ASSERT_TRUE(terminal.waitForText(5, "Welcome to the Tallywick")) << terminal.screenText();
+}
+
+}  // namespace
+}  // namespace tallywick::e2e
