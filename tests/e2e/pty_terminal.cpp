@@ -123,27 +123,27 @@ void PtyTerminal::resize(int rows, int columns) {
   ::ioctl(master_, TIOCSWINSZ, &size);
 }
 
+bool PtyTerminal::readSome(std::chrono::milliseconds wait) {
+  pollfd ready{master_, POLLIN, 0};
+  if (::poll(&ready, 1, static_cast<int>(wait.count())) <= 0) return false;
+  char buffer[8192];
+  const ssize_t got = ::read(master_, buffer, sizeof buffer);
+  if (got <= 0) {
+    // The program has closed its side: nothing more will come, so wait here
+    // instead of spinning on the hang-up.
+    std::this_thread::sleep_for(std::min<std::chrono::milliseconds>(wait, 5ms));
+    return false;
+  }
+  bytesRead_ += static_cast<std::size_t>(got);
+  lastOutput_ = Clock::now();
+  vterm_input_write(vterm_, buffer, static_cast<std::size_t>(got));
+  return true;
+}
+
 void PtyTerminal::pump(std::chrono::milliseconds wait) {
   const auto until = Clock::now() + wait;
-  char buffer[8192];
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
-    pollfd ready{master_, POLLIN, 0};
-    const int count = ::poll(&ready, 1, static_cast<int>(std::max<long>(left.count(), 0)));
-    if (count <= 0) return;
-    const ssize_t got = ::read(master_, buffer, sizeof buffer);
-    if (got <= 0) {
-      // The program has closed the terminal; nothing more will come.
-      if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
-        std::this_thread::sleep_for(std::min<std::chrono::milliseconds>(left, 5ms));
-        if (Clock::now() >= until) return;
-      }
-      continue;
-    }
-    bytesRead_ += static_cast<std::size_t>(got);
-    lastOutput_ = Clock::now();
-    vterm_input_write(vterm_, buffer, static_cast<std::size_t>(got));
-    if (Clock::now() >= until) return;
+  for (auto now = Clock::now(); now < until; now = Clock::now()) {
+    readSome(std::chrono::duration_cast<std::chrono::milliseconds>(until - now) + 1ms);
   }
 }
 
@@ -151,7 +151,7 @@ bool PtyTerminal::waitUntil(const std::function<bool()>& condition, std::chrono:
   const auto until = Clock::now() + limit;
   while (!condition()) {
     if (Clock::now() >= until) return false;
-    pump(10ms);
+    readSome(10ms);
   }
   return true;
 }

@@ -70,6 +70,8 @@ class PtyTerminal {
 
  private:
   static int onTermProp(int prop, const void* value, void* self);
+  // Waits up to `wait` for output and reads what is there; false if none came.
+  bool readSome(std::chrono::milliseconds wait);
 
   pid_t pid_ = -1;
   int master_ = -1;
