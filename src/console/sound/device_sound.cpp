@@ -76,8 +76,8 @@ void quitSdlAudio() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-// The opener thread: everything that may take a sound server's handshake.
-void openDevice(DeviceSound::Shared& shared) {
+// Everything that may take a sound server's handshake.
+void tryToOpenDevice(DeviceSound::Shared& shared) {
   {
     const std::lock_guard<std::mutex> lock(sdlInitLock());
     silenceSdlLog();
@@ -110,6 +110,13 @@ void openDevice(DeviceSound::Shared& shared) {
   shared.sampleRateHz.store(obtained.freq);
   SDL_PauseAudioDevice(device, 0);
   shared.state.store(DeviceSound::DeviceState::Open, std::memory_order_release);
+}
+
+// The opener thread. SDL keeps its error text in storage of its own for each
+// thread, freed for its own threads only: this one frees it before it ends.
+void openDevice(DeviceSound::Shared& shared) {
+  tryToOpenDevice(shared);
+  SDL_TLSCleanup();
 }
 
 }  // namespace
