@@ -69,7 +69,7 @@ void measureStart(const std::string& program) {
   for (int run = 0; run < kStarts; ++run) {
     const auto began = Clock::now();
     PtyTerminal terminal(drill(program));
-    if (!terminal.waitUntil([&] { return onTitle(terminal); })) continue;
+    if (!terminal.waitUntilFirst([&] { return onTitle(terminal); })) continue;
     starts.push_back(Millis(Clock::now() - began).count());
   }
   if (starts.empty()) {
@@ -132,7 +132,7 @@ void measureRun(const std::string& program) {
     const bool digit = key % 2 == 0;
     const auto sent = Clock::now();
     terminal.send(digit ? "1" : "\x7f");
-    if (!terminal.waitUntil([&] { return terminal.cell(8, 12).text == (digit ? "1" : " "); })) break;
+    if (!terminal.waitUntilFirst([&] { return terminal.cell(8, 12).text == (digit ? "1" : " "); })) break;
     latencies.push_back(Millis(Clock::now() - sent).count());
   }
   if (!latencies.empty()) {

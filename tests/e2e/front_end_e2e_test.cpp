@@ -178,8 +178,7 @@ TEST(ProbeScreen, ATooSmallTerminalAsksToBeEnlargedAndKeysWait) {
   terminal.resize(24, 80);
   ASSERT_TRUE(terminal.waitForText(1, "Please make this terminal")) << terminal.screenText();
   terminal.resize(30, 100);
-  ASSERT_TRUE(terminal.waitForText(1, "key probe")) << terminal.screenText();
-  EXPECT_EQ(terminal.rowText(kKeyRow).substr(0, 7), "key: 6B");
+  ASSERT_TRUE(terminal.waitForText(kKeyRow, "key: 6B")) << terminal.screenText();
 }
 
 // Every way the program can end gives the terminal back as it found it and

@@ -148,6 +148,13 @@ void PtyTerminal::pump(std::chrono::milliseconds wait) {
 }
 
 bool PtyTerminal::waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+  if (!waitUntilFirst(condition, limit)) return false;
+  while (readSome(5ms)) {
+  }
+  return true;
+}
+
+bool PtyTerminal::waitUntilFirst(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
   const auto until = Clock::now() + limit;
   while (!condition()) {
     if (Clock::now() >= until) return false;

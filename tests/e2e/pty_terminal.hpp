@@ -51,8 +51,12 @@ class PtyTerminal {
 
   // Reads what the program wrote for up to `wait`.
   void pump(std::chrono::milliseconds wait);
-  // Reads until `condition` holds; false if it never did within `limit`.
+  // Reads until `condition` holds, then on until the output pauses, so that
+  // the rest of a screen sent in one piece has arrived too. False if the
+  // condition never held within `limit`.
   bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = kPatience);
+  // The same without reading on: for measuring how soon the condition holds.
+  bool waitUntilFirst(const std::function<bool()>& condition, std::chrono::milliseconds limit = kPatience);
   bool waitForText(int row, std::string_view text, std::chrono::milliseconds limit = kPatience);
   // Reads until the program has ended; its wait status, or nothing.
   std::optional<int> waitForExit(std::chrono::milliseconds limit = kPatience);
