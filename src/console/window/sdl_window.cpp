@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+
+#include "console/sound/sdl_init_lock.hpp"
 
 namespace tallywick {
 
@@ -78,7 +81,10 @@ std::array<bool, kScreenRows * kScreenColumns> changedCells(const ScreenImage& b
 
 }  // namespace
 
+// The sound starts SDL's audio on a thread of its own; SDL's subsystem
+// counts are only safe under the program's one lock for them.
 SdlWindow::VideoSubsystem::VideoSubsystem() {
+  const std::lock_guard<std::mutex> lock(sdlInitLock());
   // The window's own surface is all a text screen needs. Without this SDL
   // puts that surface on a GL texture, and the GL driver alone costs some
   // 90 MB and a slower start.
