@@ -1,0 +1,205 @@
+// The built program in a pseudo-terminal, and the terminal misbehaving: it
+// goes away under the program (hang-up), with and without the hang-up signal
+// getting through, and it is resized again and again while a sheet is drawn.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pty_terminal.hpp"
+
+namespace tallywick {
+namespace {
+
+using namespace std::chrono_literals;
+using SteadyClock = std::chrono::steady_clock;
+
+// Only ends a test that would otherwise hang; it measures nothing.
+constexpr auto kPatience = 10s;
+
+// The program on a pseudo-terminal of its own, read as raw bytes: enough to
+// see that it has started, before the terminal is taken away.
+class HangUpRig {
+ public:
+  explicit HangUpRig(bool blockHangUpSignal) {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ < 0) throw std::runtime_error("forkpty failed");
+    if (pid_ == 0) {
+      ::setenv("TERM", "xterm-256color", 1);
+      ::setenv("LC_ALL", "C.UTF-8", 1);
+      if (blockHangUpSignal) {
+        // As a shell's nohup-like wrapper might leave it: the signal never
+        // arrives, so only the reads can tell that the terminal has gone.
+        sigset_t hangUp;
+        sigemptyset(&hangUp);
+        sigaddset(&hangUp, SIGHUP);
+        sigprocmask(SIG_BLOCK, &hangUp, nullptr);
+      }
+      ::execl(TALLYWICK_PROGRAM, TALLYWICK_PROGRAM, "--terminal", "--seed", "1", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+  }
+  ~HangUpRig() {
+    closeTerminal();
+    if (!status_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  HangUpRig(const HangUpRig&) = delete;
+  HangUpRig& operator=(const HangUpRig&) = delete;
+
+  bool waitForOutput(const std::string& text) {
+    const auto deadline = SteadyClock::now() + kPatience;
+    while (SteadyClock::now() < deadline) {
+      pollfd ready{master_, POLLIN, 0};
+      if (::poll(&ready, 1, 50) > 0) {
+        char buffer[4096];
+        const ssize_t got = ::read(master_, buffer, sizeof buffer);
+        if (got <= 0) return false;
+        output_.append(buffer, static_cast<std::size_t>(got));
+        if (output_.find(text) != std::string::npos) return true;
+      }
+    }
+    return false;
+  }
+  void send(std::string_view bytes) { (void)!::write(master_, bytes.data(), bytes.size()); }
+  void closeTerminal() {
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+  }
+  // The wait status once the program has ended; nothing if it is still
+  // running after the patience.
+  std::optional<int> waitForEnd() {
+    const auto deadline = SteadyClock::now() + kPatience;
+    while (SteadyClock::now() < deadline) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        status_ = status;
+        return status;
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    return std::nullopt;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int master_ = -1;
+  std::string output_;
+  std::optional<int> status_;
+};
+
+std::string describe(int status) {
+  if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return std::string("killed by ") + strsignal(WTERMSIG(status));
+  return "status " + std::to_string(status);
+}
+
+struct HangUpCase {
+  const char* name;
+  bool blockHangUpSignal;
+  bool duringSheet;  // else on the title screen
+};
+
+class TerminalHangUp : public ::testing::TestWithParam<HangUpCase> {};
+
+TEST_P(TerminalHangUp, TheProgramEndsByItselfWithoutACrash) {
+  const HangUpCase& c = GetParam();
+  HangUpRig rig(c.blockHangUpSignal);
+  ASSERT_TRUE(rig.waitForOutput("HIT ANY KEY")) << "the title never showed";
+  if (c.duringSheet) {
+    rig.send("4");
+    ASSERT_TRUE(rig.waitForOutput("SCORE=")) << "the sheet never showed";
+  }
+  rig.closeTerminal();
+
+  const std::optional<int> status = rig.waitForEnd();
+  ASSERT_TRUE(status.has_value()) << "the program went on running after its terminal had gone";
+  if (c.blockHangUpSignal) {
+    // Nothing but the reads told it: it ends as by the display closing.
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe(*status);
+  } else {
+    // The hang-up signal ends it as the signal would, after the terminal's
+    // modes were put back; or it saw the end of its input first.
+    const bool byHangUp = WIFSIGNALED(*status) && WTERMSIG(*status) == SIGHUP;
+    const bool byItself = WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+    EXPECT_TRUE(byHangUp || byItself) << describe(*status);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TerminalHangUp,
+                         ::testing::Values(HangUpCase{"SignalOnTitle", false, false},
+                                           HangUpCase{"SignalDuringSheet", false, true},
+                                           HangUpCase{"ReadsOnlyOnTitle", true, false},
+                                           HangUpCase{"ReadsOnlyDuringSheet", true, true}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// The screen as the terminal shows it, but for the clock's digits, which
+// depend on how long the run took.
+std::string screenWithoutClock(const e2e::PtyTerminal& terminal) {
+  std::string text;
+  for (int row = 1; row <= 25; ++row) {
+    std::string line = terminal.rowText(row);
+    if (const std::size_t at = line.find("TIME="); at != std::string::npos) line.replace(at, 9, "TIME=????");
+    for (int column = 1; column <= 80; ++column) {
+      const e2e::ScreenCell cell = terminal.cell(row, column);
+      line += ' ' + std::to_string(cell.foreground) + '/' + std::to_string(cell.background);
+    }
+    text += line + '\n';
+  }
+  return text;
+}
+
+e2e::ProgramStart drillStart() {
+  e2e::ProgramStart start;
+  start.program = TALLYWICK_PROGRAM;
+  start.arguments = {"--terminal", "--seed", "1"};
+  return start;
+}
+
+// The first sheet of seed 1 with its first answer typed, as an undisturbed
+// run shows it.
+std::string undisturbedSheet() {
+  e2e::PtyTerminal terminal(drillStart());
+  EXPECT_TRUE(terminal.waitForText(20, "HIT ANY KEY"));
+  terminal.send("4");
+  EXPECT_TRUE(terminal.waitForText(8, "4")) << terminal.screenText();
+  terminal.pump(300ms);
+  return screenWithoutClock(terminal);
+}
+
+TEST(TerminalResize, ABurstOfResizesWhileTheSheetIsDrawnLeavesTheRightScreen) {
+  const std::string expected = undisturbedSheet();
+
+  e2e::PtyTerminal terminal(drillStart());
+  ASSERT_TRUE(terminal.waitForText(20, "HIT ANY KEY"));
+  // The key starts the drawing of the sheet; the sizes change under it,
+  // larger, too small and back, faster than it can repaint.
+  terminal.send("4");
+  const int sizes[][2] = {{30, 100}, {20, 60}, {25, 80}, {24, 79}, {40, 132}, {10, 40}, {26, 81}};
+  for (int round = 0; round < 30; ++round) {
+    for (const auto& size : sizes)
+      terminal.resize(size[0], size[1]);
+    ::kill(terminal.pid(), SIGWINCH);
+  }
+  terminal.resize(25, 80);
+
+  const bool settled = terminal.waitUntil([&] { return screenWithoutClock(terminal) == expected; });
+  EXPECT_TRUE(settled) << "expected:\n" << expected << "shown:\n" << screenWithoutClock(terminal);
+}
+
+}  // namespace
+}  // namespace tallywick
