@@ -20,30 +20,44 @@ constexpr int kMaxOctave = 6;
 constexpr int kMaxNoteLength = 64;
 constexpr int kHighestNoteNumber = 12 * (kMaxOctave + 1);
 
-class Reader {
- public:
-  explicit Reader(std::string_view text) : text_(text) {}
-
-  bool done() const { return i_ >= text_.size(); }
-  char next() { return static_cast<char>(std::toupper(static_cast<unsigned char>(text_[i_++]))); }
-  bool accept(char c) {
-    if (done() || std::toupper(static_cast<unsigned char>(text_[i_])) != c) return false;
-    ++i_;
-    return true;
-  }
-  std::optional<int> number() {
-    if (done() || !std::isdigit(static_cast<unsigned char>(text_[i_]))) return std::nullopt;
-    int value = 0;
-    while (!done() && std::isdigit(static_cast<unsigned char>(text_[i_]))) {
-      value = std::min(value * 10 + (text_[i_++] - '0'), 100000);
-    }
-    return value;
-  }
-
- private:
-  std::string_view text_;
-  std::size_t i_ = 0;
+// Where the reader stands in the string.
+struct MusicCursor {
+  std::string_view text;
+  std::size_t at = 0;
 };
+
+bool atEnd(const MusicCursor& c) {
+  return c.at >= c.text.size();
+}
+
+char upper(char c) {
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
+char takeCommand(MusicCursor& c) {
+  return upper(c.text[c.at++]);
+}
+
+// Takes `wanted` (either case) if it comes next.
+bool accept(MusicCursor& c, char wanted) {
+  if (atEnd(c) || upper(c.text[c.at]) != wanted) return false;
+  ++c.at;
+  return true;
+}
+
+bool digitNext(const MusicCursor& c) {
+  return !atEnd(c) && std::isdigit(static_cast<unsigned char>(c.text[c.at]));
+}
+
+// The digits that come next, if any; a huge number stays huge without
+// overflowing, so that it is still out of every range.
+std::optional<int> takeNumber(MusicCursor& c) {
+  if (!digitNext(c)) return std::nullopt;
+  int value = 0;
+  while (digitNext(c))
+    value = std::min(value * 10 + (c.text[c.at++] - '0'), 100000);
+  return value;
+}
 
 Note timedNote(std::uint32_t divisor, int length, int dots, const MusicSettings& settings) {
   std::int64_t ticks = kWholeNoteTicksTimesTempo / settings.tempo / length;
@@ -60,57 +74,57 @@ std::uint32_t divisorOf(int semitone) {
   return kOctaveZeroDivisors[static_cast<std::size_t>(semitone % 12)] >> (semitone / 12);
 }
 
-int readDots(Reader& reader) {
+int readDots(MusicCursor& cursor) {
   int dots = 0;
-  while (reader.accept('.'))
+  while (accept(cursor, '.'))
     ++dots;
   return dots;
 }
 
-int readLength(Reader& reader, const MusicSettings& settings) {
-  const std::optional<int> n = reader.number();
+int readLength(MusicCursor& cursor, const MusicSettings& settings) {
+  const std::optional<int> n = takeNumber(cursor);
   return n && *n >= 1 && *n <= kMaxNoteLength ? *n : settings.noteLength;
 }
 
 }  // namespace
 
 MusicError readMusic(std::string_view text, MusicSettings& settings, const std::function<void(const Note&)>& emit) {
-  Reader reader(text);
-  while (!reader.done()) {
-    const char command = reader.next();
+  MusicCursor cursor{text};
+  while (!atEnd(cursor)) {
+    const char command = takeCommand(cursor);
     if (command >= 'A' && command <= 'G') {
       int semitone = settings.octave * 12 + kLetterSemitone[static_cast<std::size_t>(command - 'A')];
-      if (reader.accept('#') || reader.accept('+')) {
+      if (accept(cursor, '#') || accept(cursor, '+')) {
         ++semitone;
-      } else if (reader.accept('-')) {
+      } else if (accept(cursor, '-')) {
         --semitone;
       }
-      const int length = readLength(reader, settings);
-      emit(timedNote(divisorOf(semitone), length, readDots(reader), settings));
+      const int length = readLength(cursor, settings);
+      emit(timedNote(divisorOf(semitone), length, readDots(cursor), settings));
     } else if (command == 'T') {
-      const std::optional<int> tempo = reader.number();
+      const std::optional<int> tempo = takeNumber(cursor);
       if (!tempo || *tempo < kMinTempo || *tempo > kMaxTempo) return MusicError::BadTempo;
       settings.tempo = *tempo;
     } else if (command == 'O') {
-      const std::optional<int> octave = reader.number();
+      const std::optional<int> octave = takeNumber(cursor);
       if (!octave || *octave > kMaxOctave) return MusicError::BadOctave;
       settings.octave = *octave;
     } else if (command == 'M') {
-      if (reader.accept('B')) settings.background = true;
-      if (reader.accept('F')) settings.background = false;
+      if (accept(cursor, 'B')) settings.background = true;
+      if (accept(cursor, 'F')) settings.background = false;
       // MN, ML and MS (articulation) are read and ignored: every note keeps
       // its seven eighths.
-      reader.accept('N') || reader.accept('L') || reader.accept('S');
+      accept(cursor, 'N') || accept(cursor, 'L') || accept(cursor, 'S');
     } else if (command == 'L') {
-      settings.noteLength = readLength(reader, settings);
+      settings.noteLength = readLength(cursor, settings);
     } else if (command == 'P') {
-      const int length = readLength(reader, settings);
-      emit(timedNote(0, length, readDots(reader), settings));
+      const int length = readLength(cursor, settings);
+      emit(timedNote(0, length, readDots(cursor), settings));
     } else if (command == 'N') {
-      const std::optional<int> number = reader.number();
+      const std::optional<int> number = takeNumber(cursor);
       if (number && *number <= kHighestNoteNumber) {
         const std::uint32_t divisor = *number == 0 ? 0 : divisorOf(*number - 1);
-        emit(timedNote(divisor, settings.noteLength, readDots(reader), settings));
+        emit(timedNote(divisor, settings.noteLength, readDots(cursor), settings));
       }
     } else if (command == '>') {
       settings.octave = std::min(settings.octave + 1, kMaxOctave);
