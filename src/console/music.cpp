@@ -1,5 +1,6 @@
 #include "console/music.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <optional>
@@ -18,6 +19,9 @@ constexpr std::int64_t kWholeNoteTicksTimesTempo = 139825;
 constexpr int kMinTempo = 32, kMaxTempo = 255;
 constexpr int kMaxOctave = 6;
 constexpr int kMaxNoteLength = 64;
+// Each dot makes a note half as long again; past a few the length would
+// overflow, so further dots are read and have no effect.
+constexpr int kMaxDots = 4;
 constexpr int kHighestNoteNumber = 12 * (kMaxOctave + 1);
 
 // Where the reader stands in the string.
@@ -61,7 +65,7 @@ std::optional<int> takeNumber(MusicCursor& c) {
 
 Note timedNote(std::uint32_t divisor, int length, int dots, const MusicSettings& settings) {
   std::int64_t ticks = kWholeNoteTicksTimesTempo / settings.tempo / length;
-  for (int d = 0; d < dots; ++d)
+  for (int d = 0; d < std::min(dots, kMaxDots); ++d)
     ticks = ticks * 3 / 2;
   const std::int64_t silent = ticks / 8;
   return Note{divisor, static_cast<std::uint32_t>(ticks - silent), static_cast<std::uint32_t>(silent)};

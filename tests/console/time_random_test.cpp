@@ -87,6 +87,19 @@ TEST(Music, TuneErrorsAreFatalErrorFive) {
   }
 }
 
+TEST(Music, DotsBeyondFourDoNotStretchANoteFurther) {
+  TestMachine machine;
+  machine.run([](Console& c) {
+    c.playMusic("MBT32L1C....");
+    c.playMusic("MBT32L1C" + std::string(100, '.'));
+  });
+  const auto& played = machine.sound().history();
+  ASSERT_EQ(played.size(), 2u);
+  EXPECT_EQ(played[1].note, played[0].note);
+  EXPECT_EQ(played[0].note.soundingTicks + played[0].note.silentTicks, 22114u)
+      << "139825 div 32 is 4369 ticks, half as long again four times, rounding down each time";
+}
+
 TEST(Music, WithoutBackgroundModeTheCallReturnsWhenTheTuneHasPlayed) {
   TestMachine machine;
   machine.run([](Console& c) { c.playMusic("MFT225O2F#F#D"); });
