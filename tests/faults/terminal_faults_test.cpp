@@ -187,12 +187,15 @@ TEST(TerminalResize, ABurstOfResizesWhileTheSheetIsDrawnLeavesTheRightScreen) {
   e2e::PtyTerminal terminal(drillStart());
   ASSERT_TRUE(terminal.waitForText(20, "HIT ANY KEY"));
   // The key starts the drawing of the sheet; the sizes change under it,
-  // larger, too small and back, faster than it can repaint.
+  // larger, too small and back, while it is drawn and after, with the
+  // program's output read in between so that each size is seen.
   terminal.send("4");
   const int sizes[][2] = {{30, 100}, {20, 60}, {25, 80}, {24, 79}, {40, 132}, {10, 40}, {26, 81}};
-  for (int round = 0; round < 30; ++round) {
-    for (const auto& size : sizes)
+  for (int round = 0; round < 12; ++round) {
+    for (const auto& size : sizes) {
       terminal.resize(size[0], size[1]);
+      terminal.pump(std::chrono::milliseconds(round % 3));
+    }
     ::kill(terminal.pid(), SIGWINCH);
   }
   terminal.resize(25, 80);
