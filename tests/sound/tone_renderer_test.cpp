@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <numbers>
 #include <numeric>
 
@@ -221,8 +222,12 @@ TEST(ToneRenderer, HighTonesDoNotAlias) {
   }
 
   const double band = 0.4 * rate;  // the renderer's flat pass band
-  EXPECT_GT(inharmonicShareDb(naive, rate, hz, band), -30.0);
-  EXPECT_LT(inharmonicShareDb(steady, rate, hz, band), -80.0);
+  const double naiveDb = inharmonicShareDb(naive, rate, hz, band);
+  const double renderedDb = inharmonicShareDb(steady, rate, hz, band);
+  std::printf("[ figure   ] inharmonic energy of a %.1f Hz tone at %lld Hz: %.1f dB (ideal jumps: %.1f dB)\n", hz,
+              static_cast<long long>(rate), renderedDb, naiveDb);
+  EXPECT_GT(naiveDb, -30.0);
+  EXPECT_LT(renderedDb, -80.0);
 }
 
 }  // namespace
