@@ -7,7 +7,8 @@
 //   moves, so "E#" is F and "B#" the C of the next octave.
 // - A number after a letter (1 to 64) is that note's length, "L" n sets the
 //   length of the notes that follow; a number outside 1 to 64 keeps the length.
-//   Each "." after a note makes it half as long again.
+//   Each "." after a note makes it half as long again; dots past the fourth
+//   are read and change nothing.
 // - "P" n is a rest of length n; "N" n plays note n of the seven octaves
 //   (1 is the C of octave 0), "N0" is a rest, a larger n is skipped.
 // - ">" and "<" move one octave up or down, stopping at 6 and 0.
