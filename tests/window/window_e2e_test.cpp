@@ -204,7 +204,10 @@ TEST_F(WindowEndToEnd, TitleKeyFirstSheetF1AndEscInTheWindow) {
   const std::string program = programPath();
   const auto started = Clock::now();
   program_ =
-      testing::startProcess({program, "--window", "--seed", "1"}, {display_->environment(), "SDL_AUDIODRIVER=dummy"});
+      // X's and D-Bus's libraries keep memory to the end on purpose, which a
+      // sanitizer build would report as leaks and fail the exit status for.
+      testing::startProcess({program, "--window", "--seed", "1"},
+                            {display_->environment(), "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
   const std::string id = findWindow("^Tallywick$");
   ASSERT_FALSE(id.empty()) << program << " opened no window named Tallywick";
   geometry_ = windowGeometry(id);
