@@ -33,7 +33,7 @@ TEST(FuzzFindings, DottedNotesNeverWrapTheirLength) {
 // wait. The decoder must keep no more than a sequence's worth waiting (the
 // run used to be kept whole and decoded by recursion, one level a byte, until
 // the stack ran out), and must not swallow the Esc presses into one key.
-TEST(FuzzFindings, DISABLED_ALongRunOfEscBytesIsNotKeptWaiting) {
+TEST(FuzzFindings, ALongRunOfEscBytesIsNotKeptWaiting) {
   for (const std::size_t run : {std::size_t{3}, std::size_t{100}, std::size_t{200000}}) {
     KeyDecoder decoder;
     std::vector<KeyEvent> events;

@@ -336,6 +336,9 @@ Step escapeStep(const KeyDecoder& decoder, std::string_view bytes, bool expired)
     }
   }
   if (second == kEsc) {
+    // A third Esc means the first cannot begin an Alt sequence: it was the Esc
+    // key. Deciding here keeps a run of Esc bytes from piling up.
+    if (bytes.size() >= 3 && bytes[2] == kEsc) return Step{1, keyEvent("\x1b")};
     // Esc before a sequence is how many terminals send Alt with that key.
     Step rest = decodeStep(decoder, bytes.substr(1), expired);
     if (rest.consumed == 0) return rest;
