@@ -174,7 +174,7 @@ TEST(AnswerProblem, AStopAtAnyStopPointLeavesExactlyTheStepsBeforeItDone) {
     machine.run([&](Console& console) {
       state = testing::setUpWithSeed1(console);
       readyProblem1(state, console, 3, 4);
-      StopPointProbe probe(machine, state, stopAt);
+      StopPointProbe probe(machine, stopAt, [&state] { onStopKey(state); });
       try {
         answerProblem(state, console);
       } catch (const StopClock&) {

@@ -31,25 +31,4 @@ std::string extendedKey(int code) {
   return std::string{'\0', static_cast<char>(code)};
 }
 
-StopPointProbe::StopPointProbe(TestMachine& machine, DrillState& state, int stopAt) : machine_(machine) {
-  machine_.console().setKeyTrap([this, &state, stopAt] {
-    ++seen_;
-    if (seen_ == stopAt) onStopKey(state);
-    pressF1Now();
-  });
-  machine_.console().armKeyTrap();
-  pressF1Now();
-}
-
-StopPointProbe::~StopPointProbe() {
-  machine_.console().disarmKeyTrap();
-}
-
-// keyPending is how the Console takes in what the keyboard delivered; with
-// the answer's keys already queued it returns at once, so time stands still.
-void StopPointProbe::pressF1Now() {
-  machine_.at(machine_.clock().now()).pressF1();
-  machine_.console().keyPending();
-}
-
 }  // namespace tallywick::testing

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "drill/drill_state.hpp"
+#include "support/stop_point_probe.hpp"
 #include "support/test_machine.hpp"
 
 namespace tallywick::testing {
@@ -22,24 +23,5 @@ std::vector<SheetSums> sheetSumsOfSeed1(int sheets);
 
 // The PC key texts of keys without a character.
 std::string extendedKey(int code);
-
-// Each time the F1 trap's handler runs it presses F1 again, so every stop
-// point delivers; at the chosen one (counted from 1) it sets `clockStopped`
-// and abandons the work the way the drill's own handler does. 0 never stops.
-class StopPointProbe {
- public:
-  StopPointProbe(TestMachine& machine, DrillState& state, int stopAt);
-  ~StopPointProbe();
-  StopPointProbe(const StopPointProbe&) = delete;
-  StopPointProbe& operator=(const StopPointProbe&) = delete;
-
-  int seen() const { return seen_; }
-
- private:
-  void pressF1Now();
-
-  TestMachine& machine_;
-  int seen_ = 0;
-};
 
 }  // namespace tallywick::testing

@@ -22,24 +22,4 @@ void layOutFirstSheetOfSeed1(DrillState& state, Console& console) {
   layOutSheet(state, console);
 }
 
-StopPointProbe::StopPointProbe(TestMachine& machine, int abandonAt) : machine_(machine), abandonAt_(abandonAt) {
-  machine_.console().setKeyTrap([this] {
-    ++seen_;
-    if (seen_ == abandonAt_) throw Abandoned{};
-    pressF1Now();
-  });
-  machine_.console().armKeyTrap();
-  pressF1Now();
-}
-
-StopPointProbe::~StopPointProbe() {
-  machine_.console().disarmKeyTrap();
-}
-
-// keyPending is the Console's way of taking in what the keyboard delivered.
-void StopPointProbe::pressF1Now() {
-  machine_.at(machine_.clock().now()).pressF1();
-  machine_.console().keyPending();
-}
-
 }  // namespace tallywick::testing

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "drill/drill_state.hpp"
+#include "support/stop_point_probe.hpp"
 #include "support/test_machine.hpp"
 
 namespace tallywick::testing {
@@ -45,26 +46,5 @@ void layOutFirstSheetOfSeed1(DrillState& state, Console& console);
 
 // Thrown by the probe's handler to abandon the operation it interrupts.
 struct Abandoned {};
-
-// Arms the F1 trap with a press already pending and, every time the handler
-// runs, presses F1 again, so that every stop point delivers. The handler
-// counts the stop points it has seen and abandons the work at the chosen one
-// (never, when that is 0).
-class StopPointProbe {
- public:
-  StopPointProbe(TestMachine& machine, int abandonAt);
-  ~StopPointProbe();
-  StopPointProbe(const StopPointProbe&) = delete;
-  StopPointProbe& operator=(const StopPointProbe&) = delete;
-
-  int seen() const { return seen_; }
-
- private:
-  void pressF1Now();
-
-  TestMachine& machine_;
-  int abandonAt_;
-  int seen_ = 0;
-};
 
 }  // namespace tallywick::testing

@@ -63,7 +63,7 @@ OperationRun runOperation(const Operation& operation, int abandonAt, Preparation
   TestMachine machine;
   DrillState state = preparedState();
   prepare(state, machine.console());
-  StopPointProbe probe(machine, abandonAt);
+  StopPointProbe probe(machine, abandonAt, [] { throw Abandoned{}; });
   try {
     operation(state, machine.console());
   } catch (const Abandoned&) {
@@ -146,7 +146,7 @@ TEST(StopPoints, InterruptedDrawingLeavesItsColourInForce) {
       TestMachine machine;
       DrillState state = preparedState();
       prepareSheet(state, machine.console());
-      StopPointProbe probe(machine, k);
+      StopPointProbe probe(machine, k, [] { throw Abandoned{}; });
       try {
         c.operation(state, machine.console());
       } catch (const Abandoned&) {
