@@ -87,7 +87,13 @@ std::unique_ptr<FrontEnd> openFrontEnd(Display display) {
       throw std::runtime_error("needs a terminal, or a display for its window (see --help)");
     }
   }
-  if (display == Display::Window) return openWindowFrontEnd();
+  if (display == Display::Window) {
+    // Without one SDL may settle on a display nobody sees, and the drill would
+    // wait for ever on a title that is not shown.
+    if (!displayAvailable())
+      throw std::runtime_error("no display for the window (DISPLAY or WAYLAND_DISPLAY is not set)");
+    return openWindowFrontEnd();
+  }
   if (!standardStreamsAreTerminals()) throw std::runtime_error("standard input and output must be a terminal");
   return openTerminalFrontEnd();
 }
