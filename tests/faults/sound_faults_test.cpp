@@ -19,36 +19,17 @@
 #include "console/sound/clocked_sound.hpp"
 #include "console/sound/device_sound.hpp"
 #include "drill/controller.hpp"
+#include "support/scoped_environment.hpp"
 #include "support/test_machine.hpp"
 
 namespace tallywick {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::ScopedEnvironment;
 using testing::ScriptedEvent;
 using testing::ScriptedFrontEnd;
 using testing::VirtualClock;
-
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnvironment() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 // Records when the drill hands over each note, on the drill's clock: two runs
 // whose notes go out at the same moments have waited alike.

@@ -21,37 +21,12 @@
 #include "console/sound/tone_renderer.hpp"
 #include "sound/fake_clock.hpp"
 #include "sound/tunes.hpp"
+#include "support/scoped_environment.hpp"
 
 namespace tallywick::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Sets or clears an environment variable for one test, then puts it back.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      setenv(name, value->c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnvironment() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 // SDL's disk driver, writing what it is given to `path` as raw samples at
 // twenty times real time (a millisecond for each 512-sample buffer).
