@@ -120,6 +120,12 @@ std::vector<int> numbersIn(std::string_view parameters) {
   return numbers;
 }
 
+// F1 to F4 end in P to S in both of the VT100's sequence forms.
+std::optional<KeyEvent> vt100FunctionKey(char final, Modifiers held) {
+  if (final >= 'P' && final <= 'S') return functionKey(final - 'P' + 1, held);
+  return std::nullopt;
+}
+
 // "\E[" parameters final, as xterm, VTE, tmux, rxvt and the Linux console send.
 std::optional<KeyEvent> csiKey(std::string_view parameters, std::string_view intermediates, char final) {
   if (!intermediates.empty()) return std::nullopt;
@@ -128,15 +134,8 @@ std::optional<KeyEvent> csiKey(std::string_view parameters, std::string_view int
   const std::vector<int> numbers = numbersIn(parameters);
   const Modifiers held = modifiersFrom(numbers.size() > 1 ? numbers[1] : 0);
   if (auto key = cursorKey(final)) return key;
+  if (auto key = vt100FunctionKey(final, held)) return key;
   switch (final) {
-    case 'P':
-      return functionKey(1, held);
-    case 'Q':
-      return functionKey(2, held);
-    case 'R':
-      return functionKey(3, held);
-    case 'S':
-      return functionKey(4, held);
     case 'Z':
       return extendedKey(pc_key::kShiftTab);
     case '~':
@@ -184,15 +183,8 @@ std::optional<KeyEvent> csiKey(std::string_view parameters, std::string_view int
 std::optional<KeyEvent> ss3Key(std::string_view parameters, char final) {
   const Modifiers held = modifiersFrom(numbersIn(parameters)[0]);
   if (auto key = cursorKey(final)) return key;
+  if (auto key = vt100FunctionKey(final, held)) return key;
   switch (final) {
-    case 'P':
-      return functionKey(1, held);
-    case 'Q':
-      return functionKey(2, held);
-    case 'R':
-      return functionKey(3, held);
-    case 'S':
-      return functionKey(4, held);
     case 'M':
       return keyEvent("\r");
     case 'I':
