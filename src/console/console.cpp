@@ -11,6 +11,7 @@ constexpr std::uint8_t kBlinkBit = 0x80;
 constexpr int kMaxForeground = 31;
 constexpr int kMaxBackground = 15;
 constexpr int kTabWidth = 8;
+constexpr std::size_t kKeyQueueCapacity = 1024;
 // waitKey and the end's wait for the tunes need no clock; they still wake now
 // and then so that a front end that lost a wake-up cannot hang them.
 constexpr Nanos kLongestWait = std::chrono::seconds(1);
@@ -170,11 +171,11 @@ void Console::applyControl(std::uint8_t code) {
 void Console::deliver(const InputEvent& event) {
   switch (event.kind) {
     case InputKind::Key:
-      if (!event.text.empty()) keys_.push_back(event.text);
+      if (!event.text.empty()) queueKey(event.text);
       break;
     case InputKind::F1Press:
       if (trapState_ == TrapState::Disarmed) {
-        keys_.push_back(std::string("\0;", 2));
+        queueKey(std::string("\0;", 2));
       } else {
         trapPending_ = true;
       }
@@ -186,6 +187,12 @@ void Console::deliver(const InputEvent& event) {
       displayClosed_ = true;
       break;
   }
+}
+
+// Like the PC's keyboard buffer the queue is bounded, so a paste or a held key
+// while the drill is busy cannot pile up without end: keys past it are dropped.
+void Console::queueKey(std::string key) {
+  if (keys_.size() < kKeyQueueCapacity) keys_.push_back(std::move(key));
 }
 
 void Console::collectInput() {

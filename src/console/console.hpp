@@ -73,6 +73,7 @@ class Console final : private InputSink {
   enum class TrapState { Disarmed, Armed, Active };
 
   void deliver(const InputEvent& event) override;
+  void queueKey(std::string key);
   void collectInput();
   void idleUntilSomethingChanges();
   void present();

@@ -35,6 +35,18 @@ TEST(Keys, WaitKeyReturnsKeysInTheOrderTyped) {
   });
 }
 
+TEST(Keys, KeysBeyondTheQueuesRoomAreDropped) {
+  TestMachine machine;
+  machine.at(1s).type(std::string(1024, 'a') + "bc");
+  machine.at(2s).type("z");
+  std::string read;
+  machine.run([&](Console& c) {
+    while (read.size() < 1025)
+      read += c.waitKey();
+  });
+  EXPECT_EQ(read, std::string(1024, 'a') + "z");
+}
+
 TEST(Keys, AWaitSleepsUntilTheNextClockTickInsteadOfSpinning) {
   TestMachine machine;
   machine.at(1s).type("x");
