@@ -26,7 +26,9 @@ void showElapsedTime(DrillState& state, Console& console) {
   stopPoint(console);
   console.locate(kClockField.row, kClockField.column);
   stopPoint(console);
-  state.elapsedSeconds = elapsedWholeSeconds(state.startTime, now);
+  // The time of day forgets whole days, so a sheet left for longer than one
+  // would start again from small numbers: once at its limit, the clock stays.
+  if (state.elapsedSeconds != kLongestShownSeconds) state.elapsedSeconds = elapsedWholeSeconds(state.startTime, now);
   stopPoint(console);
   console.printNumber(state.elapsedSeconds);
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "drill/drill_state.hpp"
 #include "support/test_machine.hpp"
 
@@ -92,6 +95,22 @@ TEST(ShowElapsedTime, StaysAt32767ForASheetLeftAllNight) {
   DrillState state;
   EXPECT_EQ(clockFieldAfter(machine, state, 9h + 6min + 7s), " 32767");
   EXPECT_EQ(clockFieldAfter(machine, state, 15h), " 32767");
+  EXPECT_EQ(state.elapsedSeconds, 32767);
+}
+
+TEST(ShowElapsedTime, ASheetThatKeepsRunningPastADayStaysAt32767) {
+  TestMachine machine(8h, 30h);
+  DrillState state;
+  std::vector<std::string> fields;
+  machine.run([&](Console& console) {
+    startClock(state, console);
+    for (const Nanos later : std::vector<Nanos>{20h, 24h + 10s, 25h}) {
+      machine.clock().advanceTo(later);
+      showElapsedTime(state, console);
+      fields.push_back(machine.row(2).substr(55, 6));
+    }
+  });
+  EXPECT_EQ(fields, (std::vector<std::string>{" 32767", " 32767", " 32767"}));
   EXPECT_EQ(state.elapsedSeconds, 32767);
 }
 
