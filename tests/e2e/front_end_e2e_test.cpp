@@ -93,6 +93,33 @@ TEST_F(ProbeKeys, EveryFormOfF1IsF1) {
   });
 }
 
+// rxvt numbers its function keys its own way: its F13 (Shift+F3) and its
+// Ctrl forms ending in '^' must not be taken for F1, nor its F1 forms lost.
+TEST(ProbeKeysInRxvt, F1FormsArePressesAndOtherKeysAreNot) {
+  ProgramStart start = probe();
+  start.environment.push_back({"TERM", "rxvt"});
+  PtyTerminal terminal{start};
+  ASSERT_TRUE(terminal.waitForText(1, "key probe")) << terminal.screenText();
+  const KeyCase cases[] = {
+      {"F1", "\x1b[11~", "00 3B"},
+      {"Shift+F1", "\x1b[23~", "00 3B"},
+      {"Ctrl+F1", "\x1b[11^", "00 3B"},
+      {"Ctrl+Shift+F1", "\x1b[23^", "00 3B"},
+      {"Alt+F1", "\x1b\x1b[11~", "00 3B"},
+      // Shift+F3, Ctrl+F3 and Ctrl+Shift+F5 mean nothing to the drill: only the digit counts.
+      {"other keys, then 7", "\x1b[25~\x1b[13^\x1b[28^7", "37"},
+  };
+  int count = 0;
+  for (const KeyCase& key : cases) {
+    terminal.send(key.bytes);
+    ++count;
+    ASSERT_TRUE(terminal.waitForText(kCountRow, countText(count))) << key.name << "\n" << terminal.screenText();
+    EXPECT_EQ(terminal.rowText(kKeyRow).substr(0, 20),
+              std::string("key: ") + key.shown + std::string(15 - std::strlen(key.shown), ' '))
+        << key.name;
+  }
+}
+
 TEST_F(ProbeKeys, FunctionAndEditingKeysBecomeExtendedCodes) {
   expectKeys({
       {"F2", "\x1bOQ", "00 3C"},

@@ -89,12 +89,20 @@ TerminalStrings loadTerminalStrings(int fd, TerminalCharset charset) {
 std::vector<KeySequence> loadTerminalKeySequences() {
   std::vector<KeySequence> sequences;
   const KeyEvent f1{KeyEventKind::F1Press, {}};
-  // ncurses numbers Shift+F1 as F13, Ctrl+F1 as F25, Ctrl+Shift+F1 as F37
-  // and Alt+F1 as F49.
-  for (const char* name : {"kf1", "kf13", "kf25", "kf37", "kf49"})
-    addSequence(sequences, capability(name), f1);
-  // The Linux console and rxvt send the F11 sequence for Shift+F1.
-  if (termNameStartsWith("linux") || termNameStartsWith("rxvt")) {
+  addSequence(sequences, capability("kf1"), f1);
+  if (termNameStartsWith("rxvt")) {
+    // rxvt numbers its keys its own way (its F13 is Shift+F3): Shift+F1 sends
+    // the F11 sequence, and the Ctrl forms end in '^'.
+    for (const char* bytes : {"\x1b[23~", "\x1b[11^", "\x1b[23^"})
+      addSequence(sequences, bytes, f1);
+  } else {
+    // ncurses numbers Shift+F1 as F13, Ctrl+F1 as F25, Ctrl+Shift+F1 as F37
+    // and Alt+F1 as F49.
+    for (const char* name : {"kf13", "kf25", "kf37", "kf49"})
+      addSequence(sequences, capability(name), f1);
+  }
+  // The Linux console sends the F11 or the F13 sequence for Shift+F1.
+  if (termNameStartsWith("linux")) {
     addSequence(sequences, "\x1b[23~", f1);
     addSequence(sequences, "\x1b[25~", f1);
   }
