@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "clock/elapsed_clock.hpp"
@@ -143,10 +144,11 @@ TEST(AnswerProblem, TheScoreGrowsFromWhatItWas) {
   EXPECT_EQ(glyphs(machine.console(), 2, 11, 14), " 10 ");
 }
 
-// What a right answer has done so far, in the order it does it.
-constexpr std::size_t kStages = 11;
+// What an answer has done so far, as marks that stay once made, in the order
+// the answer makes them.
+using Stages = std::function<std::vector<bool>(TestMachine&, const DrillState&)>;
 
-std::vector<bool> stagesDone(TestMachine& machine, const DrillState& state) {
+std::vector<bool> rightAnswerStages(TestMachine& machine, const DrillState& state) {
   const Console& console = machine.console();
   return {
       state.lastKey == "7" || state.lastKey == "\r",
@@ -163,12 +165,37 @@ std::vector<bool> stagesDone(TestMachine& machine, const DrillState& state) {
   };
 }
 
-TEST(AnswerProblem, AStopAtAnyStopPointLeavesExactlyTheStepsBeforeItDone) {
+// A wrong answer of 9 to 3 + 4, by Enter or (with `digits` 7 long) at once.
+std::vector<bool> wrongAnswerStages(TestMachine& machine, const DrillState& state, float typed) {
+  const Console& console = machine.console();
+  return {
+      !state.lastKey.empty(),
+      state.sheet[1].entered == typed,
+      attributeForeground(console.screen().at(4, 4).attribute) == 0,
+      attributeForeground(console.screen().at(9, 20).attribute) == 0,
+      glyphs(console, 8, 8, 12) == "wrong",
+      glyphs(console, 9, 7, 12) == "its  7",
+      machine.sound().history().size() == 3,
+  };
+}
+
+struct StopCase {
+  const char* what;
+  std::string keys;
+  Stages stages;
+  friend void PrintTo(const StopCase& c, std::ostream* os) { *os << c.what; }
+};
+
+class AnswerStops : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(AnswerStops, AStopAtAnyStopPointLeavesExactlyTheStepsBeforeItDone) {
+  const StopCase& c = GetParam();
   std::vector<std::vector<bool>> outcomes;
   int stopPoints = 0;
+  std::size_t stageCount = 0;
   for (int stopAt = 0; stopAt == 0 || stopAt <= stopPoints; ++stopAt) {
     TestMachine machine;
-    machine.type("7\r");
+    machine.type(c.keys);
     DrillState state;
     bool stopped = false;
     machine.run([&](Console& console) {
@@ -182,29 +209,46 @@ TEST(AnswerProblem, AStopAtAnyStopPointLeavesExactlyTheStepsBeforeItDone) {
       }
       if (stopAt == 0) stopPoints = probe.seen();
     });
-    EXPECT_EQ(stopped, stopAt != 0) << stopAt;
-    EXPECT_EQ(state.clockStopped, stopAt != 0 ? 1 : 0) << stopAt;
+    EXPECT_EQ(stopped, stopAt != 0) << c.what << ", stop point " << stopAt;
+    EXPECT_EQ(state.clockStopped, stopAt != 0 ? 1 : 0) << c.what << ", stop point " << stopAt;
     // The two hearts are one step: never one without the other.
     EXPECT_EQ(machine.console().screen().at(8, 14).glyph == kHeart,
               machine.console().screen().at(8, 15).glyph == kHeart)
-        << stopAt;
-    const std::vector<bool> stages = stagesDone(machine, state);
-    ASSERT_EQ(stages.size(), kStages);
+        << c.what << ", stop point " << stopAt;
+    const std::vector<bool> stages = c.stages(machine, state);
+    if (stopAt == 0) {
+      stageCount = stages.size();
+      EXPECT_EQ(std::count(stages.begin(), stages.end(), true), static_cast<long>(stageCount))
+          << c.what << ": the whole answer does every step";
+    }
     for (std::size_t s = 1; s < stages.size(); ++s) {
       EXPECT_TRUE(stages[s - 1] || !stages[s])
-          << "stop point " << stopAt << ": stage " << s << " done before " << s - 1;
+          << c.what << ", stop point " << stopAt << ": stage " << s << " done before " << s - 1;
     }
     if (stopAt != 0) outcomes.push_back(stages);
   }
   ASSERT_GT(stopPoints, 0);
   // Every stage can be the last one done: a stop can fall between any two.
-  for (std::size_t done = 0; done < kStages; ++done) {
+  for (std::size_t done = 0; done < stageCount; ++done) {
     const bool reached = std::any_of(outcomes.begin(), outcomes.end(), [done](const std::vector<bool>& o) {
       return std::count(o.begin(), o.end(), true) == static_cast<long>(done);
     });
-    EXPECT_TRUE(reached) << "no stop point leaves exactly " << done << " stages done";
+    EXPECT_TRUE(reached) << c.what << ": no stop point leaves exactly " << done << " stages done";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AnswerStops,
+    ::testing::Values(StopCase{"right answer", "7\r", rightAnswerStages},
+                      StopCase{"wrong answer", "9\r",
+                               [](TestMachine& m, const DrillState& s) { return wrongAnswerStages(m, s, 9); }},
+                      StopCase{"seventh digit", "1234567",
+                               [](TestMachine& m, const DrillState& s) { return wrongAnswerStages(m, s, 1234567); }}),
+    [](const ::testing::TestParamInfo<StopCase>& info) {
+      std::string name = info.param.what;
+      std::replace(name.begin(), name.end(), ' ', '_');
+      return name;
+    });
 
 }  // namespace
 }  // namespace tallywick
