@@ -244,8 +244,8 @@ INSTANTIATE_TEST_SUITE_P(
                                [](TestMachine& m, const DrillState& s) { return wrongAnswerStages(m, s, 9); }},
                       StopCase{"seventh digit", "1234567",
                                [](TestMachine& m, const DrillState& s) { return wrongAnswerStages(m, s, 1234567); }}),
-    [](const ::testing::TestParamInfo<StopCase>& info) {
-      std::string name = info.param.what;
+    [](const ::testing::TestParamInfo<StopCase>& param) {
+      std::string name = param.param.what;
       std::replace(name.begin(), name.end(), ' ', '_');
       return name;
     });
