@@ -15,7 +15,6 @@ constexpr std::size_t kKeyQueueCapacity = 1024;
 // waitKey and the end's wait for the tunes need no clock; they still wake now
 // and then so that a front end that lost a wake-up cannot hang them.
 constexpr Nanos kLongestWait = std::chrono::seconds(1);
-constexpr double kSecondsPerTick = static_cast<double>(kPitClocksPerTick) / static_cast<double>(kPitHz);
 
 // Control codes a text may carry. The drill prints none of them; they act as
 // on the PC's text screen so that a stray one cannot leave a glyph behind.
@@ -209,7 +208,8 @@ void Console::idleUntilSomethingChanges() {
     return;
   }
   present();
-  frontEnd_.waitForInput(boundedWait(time_.untilNextTick()));
+  // Presenting takes time too; a tick that began meanwhile is not waited out.
+  if (time_.ticksSinceMidnight() == lastIdleTick_) frontEnd_.waitForInput(boundedWait(time_.untilNextTick()));
   lastIdleTick_ = time_.ticksSinceMidnight();
 }
 
@@ -323,8 +323,10 @@ void Console::endProgram(int exitStatus) {
 
 // ---------------------------------------------------------------- time, random, music
 
+// Ticks times 65536 is exact in double precision, so the one division is the
+// only rounding.
 double Console::timeOfDay() {
-  return static_cast<double>(time_.ticksSinceMidnight()) * kSecondsPerTick;
+  return static_cast<double>(time_.ticksSinceMidnight() * kPitClocksPerTick) / static_cast<double>(kPitHz);
 }
 
 void Console::seedRandom(double seed) {

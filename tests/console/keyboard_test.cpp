@@ -92,6 +92,8 @@ TEST_F(Trap, F1WhileDisarmedIsAnOrdinaryExtendedKey) {
     registerStoppingHandler(c);
     EXPECT_EQ(c.waitKey(), kF1Key);
     c.deliverKeyTrap();
+    c.armKeyTrap();  // a press made before arming stays a key
+    c.deliverKeyTrap();
   });
   EXPECT_EQ(handled, 0);
 }
@@ -165,6 +167,8 @@ TEST(Break, PrintTextEndsTheProgramAndWritesNothing) {
   });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(machine.row(3).substr(2, 5), "     ");
+  EXPECT_EQ(machine.console().currentAttribute(), 0x04) << "setColour went on despite the break";
+  EXPECT_EQ(machine.console().printPosition(), (Position{3, 3})) << "locate went on despite the break";
   EXPECT_TRUE(machine.frontEnd().finished());
 }
 
@@ -205,6 +209,7 @@ TEST(Break, KeyPendingDoesNotLookAndTheWaitingKeysAreDiscarded) {
   });
   EXPECT_TRUE(pending);
   EXPECT_EQ(machine.row(1)[1], ' ') << "the number was not printed";
+  EXPECT_EQ(machine.console().readKey(), "") << "the waiting keys were discarded";
 }
 
 TEST(Ending, ClosingTheDisplayEndsLikeTheDrillsOwnEnd) {

@@ -104,6 +104,8 @@ TEST(TextValue, RadixForms) {
       {"&H1F", 31},   {"&h1f", 31},       {"&O17", 15},      {"&Q17", 15},   {"&17", 15},    {"&B101", 5},
       {"&HFFFF", -1}, {"&H8000", -32768}, {"&H7FFF", 32767}, {"&H10000", 0}, {"&B", 0},      {"&", 0},
       {"&8", 0},      {"&177777", -1},    {"&HFG", 15},      {"&B102", 2},   {"  &H10", 16}, {"&Hffff", -1},
+      // Past 65535 the value is 0, not what its low 16 bits say; no sign is read.
+      {"&H10001", 0}, {"&B10000000000000001", 0}, {"&O200001", 0}, {"&H-1", 0},
   };
   for (const auto& c : cases)
     EXPECT_DOUBLE_EQ(textValue(c.text), c.value) << '"' << c.text << '"';
