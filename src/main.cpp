@@ -32,7 +32,8 @@ constexpr std::string_view kHelp =
     "\n"
     "Keys: the digits, Backspace and Enter answer a problem. F1 stops the clock.\n"
     "At the end of a sheet: Space starts a new sheet, / sets the largest sum, Esc ends.\n"
-    "Ctrl+C (Ctrl+Break) ends at once.\n";
+    "Ctrl+C (Ctrl+Break) ends the drill: at once while a problem waits or a sum is typed,\n"
+    "with the next key on the title screen and at the end of a sheet.\n";
 
 enum class Display { Choose, Terminal, Window };
 
