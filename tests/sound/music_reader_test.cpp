@@ -122,7 +122,10 @@ TEST(MusicReader, QuarterNoteTimingFollowsTheTempo) {
   };
   for (const TempoCase& c : cases) {
     SCOPED_TRACE(c.tempo);
-    const std::vector<Note> notes = readNotes("T" + std::to_string(c.tempo) + "A");
+    std::string music = "T";
+    music += std::to_string(c.tempo);
+    music += 'A';
+    const std::vector<Note> notes = readNotes(music);
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0].soundingTicks, c.sounding);
     EXPECT_EQ(notes[0].silentTicks, c.silent);

@@ -135,6 +135,8 @@ TEST(KeyDecoder, AltCombinationsAndUnknownSequencesLeaveNoStrayEsc) {
       {"intermediate byte", "\x1b[1 q7", {key("7")}},
       {"unknown SS3", "\x1bO~7", {key("7")}},
       {"Linux console unknown", "\x1b[[Z7", {key("7")}},
+      {"Linux console prefix then Ctrl+C", "\x1b[[\x03", {kBreak}},
+      {"Linux console prefix then F1", "\x1b[[\x1bOP", {kF1}},
       {"broken by a control byte", "\x1b[1;\r", {key("\r")}},
       {"cut short by Esc", "\x1b[1\x1bOP", {kF1}},
   };
@@ -143,6 +145,9 @@ TEST(KeyDecoder, AltCombinationsAndUnknownSequencesLeaveNoStrayEsc) {
 }
 
 TEST(KeyDecoder, EscWaitsOnlyForTheEscapeDelay) {
+  // Long enough for a sequence's bytes to follow, short enough to feel at once.
+  EXPECT_GE(kEscapeWait, 10ms);
+  EXPECT_LE(kEscapeWait, 50ms);
   KeyDecoder decoder;
   std::vector<KeyEvent> events;
   feedKeyBytes(decoder, "\x1b", 100ms, events);

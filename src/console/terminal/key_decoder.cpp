@@ -309,7 +309,9 @@ Step escapeStep(const KeyDecoder& decoder, std::string_view bytes, bool expired)
     if (second == '[' && bytes.size() >= 3 && bytes[2] == '[') {
       if (bytes.size() == 3) return expired ? Step{3, std::nullopt} : Step{};
       if (bytes[3] >= 'A' && bytes[3] <= 'E') return Step{4, functionKey(bytes[3] - 'A' + 1, Modifiers{})};
-      return Step{4, std::nullopt};
+      // Another final byte ends an unknown key of the same form; anything else
+      // (Ctrl+C, the Esc of the next key) stands for itself.
+      return Step{isFinalByte(bytes[3]) ? 4u : 3u, std::nullopt};
     }
     const SequenceScan scan = scanSequence(bytes, 2);
     switch (scan.result) {
