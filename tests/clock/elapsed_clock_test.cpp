@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "drill/controller.hpp"
 #include "drill/drill_state.hpp"
+#include "support/stop_point_probe.hpp"
 #include "support/test_machine.hpp"
 
 namespace tallywick {
@@ -112,6 +114,35 @@ TEST(ShowElapsedTime, ASheetThatKeepsRunningPastADayStaysAt32767) {
   });
   EXPECT_EQ(fields, (std::vector<std::string>{" 32767", " 32767", " 32767"}));
   EXPECT_EQ(state.elapsedSeconds, 32767);
+}
+
+TEST(ShowElapsedTime, AStopCanFallBeforeEachStep) {
+  DrillState state;
+  const auto runs = testing::runStoppedAtEveryPoint(
+      [&](TestMachine& machine, int stopAt) {
+        bool stopped = false;
+        int seen = 0;
+        machine.run([&](Console& console) {
+          state = DrillState{};
+          startClock(state, console);
+          machine.clock().advanceTo(5s);
+          testing::StopPointProbe probe(machine, stopAt, [&] { onStopKey(state); });
+          try {
+            showElapsedTime(state, console);
+          } catch (const StopClock&) {
+            stopped = true;
+          }
+          seen = probe.seen();
+        });
+        return std::pair{stopped, seen};
+      },
+      [&](TestMachine& machine) {
+        const Console& console = machine.console();
+        const bool printed = console.screen().at(2, 57).glyph == '5';
+        return testing::StageMarks{console.printPosition() == Position{2, 56} || printed, state.elapsedSeconds == 5,
+                                   printed};
+      });
+  testing::expectStopsLeaveOrderedPrefixes(runs, "showElapsedTime");
 }
 
 }  // namespace

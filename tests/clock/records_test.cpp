@@ -6,6 +6,7 @@
 
 #include "drill/controller.hpp"
 #include "drill/drill_state.hpp"
+#include "support/stop_point_probe.hpp"
 #include "support/test_machine.hpp"
 
 namespace tallywick {
@@ -245,6 +246,46 @@ TEST(AskMaxSum, TheStopClockKeyTakesEffectOnlyBetweenItsSteps) {
     EXPECT_EQ(row.substr(0, std::string(c.row25).size()), c.row25) << c.what;
     EXPECT_EQ(row.find_first_not_of(' ', std::string(c.row25).size()), std::string::npos) << c.what;
   }
+}
+
+// A stop can fall before each step of the input of a new largest sum, but
+// not between the four blanks of the row nor inside the typing.
+TEST(AskMaxSum, AStopAtAnyStopPointLeavesExactlyTheStepsBeforeItDone) {
+  DrillState state;
+  const auto runs = testing::runStoppedAtEveryPoint(
+      [&](TestMachine& machine, int stopAt) {
+        machine.type("15\r");
+        bool stopped = false;
+        int seen = 0;
+        machine.run([&](Console& console) {
+          state = stateBetweenSheets();
+          console.locate(25, 1);
+          console.printText(std::string(79, 'x'));
+          testing::StopPointProbe probe(machine, stopAt, [&] { onStopKey(state); });
+          try {
+            askMaxSum(state, console);
+          } catch (const StopClock&) {
+            stopped = true;
+          }
+          seen = probe.seen();
+        });
+        const Console& console = machine.console();
+        EXPECT_EQ(console.screen().at(25, 40).glyph, console.screen().at(25, 78).glyph)
+            << "stop point " << stopAt << ": the row is blanked in one step";
+        return std::pair{stopped, seen};
+      },
+      [&](TestMachine& machine) {
+        const Console& console = machine.console();
+        return testing::StageMarks{
+            console.screen().at(25, 78).glyph == ' ',
+            state.maxSum == 15,
+            state.maxSum == 15 && (console.printPosition() == Position{25, 1} || !state.blank50.empty()),
+            state.blank50 == std::string(50, ' '),
+            // The prompt blanked again after Enter.
+            state.maxSum == 15 && console.screen().at(25, 3).glyph == ' ',
+        };
+      });
+  testing::expectStopsLeaveOrderedPrefixes(runs, "askMaxSum");
 }
 
 }  // namespace

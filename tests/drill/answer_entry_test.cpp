@@ -179,6 +179,23 @@ std::vector<bool> wrongAnswerStages(TestMachine& machine, const DrillState& stat
   };
 }
 
+// After 5, Backspace and Enter on 3 + 4: the digit taken back, then wrong.
+std::vector<bool> takenBackStages(TestMachine& machine, const DrillState& state) {
+  const Console& console = machine.console();
+  const bool backspaceRead = state.lastKey == "\b" || state.lastKey == "\r";
+  std::vector<bool> stages = {
+      !state.lastKey.empty(),
+      state.sheet[1].entered != kUnansweredValue,
+      backspaceRead,
+      backspaceRead && console.screen().at(8, 12).glyph != '5',
+      backspaceRead && state.answerText != "5",
+      backspaceRead && state.sheet[1].entered == 0,
+  };
+  const std::vector<bool> wrong = wrongAnswerStages(machine, state, 0);
+  stages.insert(stages.end(), wrong.begin() + 2, wrong.end());
+  return stages;
+}
+
 struct StopCase {
   const char* what;
   std::string keys;
@@ -190,51 +207,32 @@ class AnswerStops : public ::testing::TestWithParam<StopCase> {};
 
 TEST_P(AnswerStops, AStopAtAnyStopPointLeavesExactlyTheStepsBeforeItDone) {
   const StopCase& c = GetParam();
-  std::vector<std::vector<bool>> outcomes;
-  int stopPoints = 0;
-  std::size_t stageCount = 0;
-  for (int stopAt = 0; stopAt == 0 || stopAt <= stopPoints; ++stopAt) {
-    TestMachine machine;
-    machine.type(c.keys);
-    DrillState state;
-    bool stopped = false;
-    machine.run([&](Console& console) {
-      state = testing::setUpWithSeed1(console);
-      readyProblem1(state, console, 3, 4);
-      StopPointProbe probe(machine, stopAt, [&state] { onStopKey(state); });
-      try {
-        answerProblem(state, console);
-      } catch (const StopClock&) {
-        stopped = true;
-      }
-      if (stopAt == 0) stopPoints = probe.seen();
-    });
-    EXPECT_EQ(stopped, stopAt != 0) << c.what << ", stop point " << stopAt;
-    EXPECT_EQ(state.clockStopped, stopAt != 0 ? 1 : 0) << c.what << ", stop point " << stopAt;
-    // The two hearts are one step: never one without the other.
-    EXPECT_EQ(machine.console().screen().at(8, 14).glyph == kHeart,
-              machine.console().screen().at(8, 15).glyph == kHeart)
-        << c.what << ", stop point " << stopAt;
-    const std::vector<bool> stages = c.stages(machine, state);
-    if (stopAt == 0) {
-      stageCount = stages.size();
-      EXPECT_EQ(std::count(stages.begin(), stages.end(), true), static_cast<long>(stageCount))
-          << c.what << ": the whole answer does every step";
-    }
-    for (std::size_t s = 1; s < stages.size(); ++s) {
-      EXPECT_TRUE(stages[s - 1] || !stages[s])
-          << c.what << ", stop point " << stopAt << ": stage " << s << " done before " << s - 1;
-    }
-    if (stopAt != 0) outcomes.push_back(stages);
-  }
-  ASSERT_GT(stopPoints, 0);
-  // Every stage can be the last one done: a stop can fall between any two.
-  for (std::size_t done = 0; done < stageCount; ++done) {
-    const bool reached = std::any_of(outcomes.begin(), outcomes.end(), [done](const std::vector<bool>& o) {
-      return std::count(o.begin(), o.end(), true) == static_cast<long>(done);
-    });
-    EXPECT_TRUE(reached) << c.what << ": no stop point leaves exactly " << done << " stages done";
-  }
+  DrillState state;
+  const auto runs = testing::runStoppedAtEveryPoint(
+      [&](TestMachine& machine, int stopAt) {
+        machine.type(c.keys);
+        bool stopped = false;
+        int seen = 0;
+        machine.run([&](Console& console) {
+          state = testing::setUpWithSeed1(console);
+          readyProblem1(state, console, 3, 4);
+          StopPointProbe probe(machine, stopAt, [&] { onStopKey(state); });
+          try {
+            answerProblem(state, console);
+          } catch (const StopClock&) {
+            stopped = true;
+          }
+          seen = probe.seen();
+        });
+        EXPECT_EQ(state.clockStopped, stopped ? 1 : 0) << c.what;
+        // The two hearts are one step: never one without the other.
+        EXPECT_EQ(machine.console().screen().at(8, 14).glyph == kHeart,
+                  machine.console().screen().at(8, 15).glyph == kHeart)
+            << c.what << ", stop point " << stopAt;
+        return std::pair{stopped, seen};
+      },
+      [&](TestMachine& machine) { return c.stages(machine, state); });
+  testing::expectStopsLeaveOrderedPrefixes(runs, c.what);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -242,6 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StopCase{"right answer", "7\r", rightAnswerStages},
                       StopCase{"wrong answer", "9\r",
                                [](TestMachine& m, const DrillState& s) { return wrongAnswerStages(m, s, 9); }},
+                      StopCase{"taken back", "5\b\r", takenBackStages},
                       StopCase{"seventh digit", "1234567",
                                [](TestMachine& m, const DrillState& s) { return wrongAnswerStages(m, s, 1234567); }}),
     [](const ::testing::TestParamInfo<StopCase>& param) {

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "support/test_machine.hpp"
 
@@ -29,5 +32,30 @@ class StopPointProbe {
   std::function<void()> stop_;
   int seen_ = 0;
 };
+
+}  // namespace tallywick::testing
+
+namespace tallywick::testing {
+
+// Marks an operation has made so far, each one staying once made, in the
+// order the operation makes them.
+using StageMarks = std::vector<bool>;
+
+struct StopRun {
+  StageMarks marks;
+  bool stopped = false;
+};
+
+// Runs an operation on a fresh machine once through (stopAt 0), and then once
+// for each of its stop points, stopped there by `stop`. `run` builds the state,
+// starts a StopPointProbe with the stopAt and stop it is given, runs the
+// operation and catches what `stop` throws, returning whether it did and the
+// number of stop points the probe saw; `marks` then reads what was done.
+std::vector<StopRun> runStoppedAtEveryPoint(const std::function<std::pair<bool, int>(TestMachine&, int stopAt)>& run,
+                                            const std::function<StageMarks(TestMachine&)>& marks);
+
+// The whole run makes every mark; no stop leaves a later mark without an
+// earlier one; and a stop can fall between any two marks.
+void expectStopsLeaveOrderedPrefixes(const std::vector<StopRun>& runs, const std::string& what);
 
 }  // namespace tallywick::testing
