@@ -69,6 +69,35 @@ INSTANTIATE_TEST_SUITE_P(Table, TitleKey,
                                            TitleKeyCase{"Esc", kEsc, std::string(15, ' '), nullptr},
                                            TitleKeyCase{"F1", kF1Key, std::string(15, ' '), nullptr}));
 
+TEST(TitleKeys, KeysTypedOnTheTitleStayQueuedInOrderForProblem1) {
+  TestMachine machine;
+  machine.at(1s).type("10\r");
+  machine.at(3s).pressF1();
+  machine.at(4s).key(kEsc);
+  expectEndedWithTheScreenKept(machine, runSeed1(machine));
+  // Problem 1 of seed 1 is 2 + 2: the three keys answered it, wrongly.
+  EXPECT_EQ(glyphs(machine.console(), 8, 8, 12), "wrong");
+  EXPECT_EQ(glyphs(machine.console(), 9, 7, 12), "its  4");
+}
+
+// Without a seed the generator is seeded from the time of day just after the
+// title key arrived, not when the program started.
+TEST(TitleKeys, TheSheetsDependOnTheMomentTheTitleKeyArrived) {
+  auto firstSheetAfterTitleKeyAt = [](Nanos at) {
+    TestMachine machine;
+    machine.at(at).type("x");
+    machine.at(at + 1s).pressBreak();
+    machine.run([](Console& console) { runDrill(console); });
+    std::string sheet;
+    for (const int row : {5, 6, 12, 13, 19, 20})
+      sheet += machine.row(row);
+    return sheet;
+  };
+  const std::string early = firstSheetAfterTitleKeyAt(3s);
+  EXPECT_EQ(firstSheetAfterTitleKeyAt(3s), early) << "the same moment gives the same sheet";
+  EXPECT_NE(firstSheetAfterTitleKeyAt(30s), early);
+}
+
 // ---------------------------------------------------------------- sheets and records
 
 TEST(DrillRun, ASheetAllRightThenSpaceShowsTheRecordsThenF1StopsTheNextSheet) {
