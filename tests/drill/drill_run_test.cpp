@@ -236,6 +236,7 @@ struct BreakCase {
   const char* what;
   std::function<void(TestMachine&)> script;
   const char* row1;
+  Nanos endsAt;  // no tune is playing, so the end comes when the break is acted on
 };
 
 TEST(DrillRun, CtrlBreakEndsTheProgramAtTheNextPrintOrKeyRead) {
@@ -251,16 +252,17 @@ TEST(DrillRun, CtrlBreakEndsTheProgramAtTheNextPrintOrKeyRead) {
          m.at(1s).pressBreak();
          m.at(2s).type("x");
        },
-       nullptr},
-      {"while a problem waits", [](TestMachine& m) { m.at(0s).type("x").at(3s).pressBreak(); }, "frame"},
+       nullptr, 2s},
+      {"while a problem waits", [](TestMachine& m) { m.at(0s).type("x").at(3s).pressBreak(); }, "frame", 3s},
       {"in SheetDone, taken with the next key",
-       [](TestMachine& m) { m.at(0s).type("x").at(2s).pressF1().at(3s).pressBreak().at(9s).type("a"); }, "frame"},
+       [](TestMachine& m) { m.at(0s).type("x").at(2s).pressF1().at(3s).pressBreak().at(9s).type("a"); }, "frame", 9s},
   };
   for (const BreakCase& c : cases) {
     TestMachine machine;
     c.script(machine);
     expectEndedWithTheScreenKept(machine, runSeed1(machine));
     EXPECT_EQ(machine.row(1), c.row1 == nullptr ? std::string(80, ' ') : frameTop) << c.what;
+    EXPECT_EQ(machine.clock().now(), c.endsAt) << c.what;
   }
 }
 
