@@ -1,6 +1,8 @@
 #include "console/sound/device_sound.hpp"
 
 #include <SDL.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <atomic>
@@ -115,6 +117,14 @@ void tryToOpenDevice(DeviceSound::Shared& shared) {
 // The opener thread. SDL keeps its error text in storage of its own for each
 // thread, freed for its own threads only: this one frees it before it ends.
 void openDevice(DeviceSound::Shared& shared) {
+  // Signals for the whole program (a terminal's SIGTERM, SIGWINCH, ...) belong
+  // to the drill's own thread, whose handlers give the terminal back; this
+  // thread takes only those its own faults raise.
+  sigset_t asynchronous;
+  sigfillset(&asynchronous);
+  for (const int own : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP})
+    sigdelset(&asynchronous, own);
+  pthread_sigmask(SIG_BLOCK, &asynchronous, nullptr);
   tryToOpenDevice(shared);
   SDL_TLSCleanup();
 }
