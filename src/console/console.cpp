@@ -268,11 +268,15 @@ void Console::setKeyTrap(std::function<void()> handler) {
   trapHandler_ = std::move(handler);
 }
 
+// Presses that have arrived but not yet been taken in are taken in first, so
+// that each counts by the trap's state at the time it was made.
 void Console::armKeyTrap() {
+  collectInput();
   trapState_ = TrapState::Armed;
 }
 
 void Console::disarmKeyTrap() {
+  collectInput();
   trapState_ = TrapState::Disarmed;
   trapPending_ = false;
 }

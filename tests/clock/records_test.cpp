@@ -221,7 +221,7 @@ TEST(AskMaxSum, TheStopClockKeyTakesEffectOnlyBetweenItsSteps) {
   for (const StopCase& c : cases) {
     TestMachine machine;
     DrillState state = stateBetweenSheets();
-    if (c.f1BeforeTheInput) machine.at(0s).pressF1();
+    if (c.f1BeforeTheInput) machine.at(500ms).pressF1();
     machine.at(1s).type("2");
     machine.at(2s).pressF1();
     machine.at(3s).type("0\r");
@@ -231,8 +231,9 @@ TEST(AskMaxSum, TheStopClockKeyTakesEffectOnlyBetweenItsSteps) {
       console.armKeyTrap();
       console.locate(25, 1);
       console.printText("BE");
-      // Let a press scripted at the start reach the Console.
-      console.keyPending();
+      // Let what comes before the first typed key reach the Console.
+      while (!console.keyPending()) {
+      }
       try {
         askMaxSum(state, console);
       } catch (const StopClock&) {

@@ -110,6 +110,19 @@ TEST_F(Trap, F1WhileArmedIsNeverAKeyAndStopsAtTheNextPoint) {
   EXPECT_EQ(handled, 1);
 }
 
+TEST_F(Trap, APressMadeBeforeArmingIsAKeyThoughTakenInLater) {
+  machine.at(1s).pressF1().at(3s).pressF1().at(4s).type("z");
+  machine.run([this](Console& c) {
+    registerStoppingHandler(c);
+    machine.clock().advanceTo(2s);  // busy drawing: nothing has looked at the keyboard
+    c.armKeyTrap();
+    EXPECT_EQ(c.waitKey(), kF1Key);
+    EXPECT_EQ(c.waitKey(), "z");
+    EXPECT_THROW(c.deliverKeyTrap(), Stop) << "the press at 3 s came while armed";
+  });
+  EXPECT_EQ(handled, 1);
+}
+
 TEST_F(Trap, DisarmForgetsAPendingPress) {
   machine.at(1s).pressF1().type("x");
   machine.run([this](Console& c) {
