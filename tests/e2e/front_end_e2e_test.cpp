@@ -42,20 +42,23 @@ struct KeyCase {
   const char* shown;  // the probe's hex of the key text
 };
 
+// Each case's bytes must make the probe read exactly one key more, the one shown.
+void expectProbeKeys(PtyTerminal& terminal, int& count, const std::vector<KeyCase>& cases) {
+  for (const KeyCase& key : cases) {
+    terminal.send(key.bytes);
+    ++count;
+    ASSERT_TRUE(terminal.waitForText(kCountRow, countText(count))) << key.name << "\n" << terminal.screenText();
+    EXPECT_EQ(terminal.rowText(kKeyRow).substr(0, 20),
+              std::string("key: ") + key.shown + std::string(15 - std::strlen(key.shown), ' '))
+        << key.name;
+  }
+}
+
 class ProbeKeys : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(terminal.waitForText(1, "key probe")) << terminal.screenText(); }
 
-  void expectKeys(const std::vector<KeyCase>& cases) {
-    for (const KeyCase& key : cases) {
-      terminal.send(key.bytes);
-      ++count;
-      ASSERT_TRUE(terminal.waitForText(kCountRow, countText(count))) << key.name << "\n" << terminal.screenText();
-      EXPECT_EQ(terminal.rowText(kKeyRow).substr(0, 20),
-                std::string("key: ") + key.shown + std::string(15 - std::strlen(key.shown), ' '))
-          << key.name;
-    }
-  }
+  void expectKeys(const std::vector<KeyCase>& cases) { expectProbeKeys(terminal, count, cases); }
 
   PtyTerminal terminal{probe()};
   int count = 0;
@@ -100,24 +103,17 @@ TEST(ProbeKeysInRxvt, F1FormsArePressesAndOtherKeysAreNot) {
   start.environment.push_back({"TERM", "rxvt"});
   PtyTerminal terminal{start};
   ASSERT_TRUE(terminal.waitForText(1, "key probe")) << terminal.screenText();
-  const KeyCase cases[] = {
-      {"F1", "\x1b[11~", "00 3B"},
-      {"Shift+F1", "\x1b[23~", "00 3B"},
-      {"Ctrl+F1", "\x1b[11^", "00 3B"},
-      {"Ctrl+Shift+F1", "\x1b[23^", "00 3B"},
-      {"Alt+F1", "\x1b\x1b[11~", "00 3B"},
-      // Shift+F3, Ctrl+F3 and Ctrl+Shift+F5 mean nothing to the drill: only the digit counts.
-      {"other keys, then 7", "\x1b[25~\x1b[13^\x1b[28^7", "37"},
-  };
   int count = 0;
-  for (const KeyCase& key : cases) {
-    terminal.send(key.bytes);
-    ++count;
-    ASSERT_TRUE(terminal.waitForText(kCountRow, countText(count))) << key.name << "\n" << terminal.screenText();
-    EXPECT_EQ(terminal.rowText(kKeyRow).substr(0, 20),
-              std::string("key: ") + key.shown + std::string(15 - std::strlen(key.shown), ' '))
-        << key.name;
-  }
+  expectProbeKeys(terminal, count,
+                  {
+                      {"F1", "\x1b[11~", "00 3B"},
+                      {"Shift+F1", "\x1b[23~", "00 3B"},
+                      {"Ctrl+F1", "\x1b[11^", "00 3B"},
+                      {"Ctrl+Shift+F1", "\x1b[23^", "00 3B"},
+                      {"Alt+F1", "\x1b\x1b[11~", "00 3B"},
+                      // Shift+F3, Ctrl+F3 and Ctrl+Shift+F5 mean nothing to the drill: only the digit counts.
+                      {"other keys, then 7", "\x1b[25~\x1b[13^\x1b[28^7", "37"},
+                  });
 }
 
 TEST_F(ProbeKeys, FunctionAndEditingKeysBecomeExtendedCodes) {
