@@ -119,8 +119,14 @@ void Console::scrollRowsUp() {
 }
 
 void Console::putGlyph(std::uint8_t glyph) {
-  image_.at(position_.row, position_.column) = Cell{glyph, attribute_};
-  imageChanged_ = true;
+  // The clock field is rewritten on every pass of a wait with the same
+  // digits; only a real change is worth presenting.
+  Cell& cell = image_.at(position_.row, position_.column);
+  const Cell written{glyph, attribute_};
+  if (cell != written) {
+    cell = written;
+    imageChanged_ = true;
+  }
   if (position_.column == kScreenColumns) {
     newLine();
   } else {

@@ -60,6 +60,18 @@ TEST(Keys, AWaitSleepsUntilTheNextClockTickInsteadOfSpinning) {
   EXPECT_LE(passes, 20);
 }
 
+TEST(Keys, RewritingTheSameTextIsNoChangeToPresent) {
+  TestMachine machine;
+  machine.at(1s).type("x");
+  machine.run([](Console& c) {
+    while (!c.keyPending()) {
+      c.locate(2, 56);
+      c.printNumber(7);
+    }
+  });
+  EXPECT_EQ(machine.frontEnd().presentCount(), 1) << "the same digits on every pass of the wait";
+}
+
 TEST(Keys, ThePictureIsSentOnlyWhenTheProgramWaits) {
   TestMachine machine;
   machine.at(1s).type("x");
