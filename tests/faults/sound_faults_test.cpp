@@ -19,6 +19,7 @@
 #include "console/sound/clocked_sound.hpp"
 #include "console/sound/device_sound.hpp"
 #include "drill/controller.hpp"
+#include "support/real_time.hpp"
 #include "support/scoped_environment.hpp"
 #include "support/test_machine.hpp"
 
@@ -27,9 +28,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::ScopedEnvironment;
+using testing::scratchFolder;
 using testing::ScriptedEvent;
 using testing::ScriptedFrontEnd;
 using testing::VirtualClock;
+using testing::waitUntil;
 
 // Records when the drill hands over each note, on the drill's clock: two runs
 // whose notes go out at the same moments have waited alike.
@@ -142,22 +145,6 @@ RunResult referenceRun() {
   return runDrillWith([&](VirtualClock& clock) -> SoundOutput& { return silent.emplace(clock); });
 }
 
-template <typename Done>
-bool waitUntil(Done done, std::chrono::milliseconds limit = 10s) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
-
-std::filesystem::path scratchFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tallywick-faults-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-  return pattern;
-}
-
 TEST(SoundFaults, ADeviceThatCannotOpenLeavesTheDrillAsWithoutOne) {
   const RunResult reference = referenceRun();
   ASSERT_EQ(reference.exitStatus, kExitNormal);
@@ -189,7 +176,7 @@ TEST(SoundFaults, ADeviceFailingMidRunLeavesTheDrillGoingOnSilently) {
 
   // The disk driver writes into a named pipe: the device works while the
   // test reads it, and fails (a broken pipe) once the test stops.
-  const std::filesystem::path folder = scratchFolder();
+  const std::filesystem::path folder = scratchFolder("tallywick-faults");
   const std::filesystem::path pipePath = folder / "pipe";
   ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0);
   int reader = open(pipePath.c_str(), O_RDONLY | O_NONBLOCK);

@@ -21,6 +21,7 @@
 #include "console/sound/tone_renderer.hpp"
 #include "sound/fake_clock.hpp"
 #include "sound/tunes.hpp"
+#include "support/real_time.hpp"
 #include "support/scoped_environment.hpp"
 
 namespace tallywick::testing {
@@ -37,23 +38,6 @@ struct DiskDriver {
   ScopedEnvironment delay{"SDL_DISKAUDIODELAY", "1"};
 };
 
-std::filesystem::path scratchFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tallywick-sound-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-  return pattern;
-}
-
-// Real time: the device opens on a thread of its own.
-template <typename Done>
-bool waitUntil(Done done, std::chrono::milliseconds limit = 10s) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
-
 std::vector<float> readSamples(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -67,7 +51,7 @@ double ticksToSamples(std::uint32_t ticks, std::int64_t rate) {
 }
 
 TEST(DeviceSound, TunesRecordedThroughTheDiskDriverHaveTheirPitchesAndLengths) {
-  const std::filesystem::path folder = scratchFolder();
+  const std::filesystem::path folder = scratchFolder("tallywick-sound");
   const std::filesystem::path recording = folder / "tunes.raw";
   std::vector<Note> notes = bothTunes();
   notes.push_back(notes.front());  // so the last note's silence ends somewhere
@@ -139,7 +123,7 @@ TEST(DeviceSound, WithoutADeviceTheScheduleKeepsItsTiming) {
 // A named pipe as the disk driver's file: the test decides when the device
 // can open (the writer waits for a reader) and when it fails (the reader goes).
 struct PipeRecording {
-  std::filesystem::path folder = scratchFolder();
+  std::filesystem::path folder = scratchFolder("tallywick-sound");
   std::filesystem::path path = folder / "pipe";
   int reader = -1;
 
@@ -313,7 +297,7 @@ class CapturedStandardError {
 };
 
 TEST(DeviceSound, LibrariesWriteNothingToTheTerminal) {
-  const std::filesystem::path folder = scratchFolder();
+  const std::filesystem::path folder = scratchFolder("tallywick-sound");
   // Whatever this machine has: SDL's own choice, each real driver by name
   // (here without a sound card or server they fail, and alsa-lib complains
   // unless silenced), a driver that does not exist, and the disk driver.
