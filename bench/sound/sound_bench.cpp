@@ -25,8 +25,8 @@
 #include "console/music.hpp"
 #include "console/sound/device_sound.hpp"
 #include "console/sound/sound_output.hpp"
-#include "console/sound/tone_measure.hpp"
-#include "console/sound/tone_renderer.hpp"
+#include "support/tone_measure.hpp"
+#include "console/player/tone_renderer.hpp"
 
 namespace {
 

@@ -131,6 +131,8 @@ class SoundOutput {
   virtual bool busy() = 0;
   // How long the Console may block before waitingNotes() or busy() can change.
   virtual Nanos untilNextChange() = 0;
+  // Drop every note, the one sounding too: the program ends at once.
+  virtual void silence() = 0;
 };
 
 }  // namespace tallywick

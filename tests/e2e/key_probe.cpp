@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "console/console.hpp"
-#include "console/sound/clocked_sound.hpp"
+#include "console/player/clocked_sound.hpp"
 #include "console/system_clock.hpp"
 #include "console/terminal/terminal_front_end.hpp"
 

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/sound/clocked_sound.hpp"
+#include "console/player/clocked_sound.hpp"
 #include "console/sound/device_sound.hpp"
 #include "drill/controller.hpp"
 #include "support/real_time.hpp"
@@ -46,6 +46,7 @@ class NoteTimes final : public SoundOutput {
   int waitingNotes() override { return inner_.waitingNotes(); }
   bool busy() override { return inner_.busy(); }
   Nanos untilNextChange() override { return inner_.untilNextChange(); }
+  void silence() override { inner_.silence(); }
 
   std::vector<Nanos> sent;
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "console/sound/clocked_sound.hpp"
+#include "console/player/clocked_sound.hpp"
 #include "drill/controller.hpp"
 #include "support/test_machine.hpp"
 

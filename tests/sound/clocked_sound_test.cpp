@@ -1,6 +1,6 @@
 // The note schedule on a clock: the queue of waiting notes, runs of tunes
 // played back to back, and the moment the last note has ended.
-#include "console/sound/clocked_sound.hpp"
+#include "console/player/clocked_sound.hpp"
 
 #include <gtest/gtest.h>
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <thread>
 
-#include "console/sound/tone_measure.hpp"
-#include "console/sound/tone_renderer.hpp"
+#include "support/tone_measure.hpp"
+#include "console/player/tone_renderer.hpp"
 #include "sound/fake_clock.hpp"
 #include "sound/tunes.hpp"
 #include "support/real_time.hpp"

@@ -1,7 +1,7 @@
 // The square-wave renderer, measured from its samples: pitch and lengths of
 // both tunes at several rates, no aliasing, exact silence, and the same
 // samples however the output is cut into buffers.
-#include "console/sound/tone_renderer.hpp"
+#include "console/player/tone_renderer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <numbers>
 #include <numeric>
 
-#include "console/sound/tone_measure.hpp"
+#include "support/tone_measure.hpp"
 #include "sound/tunes.hpp"
 
 namespace tallywick::testing {

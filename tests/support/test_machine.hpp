@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "console/console.hpp"
-#include "console/sound/clocked_sound.hpp"
+#include "console/player/clocked_sound.hpp"
 
 namespace tallywick::testing {
 

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "console/console.hpp"
-#include "console/sound/clocked_sound.hpp"
+#include "console/player/clocked_sound.hpp"
 #include "console/system_clock.hpp"
 #include "console/window/psf_font.hpp"
 #include "console/window/sdl_window.hpp"

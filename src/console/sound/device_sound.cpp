@@ -8,11 +8,11 @@
 #include <atomic>
 #include <span>
 
-#include "console/sound/band_limited_step.hpp"
-#include "console/sound/note_ring.hpp"
+#include "console/player/band_limited_step.hpp"
+#include "console/player/note_ring.hpp"
+#include "console/player/tone_renderer.hpp"
+#include "console/sdl/sdl_init_lock.hpp"
 #include "console/sound/quiet_audio_libraries.hpp"
-#include "console/sound/sdl_init_lock.hpp"
-#include "console/sound/tone_renderer.hpp"
 
 namespace tallywick {
 
@@ -167,6 +167,13 @@ Nanos DeviceSound::untilNextChange() {
   if (schedule_.busy() || !deviceStillPlaying()) return schedule_.untilNextChange();
   const Nanos giveUpIn = schedule_.endsAt() + kDeviceLagLimit - clock_.steadyNow();
   return std::clamp(giveUpIn, Nanos{0}, kDevicePollInterval);
+}
+
+// The device is let go as a failed one is: its callback renders silence from
+// the next buffer on, and the end does not wait for what it still holds.
+void DeviceSound::silence() {
+  schedule_.silence();
+  loseDevice();
 }
 
 DeviceSound::DeviceState DeviceSound::deviceState() const {

@@ -18,8 +18,8 @@
 #include <memory>
 #include <thread>
 
+#include "console/player/clocked_sound.hpp"
 #include "console/ports.hpp"
-#include "console/sound/clocked_sound.hpp"
 
 namespace tallywick {
 
@@ -39,6 +39,7 @@ class DeviceSound final : public SoundOutput {
   int waitingNotes() override;
   bool busy() override;
   Nanos untilNextChange() override;
+  void silence() override;
 
   // For the tests and the measurements.
   DeviceState deviceState() const;

@@ -378,15 +378,6 @@ void decodePending(KeyDecoder& decoder, Nanos now, bool expired, std::vector<Key
 
 }  // namespace
 
-std::string extendedKeyText(int code) {
-  return std::string{'\0', static_cast<char>(code)};
-}
-
-bool isPcKeyText(std::string_view text) {
-  if (text.size() == 1) return text[0] != '\0';
-  return text.size() == 2 && text[0] == '\0' && text[1] != '\0';
-}
-
 void feedKeyBytes(KeyDecoder& decoder, std::string_view bytes, Nanos now, std::vector<KeyEvent>& out) {
   if (bytes.empty()) return;
   if (decoder.pending.empty()) decoder.pendingSince = now;

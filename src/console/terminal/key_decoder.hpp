@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/pc_keys.hpp"
 #include "console/ports.hpp"
 
 namespace tallywick {
@@ -52,35 +53,5 @@ void feedKeyBytes(KeyDecoder& decoder, std::string_view bytes, Nanos now, std::v
 void expireKeyBytes(KeyDecoder& decoder, Nanos now, std::vector<KeyEvent>& out);
 // When expireKeyBytes next has something to do.
 std::optional<Nanos> keyDeadline(const KeyDecoder& decoder);
-
-// The PC key text of an extended key: code 0 followed by its code.
-std::string extendedKeyText(int code);
-// True for a text a PC keyboard can produce: one character 1 to 255, or 0
-// followed by a code 1 to 255.
-bool isPcKeyText(std::string_view text);
-
-// PC extended codes of the keys the decoder knows.
-namespace pc_key {
-inline constexpr int kAltEsc = 1;
-inline constexpr int kAltBackspace = 14;
-inline constexpr int kShiftTab = 15;
-inline constexpr int kAltEnter = 28;
-inline constexpr int kF1 = 59;  // F1 to F10 are 59 to 68
-inline constexpr int kHome = 71;
-inline constexpr int kUp = 72;
-inline constexpr int kPageUp = 73;
-inline constexpr int kLeft = 75;
-inline constexpr int kRight = 77;
-inline constexpr int kEnd = 79;
-inline constexpr int kDown = 80;
-inline constexpr int kPageDown = 81;
-inline constexpr int kInsert = 82;
-inline constexpr int kDelete = 83;
-inline constexpr int kShiftF1 = 84;  // Shift+F1 to F10 are 84 to 93
-inline constexpr int kCtrlF1 = 94;   // Ctrl+F1 to F10 are 94 to 103
-inline constexpr int kAltF1 = 104;   // Alt+F1 to F10 are 104 to 113
-inline constexpr int kF11 = 133;     // F11, F12; Shift 135, 136; Ctrl 137, 138; Alt 139, 140
-inline constexpr int kAltTab = 165;
-}  // namespace pc_key
 
 }  // namespace tallywick

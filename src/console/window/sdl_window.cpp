@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "console/sound/sdl_init_lock.hpp"
+#include "console/sdl/sdl_init_lock.hpp"
 
 namespace tallywick {
 

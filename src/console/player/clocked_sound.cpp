@@ -1,4 +1,4 @@
-#include "console/sound/clocked_sound.hpp"
+#include "console/player/clocked_sound.hpp"
 
 #include <algorithm>
 
@@ -43,6 +43,12 @@ Nanos ClockedSound::untilNextChange() {
   }
   if (!pending_.empty()) return origin_ + playerTicksToNanos(scheduledTicks_) - now;
   return Nanos::max();
+}
+
+void ClockedSound::silence() {
+  pending_.clear();
+  origin_ = clock_.steadyNow();
+  scheduledTicks_ = 0;
 }
 
 void ClockedSound::forgetFinished(Nanos now) {

@@ -15,8 +15,8 @@
 #include <span>
 #include <vector>
 
+#include "console/player/band_limited_step.hpp"
 #include "console/ports.hpp"
-#include "console/sound/band_limited_step.hpp"
 
 namespace tallywick {
 

@@ -1,4 +1,4 @@
-#include "console/sound/tone_renderer.hpp"
+#include "console/player/tone_renderer.hpp"
 
 namespace tallywick {
 

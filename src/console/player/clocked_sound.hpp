@@ -28,6 +28,7 @@ class ClockedSound final : public SoundOutput {
   int waitingNotes() override;
   bool busy() override;
   Nanos untilNextChange() override;
+  void silence() override;
 
   // When the last note enqueued ends, or ended.
   Nanos endsAt() const { return origin_ + playerTicksToNanos(scheduledTicks_); }

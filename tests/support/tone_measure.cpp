@@ -1,4 +1,4 @@
-#include "console/sound/tone_measure.hpp"
+#include "support/tone_measure.hpp"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "console/sound/sdl_init_lock.hpp"
+#include "console/sdl/sdl_init_lock.hpp"
 
 namespace tallywick {
 

@@ -1,4 +1,4 @@
-#include "console/sound/band_limited_step.hpp"
+#include "console/player/band_limited_step.hpp"
 
 #include <cmath>
 #include <numbers>
