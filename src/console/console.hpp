@@ -45,6 +45,14 @@ class Console final : private InputSink {
   std::string readKey();
   std::string waitKey();
 
+  // The caller shows nothing new before the time of day (in seconds, past
+  // 86400 for after midnight) reaches `timeOfDay`: the next wait for a key
+  // need not end before then unless input arrives. Holds for one wait.
+  void wakeAt(double timeOfDay) { wakeAt_ = timeOfDay; }
+
+  // The display's title: what the keys do at the moment.
+  void setTitle(std::string_view title) { frontEnd_.setTitle(title); }
+
   // The F1 trap.
   void setKeyTrap(std::function<void()> handler);
   void armKeyTrap();
@@ -98,6 +106,7 @@ class Console final : private InputSink {
   bool breakRequested_ = false;
   bool displayClosed_ = false;
   std::int64_t lastIdleTick_ = -1;
+  std::optional<double> wakeAt_;
 
   std::function<void()> trapHandler_;
   TrapState trapState_ = TrapState::Disarmed;

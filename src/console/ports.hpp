@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tallywick {
 
@@ -83,6 +84,11 @@ class FrontEnd {
   // Block until input may be there, a signal arrived, or `timeout` passed.
   // Returning early is always allowed.
   virtual void waitForInput(Nanos timeout) = 0;
+  // Show what the keys do at the moment where the screen does not say it: in
+  // a window's title bar, or a terminal's title where it has one. An empty
+  // text puts the program's own title back. A display without a title keeps
+  // nothing.
+  virtual void setTitle(std::string_view /*title*/) {}
   // The program ends: show the last image for good, put the cursor back as it
   // was at start and give the display and keyboard back. Called once.
   virtual void finish(const ScreenImage& image) = 0;
