@@ -58,6 +58,7 @@ TEST(Keys, AWaitSleepsUntilTheNextClockTickInsteadOfSpinning) {
   // About 18.2 ticks in a second; one extra pass for the tick the wait began in.
   EXPECT_GE(passes, 18);
   EXPECT_LE(passes, 20);
+  EXPECT_EQ(machine.frontEnd().waitCount(), passes) << "one wait a pass, each to the next tick or the key";
 }
 
 TEST(Keys, RewritingTheSameTextIsNoChangeToPresent) {

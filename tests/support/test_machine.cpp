@@ -62,6 +62,7 @@ void ScriptedFrontEnd::pollInput(InputSink& sink) {
 }
 
 void ScriptedFrontEnd::waitForInput(Nanos timeout) {
+  ++waitCount_;
   if (next_ < script_.size()) {
     clock_.advanceTo(std::min(clock_.now() + timeout, script_[next_].at));
     return;

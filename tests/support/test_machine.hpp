@@ -58,6 +58,9 @@ class ScriptedFrontEnd final : public FrontEnd {
   void finish(const ScreenImage& image) override;
 
   int presentCount() const { return presentCount_; }
+  // How many times the program has blocked waiting for input: what a real
+  // machine pays in wake-ups.
+  int waitCount() const { return waitCount_; }
   bool finished() const { return finished_; }
   const ScreenImage& lastPresented() const { return lastPresented_; }
 
@@ -67,6 +70,7 @@ class ScriptedFrontEnd final : public FrontEnd {
   std::vector<ScriptedEvent> script_;  // kept sorted by time, stable
   std::size_t next_ = 0;
   int presentCount_ = 0;
+  int waitCount_ = 0;
   bool finished_ = false;
   ScreenImage lastPresented_;
 };
