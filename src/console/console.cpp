@@ -1,7 +1,11 @@
 #include "console/console.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <utility>
+
+#include "console/clock_ticks.hpp"
 
 namespace tallywick {
 
@@ -12,9 +16,10 @@ constexpr int kMaxForeground = 31;
 constexpr int kMaxBackground = 15;
 constexpr int kTabWidth = 8;
 constexpr std::size_t kKeyQueueCapacity = 1024;
-// waitKey and the end's wait for the tunes need no clock; they still wake now
-// and then so that a front end that lost a wake-up cannot hang them.
+// The waits for the tunes to make room or to end still wake now and then, so
+// that a sound output that misjudged its next change cannot hang them.
 constexpr Nanos kLongestWait = std::chrono::seconds(1);
+constexpr double kSecondsPerDay = 86400;
 
 // Control codes a text may carry. The drill prints none of them; they act as
 // on the PC's text screen so that a stray one cannot leave a glyph behind.
@@ -37,6 +42,29 @@ bool isControl(std::uint8_t code) {
 
 Nanos boundedWait(Nanos wait) {
   return std::clamp(wait, Nanos{0}, kLongestWait);
+}
+
+// The first tick whose time of day, exactly as timeOfDay() gives it, is at or
+// after `seconds` (0 to 86400): a rounding of the caller's cannot make the
+// wake-up a tick late.
+std::int64_t firstTickAtOrAfter(double seconds) {
+  auto tick = static_cast<std::int64_t>(seconds * static_cast<double>(kPitHz) / kPitClocksPerTick);
+  while (tick > 0 && tickTimeOfDay(tick - 1) >= seconds)
+    --tick;
+  while (tickTimeOfDay(tick) < seconds)
+    ++tick;
+  return tick;
+}
+
+// Ticks from tick `now` until the time of day reaches `timeOfDay`; 0 or less
+// when it has. The time of day forgets whole days, so of the readings a day
+// apart the nearest is meant: past 86400 is soon after midnight.
+std::int64_t ticksUntil(double timeOfDay, std::int64_t now) {
+  const double withinDay = timeOfDay - std::floor(timeOfDay / kSecondsPerDay) * kSecondsPerDay;
+  std::int64_t ahead = (firstTickAtOrAfter(withinDay) - now) % kTicksPerDay;
+  if (ahead > kTicksPerDay / 2) ahead -= kTicksPerDay;
+  if (ahead < -kTicksPerDay / 2) ahead += kTicksPerDay;
+  return ahead;
 }
 
 }  // namespace
@@ -205,10 +233,20 @@ void Console::collectInput() {
   if (displayClosed_) endProgram(kExitNormal);
 }
 
-// Blocks only when the caller has already seen the current clock tick: the
-// time of day cannot change before the next one, so polling in between would
-// only burn the processor. Input and signals end the block at once.
+// With a wake-up time from the caller, sleeps until the tick that reaches it:
+// nothing shown changes before then. Without one, blocks only when the caller
+// has already seen the current clock tick: the time of day cannot change
+// before the next one, so polling in between would only burn the processor.
+// Input and signals end the block at once.
 void Console::idleUntilSomethingChanges() {
+  if (const std::optional<double> wakeAt = std::exchange(wakeAt_, std::nullopt)) {
+    present();
+    if (const std::optional<Nanos> wait = untilTimeOfDay(*wakeAt)) {
+      frontEnd_.waitForInput(std::min(*wait, sound_.untilNextChange()));
+      lastIdleTick_ = time_.ticksSinceMidnight();
+      return;
+    }
+  }
   if (time_.ticksSinceMidnight() != lastIdleTick_) {
     lastIdleTick_ = time_.ticksSinceMidnight();
     return;
@@ -217,6 +255,23 @@ void Console::idleUntilSomethingChanges() {
   // Presenting takes time too; a tick that began meanwhile is not waited out.
   if (time_.ticksSinceMidnight() == lastIdleTick_) frontEnd_.waitForInput(boundedWait(time_.untilNextTick()));
   lastIdleTick_ = time_.ticksSinceMidnight();
+}
+
+// How long until the tick that reaches `timeOfDay`; nothing when that tick
+// has come, so the caller falls back to waking at every tick.
+std::optional<Nanos> Console::untilTimeOfDay(double timeOfDay) {
+  if (timeOfDay == kWakeOnInputOnly) return kNoDeadline;
+  if (!std::isfinite(timeOfDay)) return std::nullopt;
+  // The tick and the time to the next one must be read within one tick.
+  std::int64_t now = 0;
+  Nanos untilNext{0};
+  do {
+    now = time_.ticksSinceMidnight();
+    untilNext = time_.untilNextTick();
+  } while (time_.ticksSinceMidnight() != now);
+  const std::int64_t ahead = ticksUntil(timeOfDay, now);
+  if (ahead <= 0) return std::nullopt;
+  return untilNext + (tickStartOnward(now + ahead) - tickStartOnward(now + 1));
 }
 
 void Console::present() {
@@ -248,13 +303,16 @@ std::string Console::readKey() {
   return key;
 }
 
+// No clock is shown while a key is awaited here: only input, and a note
+// that is due, end the sleep.
 std::string Console::waitKey() {
+  wakeAt_.reset();
   for (;;) {
     collectInput();
     handleBreakIfRequested();
     present();
     if (!keys_.empty()) break;
-    frontEnd_.waitForInput(kLongestWait);
+    frontEnd_.waitForInput(sound_.untilNextChange());
   }
   std::string key = std::move(keys_.front());
   keys_.pop_front();
@@ -265,6 +323,8 @@ void Console::handleBreakIfRequested() {
   if (!breakRequested_) return;
   breakRequested_ = false;
   keys_.clear();
+  // Ctrl+Break is the end that does not wait for the tunes.
+  sound_.silence();
   endProgram(kExitNormal);
 }
 
@@ -333,10 +393,8 @@ void Console::endProgram(int exitStatus) {
 
 // ---------------------------------------------------------------- time, random, music
 
-// Ticks times 65536 is exact in double precision, so the one division is the
-// only rounding.
 double Console::timeOfDay() {
-  return static_cast<double>(time_.ticksSinceMidnight() * kPitClocksPerTick) / static_cast<double>(kPitHz);
+  return tickTimeOfDay(time_.ticksSinceMidnight());
 }
 
 void Console::seedRandom(double seed) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,9 @@
 #include "console/program_end.hpp"
 
 namespace tallywick {
+
+// For Console::wakeAt: no time of day makes anything change.
+inline constexpr double kWakeOnInputOnly = std::numeric_limits<double>::infinity();
 
 struct Position {
   int row = 1;
@@ -47,7 +51,9 @@ class Console final : private InputSink {
 
   // The caller shows nothing new before the time of day (in seconds, past
   // 86400 for after midnight) reaches `timeOfDay`: the next wait for a key
-  // need not end before then unless input arrives. Holds for one wait.
+  // sleeps until the first clock tick at or after it, unless input arrives
+  // or a note is due. kWakeOnInputOnly: nothing shown changes with time at
+  // all. Holds for one wait; without it keyPending wakes at every tick.
   void wakeAt(double timeOfDay) { wakeAt_ = timeOfDay; }
 
   // The display's title: what the keys do at the moment.
@@ -84,6 +90,7 @@ class Console final : private InputSink {
   void queueKey(std::string key);
   void collectInput();
   void idleUntilSomethingChanges();
+  std::optional<Nanos> untilTimeOfDay(double timeOfDay);
   void present();
   void handleBreakIfRequested();
   void runKeyTrap();

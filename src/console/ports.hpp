@@ -13,6 +13,9 @@ namespace tallywick {
 
 using Nanos = std::chrono::nanoseconds;
 
+// A wait that only input (or a signal) ends.
+inline constexpr Nanos kNoDeadline = Nanos::max();
+
 inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenColumns = 80;
 
@@ -81,8 +84,8 @@ class FrontEnd {
   virtual void present(const ScreenImage& image) = 0;
   // Hand over, without blocking, every input event that has arrived.
   virtual void pollInput(InputSink& sink) = 0;
-  // Block until input may be there, a signal arrived, or `timeout` passed.
-  // Returning early is always allowed.
+  // Block until input may be there, a signal arrived, or `timeout` passed;
+  // kNoDeadline: no time limit. Returning early is always allowed.
   virtual void waitForInput(Nanos timeout) = 0;
   // Show what the keys do at the moment where the screen does not say it: in
   // a window's title bar, or a terminal's title where it has one. An empty

@@ -47,7 +47,7 @@ TEST(Keys, KeysBeyondTheQueuesRoomAreDropped) {
   EXPECT_EQ(read, std::string(1024, 'a') + "z");
 }
 
-TEST(Keys, AWaitSleepsUntilTheNextClockTickInsteadOfSpinning) {
+TEST(Keys, AWaitSleepsToTheNextTick) {
   TestMachine machine;
   machine.at(1s).type("x");
   int passes = 0;
@@ -236,6 +236,20 @@ TEST(Break, KeyPendingDoesNotLookAndTheWaitingKeysAreDiscarded) {
   EXPECT_TRUE(pending);
   EXPECT_EQ(machine.row(1)[1], ' ') << "the number was not printed";
   EXPECT_EQ(machine.console().readKey(), "") << "the waiting keys were discarded";
+}
+
+TEST(Break, EndsAtOnceWithTunesQueued) {
+  TestMachine machine;
+  machine.at(100ms).pressBreak();
+  const int status = machine.run([](Console& c) {
+    c.playMusic("MBT225O3FGGA");
+    c.playMusic("MBT225O2F#F#D");
+    c.waitKey();
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(machine.clock().now(), 100ms) << "the notes still queued were not waited for";
+  EXPECT_FALSE(machine.sound().busy()) << "and nothing sounds on";
+  EXPECT_TRUE(machine.frontEnd().finished());
 }
 
 TEST(Ending, ClosingTheDisplayEndsLikeTheDrillsOwnEnd) {

@@ -74,7 +74,8 @@ class RandomKeyboard final : public FrontEnd {
   void waitForInput(Nanos timeout) override {
     // A drill that keeps waiting after the break has stopped listening to it.
     if (breakDelivered_ && clock_.now() > breakDeliveredAt_ + 1h) throw testing::ScriptExhausted{clock_.now()};
-    clock_.advanceTo(std::min(clock_.now() + timeout, nextAt_));
+    const Nanos untilNext = nextAt_ - clock_.now();
+    clock_.advanceTo(clock_.now() + std::min(timeout, untilNext));
   }
   void finish(const ScreenImage&) override { finished_ = true; }
 

@@ -31,6 +31,8 @@ class VirtualClock final : public TimeSource {
   void advanceTo(Nanos when);
 
  private:
+  Nanos sinceMidnight() const;
+
   Nanos timeOfDayAtStart_;
   Nanos now_{0};
 };
