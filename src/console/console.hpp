@@ -48,6 +48,10 @@ class Console final : private InputSink {
   bool keyPending();
   std::string readKey();
   std::string waitKey();
+  // Prints `prompt` and lets the user type one line after it, with the cursor
+  // shown; returns the line when Enter ends it. It never scrolls: it takes
+  // only as many characters as fit before the last column.
+  std::string inputLine(std::string_view prompt);
 
   // The caller shows nothing new before the time of day (in seconds, past
   // 86400 for after midnight) reaches `timeOfDay`: the next wait for a key
