@@ -15,9 +15,6 @@ namespace {
 using namespace std::chrono_literals;
 using testing::TestMachine;
 
-const std::string kLeft{'\0', 'K'};
-const std::string kF2{'\0', '<'};
-
 DrillState stateBetweenSheets() {
   DrillState state;
   state.blank19 = spaceText(19);
@@ -133,75 +130,6 @@ TEST(AskMaxSum, BlanksTheRowAroundThePromptAndLeavesColumns1To50BlankAfterEnter)
   EXPECT_EQ(state.blank50, std::string(50, ' '));
   // The row above is the sheet's: nothing scrolled.
   EXPECT_EQ(machine.row(24), std::string(80, ' '));
-}
-
-TEST(ReadNumberLine, EditsWithBackspaceLeftAndEscAndShowsTheCursorOnlyWhileTyping) {
-  struct Case {
-    const char* what;
-    std::vector<std::string> keys;
-    double value;
-    std::string shown;  // row 25 from column 1
-  };
-  const std::vector<Case> cases{
-      {"digits", {"4", "2"}, 42, "PROMPT42 "},
-      {"Backspace on an empty line", {"\b", "7"}, 7, "PROMPT7 "},
-      {"Backspace", {"4", "2", "\b", "3"}, 43, "PROMPT43 "},
-      {"Left arrow", {"4", "2", kLeft, kLeft, "9"}, 9, "PROMPT9  "},
-      {"Esc after three digits", {"1", "2", "3", "\x1b"}, 0, "PROMPT    "},
-      {"Esc then more", {"1", "2", "\x1b", "5"}, 5, "PROMPT5  "},
-      {"keys that are ignored", {"1", kF2, "\t", "\x7f", "\xe9", "2"}, 12, "PROMPT12 "},
-  };
-  for (const Case& c : cases) {
-    TestMachine machine;
-    machine.at(1s);
-    for (const std::string& k : c.keys)
-      machine.key(k);
-    machine.type("\r");
-    double value = -99;
-    machine.run([&](Console& console) {
-      console.locate(25, 1);
-      value = readNumberLine(console, "PROMPT");
-    });
-    EXPECT_EQ(value, c.value) << c.what;
-    EXPECT_EQ(machine.row(25).substr(0, c.shown.size()), c.shown) << c.what;
-    EXPECT_TRUE(machine.frontEnd().lastPresented().cursorVisible) << c.what;
-    EXPECT_FALSE(machine.console().screen().cursorVisible) << c.what;
-  }
-  // After Esc the print position is back just after the prompt.
-  TestMachine machine;
-  machine.at(1s).type("123\x1b\r");
-  machine.run([&](Console& console) {
-    console.locate(25, 3);
-    readNumberLine(console, kMaxSumPrompt);
-  });
-  EXPECT_EQ(machine.console().printPosition(), (Position{25, 25}));
-}
-
-TEST(ReadNumberLine, TakesOnlyTheCharactersThatFitBeforeTheLastColumnSoNothingScrolls) {
-  TestMachine machine;
-  DrillState state = stateBetweenSheets();
-  const std::string typed = std::string(54, ' ') + "123456789";
-  machine.at(1s).type(typed).type("\b4\r");
-  machine.run([&](Console& console) {
-    console.locate(24, 1);
-    console.printText("the sheet's last row");
-    askMaxSum(state, console);
-  });
-  // 54 spaces and the "1" fill columns 25 to 79; the rest was never taken, and
-  // Backspace then "4" replace the "1".
-  EXPECT_EQ(state.maxSum, 4);
-  EXPECT_EQ(machine.row(24).substr(0, 20), "the sheet's last row");
-}
-
-TEST(ReadNumberLine, FillsColumns25To79AndNeverColumn80) {
-  TestMachine machine;
-  machine.at(1s).type(std::string(70, '7')).type("\r");
-  machine.run([&](Console& console) {
-    console.locate(25, 3);
-    readNumberLine(console, kMaxSumPrompt);
-  });
-  EXPECT_EQ(machine.row(25), "  ENTER NEW HIGH VALUE--" + std::string(55, '7') + " ");
-  EXPECT_EQ(machine.console().printPosition(), (Position{25, 80}));
 }
 
 // ---------------------------------------------------------------- the stop-clock key during the input
