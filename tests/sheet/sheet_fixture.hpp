@@ -29,22 +29,11 @@ inline DrillState preparedState() {
   return state;
 }
 
-// The glyph bytes of columns `from` to `to` of one row.
-inline std::string glyphs(const Console& console, int row, int from, int to) {
-  std::string text;
-  for (int c = from; c <= to; ++c)
-    text += static_cast<char>(console.screen().at(row, c).glyph);
-  return text;
-}
-
 // The screen as the set-up leaves it: black, the red frame, the yellow labels.
 void drawEmptySheet(DrillState& state, Console& console);
 
 // Seed 1, the default largest sum, the header reprinted and the sheet laid out,
 // as the first sheet of a run appears.
 void layOutFirstSheetOfSeed1(DrillState& state, Console& console);
-
-// Thrown by the probe's handler to abandon the operation it interrupts.
-struct Abandoned {};
 
 }  // namespace tallywick::testing
