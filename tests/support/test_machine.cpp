@@ -12,24 +12,6 @@
 
 namespace tallywick::testing {
 
-// ---------------------------------------------------------------- clock
-
-Nanos VirtualClock::sinceMidnight() const {
-  return (timeOfDayAtStart_ % kDayLength + now_ % kDayLength) % kDayLength;
-}
-
-std::int64_t VirtualClock::ticksSinceMidnight() {
-  return ticksAt(sinceMidnight());
-}
-
-Nanos VirtualClock::untilNextTick() {
-  return untilNextTickAt(sinceMidnight());
-}
-
-void VirtualClock::advanceTo(Nanos when) {
-  if (when > now_) now_ = when;
-}
-
 // ---------------------------------------------------------------- front end
 
 void ScriptedFrontEnd::add(ScriptedEvent event) {
