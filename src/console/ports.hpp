@@ -5,6 +5,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@ inline constexpr Nanos kNoDeadline = Nanos::max();
 
 inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenColumns = 80;
+inline constexpr int kScreenCells = kScreenRows * kScreenColumns;
 
 // PC text attribute byte: bit 7 blink, bits 4-6 background 0-7, bits 0-3
 // foreground 0-15. Kept in this packed form because every front end and the
@@ -42,15 +44,18 @@ inline constexpr bool attributeBlinks(std::uint8_t a) {
 // Everything a front end needs to mirror: the cells and the text cursor.
 // Rows and columns are counted from 1, as the drill counts them.
 struct ScreenImage {
-  std::array<Cell, kScreenRows * kScreenColumns> cells{};
+  std::array<Cell, kScreenCells> cells{};
   bool cursorVisible = false;
   int cursorRow = 1;
   int cursorColumn = 1;
 
-  Cell& at(int row, int column) { return cells[static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1))]; }
-  const Cell& at(int row, int column) const {
-    return cells[static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1))];
+  // The one order of the cells: row by row from the top left.
+  static constexpr std::size_t cellIndex(int row, int column) {
+    return static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1));
   }
+
+  Cell& at(int row, int column) { return cells[cellIndex(row, column)]; }
+  const Cell& at(int row, int column) const { return cells[cellIndex(row, column)]; }
 };
 
 // One raw happening on the keyboard side. A front end never decides what an

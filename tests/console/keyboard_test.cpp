@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "console/pc_keys.hpp"
+#include "support/stop_point_probe.hpp"
 #include "support/test_machine.hpp"
 
 namespace tallywick {
@@ -7,10 +9,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::TestMachine;
+using Stop = testing::Abandoned;
 
-const std::string kF1Key("\0;", 2);
-
-struct Stop {};
+const std::string kF1Key(key_text::kF1);
+const std::string kUpKey = extendedKeyText(pc_key::kUp);
 
 TEST(Keys, KeyPendingLeavesTheKeyForReadKey) {
   TestMachine machine;
@@ -27,11 +29,11 @@ TEST(Keys, KeyPendingLeavesTheKeyForReadKey) {
 
 TEST(Keys, WaitKeyReturnsKeysInTheOrderTyped) {
   TestMachine machine;
-  machine.at(2s).type("ab").key(std::string("\0H", 2));
+  machine.at(2s).type("ab").key(kUpKey);
   machine.run([](Console& c) {
     EXPECT_EQ(c.waitKey(), "a");
     EXPECT_EQ(c.waitKey(), "b");
-    EXPECT_EQ(c.waitKey(), std::string("\0H", 2));
+    EXPECT_EQ(c.waitKey(), kUpKey);
   });
 }
 
@@ -149,14 +151,21 @@ TEST_F(Trap, DisarmForgetsAPendingPress) {
   EXPECT_EQ(handled, 0);
 }
 
-TEST_F(Trap, NothingIsDeliveredWithoutAHandler) {
+// Without a handler a stop point passes the press by; it stays pending for a
+// handler registered later.
+TEST_F(Trap, APressWaitsForAHandler) {
   machine.at(1s).pressF1().type("x");
-  machine.run([](Console& c) {
+  bool passedWithoutHandler = false;
+  machine.run([&](Console& c) {
     c.armKeyTrap();
-    c.waitKey();
+    EXPECT_EQ(c.waitKey(), "x") << "the press is no key";
     c.deliverKeyTrap();
+    passedWithoutHandler = true;
+    registerStoppingHandler(c);
+    EXPECT_THROW(c.deliverKeyTrap(), Stop);
   });
-  EXPECT_EQ(handled, 0);
+  EXPECT_TRUE(passedWithoutHandler);
+  EXPECT_EQ(handled, 1);
 }
 
 TEST_F(Trap, APressDuringTheHandlerIsDeliveredAtTheNextPoint) {

@@ -27,14 +27,16 @@ struct EditCase {
 
 TEST(LineInput, KeysEditTheLine) {
   const std::string left(key_text::kLeft);
+  const std::string backspace(key_text::kBackspace);
+  const std::string esc(key_text::kEsc);
   const std::string f2 = extendedKeyText(pc_key::kF1 + 1);
   const std::vector<EditCase> cases{
       {"digits", {"4", "2"}, "42", "PROMPT42 "},
-      {"Backspace on an empty line", {"\b", "7"}, "7", "PROMPT7 "},
-      {"Backspace", {"4", "2", "\b", "3"}, "43", "PROMPT43 "},
+      {"Backspace on an empty line", {backspace, "7"}, "7", "PROMPT7 "},
+      {"Backspace", {"4", "2", backspace, "3"}, "43", "PROMPT43 "},
       {"Left arrow", {"4", "2", left, left, "9"}, "9", "PROMPT9  "},
-      {"Esc after three digits", {"1", "2", "3", "\x1b"}, "", "PROMPT    "},
-      {"Esc then more", {"1", "2", "\x1b", "5"}, "5", "PROMPT5  "},
+      {"Esc after three digits", {"1", "2", "3", esc}, "", "PROMPT    "},
+      {"Esc then more", {"1", "2", esc, "5"}, "5", "PROMPT5  "},
       {"letters and spaces", {" ", "a", "~"}, " a~", "PROMPT a~ "},
       {"keys that are ignored", {"1", f2, "\t", "\x7f", "\xe9", "\x1f", "2"}, "12", "PROMPT12 "},
   };
@@ -43,7 +45,7 @@ TEST(LineInput, KeysEditTheLine) {
     machine.at(1s);
     for (const std::string& k : c.keys)
       machine.key(k);
-    machine.type("\r");
+    machine.key(std::string(key_text::kEnter));
     std::string line = "never returned";
     machine.run([&](Console& console) {
       console.locate(25, 1);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "console/console.hpp"
+#include "console/pc_keys.hpp"
 
 namespace tallywick {
 namespace {
@@ -96,7 +97,7 @@ TEST(TextValue, TypedTextsAndKeys) {
   };
   for (const auto& c : cases)
     EXPECT_DOUBLE_EQ(textValue(c.text), c.value) << '"' << c.text << '"';
-  EXPECT_EQ(textValue(std::string("\0;", 2)), 0) << "an extended key begins with character 0";
+  EXPECT_EQ(textValue(key_text::kF1), 0) << "an extended key begins with character 0";
 }
 
 TEST(TextValue, RadixForms) {
