@@ -63,7 +63,7 @@ TEST(Keys, AWaitSleepsToTheNextTick) {
   EXPECT_EQ(machine.frontEnd().waitCount(), passes) << "one wait a pass, each to the next tick or the key";
 }
 
-TEST(Keys, RewritingTheSameTextIsNoChangeToPresent) {
+TEST(Keys, SameTextIsNoChangeToPresent) {
   TestMachine machine;
   machine.at(1s).type("x");
   machine.run([](Console& c) {
@@ -75,7 +75,7 @@ TEST(Keys, RewritingTheSameTextIsNoChangeToPresent) {
   EXPECT_EQ(machine.frontEnd().presentCount(), 1) << "the same digits on every pass of the wait";
 }
 
-TEST(Keys, ThePictureIsSentOnlyWhenTheProgramWaits) {
+TEST(Keys, PictureSentOnlyWhenWaiting) {
   TestMachine machine;
   machine.at(1s).type("x");
   machine.run([](Console& c) {
@@ -101,7 +101,7 @@ class Trap : public ::testing::Test {
   }
 };
 
-TEST_F(Trap, F1WhileDisarmedIsAnOrdinaryExtendedKey) {
+TEST_F(Trap, F1DisarmedIsAnExtendedKey) {
   machine.at(1s).pressF1();
   machine.run([this](Console& c) {
     registerStoppingHandler(c);
@@ -113,7 +113,7 @@ TEST_F(Trap, F1WhileDisarmedIsAnOrdinaryExtendedKey) {
   EXPECT_EQ(handled, 0);
 }
 
-TEST_F(Trap, F1WhileArmedIsNeverAKeyAndStopsAtTheNextPoint) {
+TEST_F(Trap, F1ArmedStopsAtTheNextPoint) {
   machine.at(1s).pressF1().type("5");
   machine.run([this](Console& c) {
     registerStoppingHandler(c);
@@ -125,7 +125,7 @@ TEST_F(Trap, F1WhileArmedIsNeverAKeyAndStopsAtTheNextPoint) {
   EXPECT_EQ(handled, 1);
 }
 
-TEST_F(Trap, APressMadeBeforeArmingIsAKeyThoughTakenInLater) {
+TEST_F(Trap, PressBeforeArmingIsAKey) {
   machine.at(1s).pressF1().at(3s).pressF1().at(4s).type("z");
   machine.run([this](Console& c) {
     registerStoppingHandler(c);
@@ -168,7 +168,7 @@ TEST_F(Trap, APressWaitsForAHandler) {
   EXPECT_EQ(handled, 1);
 }
 
-TEST_F(Trap, APressDuringTheHandlerIsDeliveredAtTheNextPoint) {
+TEST_F(Trap, PressDuringHandlerWaits) {
   machine.at(1s).pressF1().type("a").at(2s).pressF1().type("b");
   machine.run([this](Console& c) {
     c.setKeyTrap([this, &c] {
@@ -188,7 +188,7 @@ TEST_F(Trap, APressDuringTheHandlerIsDeliveredAtTheNextPoint) {
   EXPECT_EQ(handled, 2);
 }
 
-TEST(Break, PrintTextEndsTheProgramAndWritesNothing) {
+TEST(Break, PrintTextEndsAndWritesNothing) {
   TestMachine machine;
   machine.at(1s).pressBreak().type("q");
   const int status = machine.run([](Console& c) {
@@ -207,7 +207,7 @@ TEST(Break, PrintTextEndsTheProgramAndWritesNothing) {
   EXPECT_TRUE(machine.frontEnd().finished());
 }
 
-TEST(Break, ReadKeyWithAKeyWaitingEndsTheProgram) {
+TEST(Break, ReadKeyWithAKeyEnds) {
   TestMachine machine;
   machine.at(1s).pressBreak().at(2s).type("q");
   const int status = machine.run([](Console& c) {
@@ -232,7 +232,7 @@ TEST(Break, WaitKeyActsAtOnceWithoutAKey) {
   EXPECT_EQ(machine.clock().now(), 3s);
 }
 
-TEST(Break, KeyPendingDoesNotLookAndTheWaitingKeysAreDiscarded) {
+TEST(Break, KeyPendingDoesNotLook) {
   TestMachine machine;
   machine.at(1s).type("ab").pressBreak();
   bool pending = false;
@@ -261,7 +261,7 @@ TEST(Break, EndsAtOnceWithTunesQueued) {
   EXPECT_TRUE(machine.frontEnd().finished());
 }
 
-TEST(Ending, ClosingTheDisplayEndsLikeTheDrillsOwnEnd) {
+TEST(Ending, ClosingTheDisplayEnds) {
   TestMachine machine;
   machine.at(1s).closeDisplay();
   const int status = machine.run([](Console& c) {
@@ -272,7 +272,7 @@ TEST(Ending, ClosingTheDisplayEndsLikeTheDrillsOwnEnd) {
   EXPECT_TRUE(machine.frontEnd().finished());
 }
 
-TEST(Ending, TheEndWaitsForTheLastTuneAndShowsTheCursorWhereThePrintWas) {
+TEST(Ending, WaitsForTheLastTune) {
   TestMachine machine;
   const int status = machine.run([](Console& c) {
     c.playMusic("MBT225O3FGGA");
@@ -286,7 +286,7 @@ TEST(Ending, TheEndWaitsForTheLastTuneAndShowsTheCursorWhereThePrintWas) {
   EXPECT_EQ(machine.frontEnd().lastPresented().cursorColumn, 9);
 }
 
-TEST(Cursor, VisibilityIsReportedAndFollowsThePrintPosition) {
+TEST(Cursor, FollowsThePrintPosition) {
   TestMachine machine;
   machine.at(1s).type("x");
   machine.run([](Console& c) {

@@ -57,7 +57,7 @@ TEST(LineInput, KeysEditTheLine) {
   }
 }
 
-TEST(LineInput, TakesOnlyWhatFitsBeforeColumn80) {
+TEST(LineInput, TakesWhatFitsBeforeColumn80) {
   TestMachine machine;
   machine.at(1s).type(std::string(70, '7')).type("\b4\r");
   std::string line;
@@ -89,7 +89,7 @@ struct CursorCase {
   int exitStatus;  // -1: the line ended with Enter
 };
 
-TEST(LineInput, TheCursorIsHiddenAgainHoweverItEnds) {
+TEST(LineInput, CursorHiddenHoweverItEnds) {
   const CursorCase cases[] = {
       {"Enter", [](TestMachine& m) { m.at(1s).type("12\r"); }, -1},
       {"the break mid-line", [](TestMachine& m) { m.at(1s).type("12").at(2s).pressBreak(); }, 0},

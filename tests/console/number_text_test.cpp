@@ -13,7 +13,7 @@ struct NumberCase {
   const char* text;
 };
 
-TEST(NumberText, WholeNumbersCarryTheSignPosition) {
+TEST(NumberText, WholeNumbersHaveASign) {
   const NumberCase cases[] = {
       {0, " 0"},
       {-0.0, " 0"},
@@ -31,7 +31,7 @@ TEST(NumberText, WholeNumbersCarryTheSignPosition) {
     EXPECT_EQ(numberText(c.value), c.text) << c.value;
 }
 
-TEST(NumberText, ExponentFormFromTenToTheSixteen) {
+TEST(NumberText, ExponentFormFrom1E16) {
   const NumberCase cases[] = {
       {1e16, " 1E+016"},
       {-1e16, "-1E+016"},

@@ -82,7 +82,7 @@ TEST(ScreenModel, PrintingRules) {
   }
 }
 
-TEST(ScreenModel, NewLineScrollsOnlyFromRow24And25) {
+TEST(ScreenModel, ScrollsOnlyFromRow24And25) {
   const std::pair<int, int> toRow[] = {{1, 2}, {23, 24}, {24, 24}, {25, 24}};
   for (const auto& [from, to] : toRow) {
     ScreenModel screen = letteredRows();
@@ -137,7 +137,7 @@ TEST(ScreenModel, MoveToStaysOnTheScreen) {
   }
 }
 
-TEST(ScreenModel, BlankScreenInTheCurrentColour) {
+TEST(ScreenModel, BlanksInTheCurrentColour) {
   ScreenModel screen = letteredRows();
   screen.attribute = 0x1E;
   screen.position = Position{10, 10};

@@ -27,7 +27,7 @@ TEST_F(Screen, StartsBlankInGreyOnBlack) {
   EXPECT_EQ(console.currentAttribute(), 0x07);
 }
 
-TEST_F(Screen, ClearScreenUsesTheCurrentColourAndHomesThePosition) {
+TEST_F(Screen, ClearScreenInTheCurrentColour) {
   console.setColour(14, 1);
   console.locate(10, 10);
   console.clearScreen();
@@ -43,7 +43,7 @@ TEST_F(Screen, TwoHeartsMoveTwoColumns) {
   EXPECT_EQ(console.printPosition(), (Position{8, 16}));
 }
 
-TEST_F(Screen, NumberPutsItsSignPositionFirstAndASpaceAfter) {
+TEST_F(Screen, NumberHasItsSignPositionFirst) {
   console.locate(2, 11);
   console.printNumber(12);
   EXPECT_EQ(glyphs(console, 2, 11, 14), " 12 ");
@@ -53,7 +53,7 @@ TEST_F(Screen, NumberPutsItsSignPositionFirstAndASpaceAfter) {
   EXPECT_EQ(glyphs(console, 2, 56, 58), "-7 ");
 }
 
-TEST_F(Screen, TextThatDoesNotFitStartsOnTheNextRow) {
+TEST_F(Screen, LongTextStartsOnTheNextRow) {
   console.locate(5, 75);
   console.printText("0123456789");
   EXPECT_EQ(glyphs(console, 6, 1, 10), "0123456789");
@@ -61,7 +61,7 @@ TEST_F(Screen, TextThatDoesNotFitStartsOnTheNextRow) {
   EXPECT_EQ(console.printPosition(), (Position{6, 11}));
 }
 
-TEST_F(Screen, NewLineScrollsRowsOneTo24FromRow24And25) {
+TEST_F(Screen, NewLineScrollsFromRow24And25) {
   for (const int fromRow : {24, 25}) {
     fillRows();
     console.setColour(std::nullopt, 1);
@@ -83,7 +83,7 @@ struct BadArgument {
   FaultSite site;
 };
 
-TEST(ScreenErrors, ArgumentsOffTheScreenAreFatalErrorFive) {
+TEST(ScreenErrors, OffTheScreenIsErrorFive) {
   const BadArgument cases[] = {
       {"row 0", [](Console& c) { c.locate(0, 1); }, FaultSite::Locate},
       {"row 26", [](Console& c) { c.locate(26, 1); }, FaultSite::Locate},
@@ -103,7 +103,7 @@ TEST(ScreenErrors, ArgumentsOffTheScreenAreFatalErrorFive) {
   }
 }
 
-TEST(ScreenErrors, TheErrorLineIsGreyOnANewLineWithoutTheFitTest) {
+TEST(ScreenErrors, GreyLineWithoutFitTest) {
   TestMachine machine;
   const int status = machine.run([](Console& c) {
     c.setColour(14, 1);

@@ -59,7 +59,7 @@ TEST(SystemClock, AWallClockChangeAddsNothing) {
   }
 }
 
-TEST(SystemClock, NextTickComesAfterTheWaitItNames) {
+TEST(SystemClock, WaitsEndAtTheNextTick) {
   MadeUpClocks clocks{10h, 0s, 0s};
   SystemClock clock([&] { return clocks.wall(); }, [&] { return clocks.steady; });
   for (int i = 0; i < 40; ++i) {
