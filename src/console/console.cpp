@@ -215,13 +215,19 @@ void Console::fatalError(int code, FaultSite site) {
 
 void Console::endProgram(int exitStatus) {
   // Input that still arrives is taken in and dropped, so a front end cannot
-  // keep waking the wait for the last tune.
+  // keep waking the wait for the last tune; only the break is heard: it cuts
+  // the tunes short.
   struct Discard final : InputSink {
-    void deliver(const InputEvent&) override {}
+    bool breakRequested = false;
+    void deliver(const InputEvent& event) override { breakRequested |= event.kind == InputKind::Break; }
   } discard;
   while (sound_.busy()) {
     present();
     frontEnd_.pollInput(discard);
+    if (discard.breakRequested) {
+      sound_.silence();
+      break;
+    }
     frontEnd_.waitForInput(boundedWait(sound_.untilNextChange()));
   }
   screen_.image.cursorRow = screen_.position.row;

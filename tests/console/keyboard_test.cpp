@@ -261,6 +261,18 @@ TEST(Break, EndsAtOnceWithTunesQueued) {
   EXPECT_TRUE(machine.frontEnd().finished());
 }
 
+TEST(Ending, TheBreakCutsTheLastTunesShort) {
+  TestMachine machine;
+  machine.at(300ms).pressBreak();
+  const int status = machine.run([](Console& c) {
+    c.playMusic("MBT225O3FGGA");
+    c.endProgram();
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(machine.clock().now(), 300ms);
+  EXPECT_FALSE(machine.sound().busy());
+}
+
 TEST(Ending, ClosingTheDisplayEnds) {
   TestMachine machine;
   machine.at(1s).closeDisplay();
