@@ -5,7 +5,6 @@
 namespace tallywick {
 namespace {
 
-using testing::glyphs;
 using testing::TestMachine;
 
 class Screen : public ::testing::Test {
@@ -13,7 +12,11 @@ class Screen : public ::testing::Test {
   TestMachine machine;
   Console& console = machine.console();
 
-  char glyphAt(int row, int column) const { return glyphs(console, row, column, column)[0]; }
+  char glyphAt(int row, int column) const { return static_cast<char>(console.screen().at(row, column).glyph); }
+  // Where every glyph is ASCII, as in the texts these tests print.
+  std::string textAt(int row, int column, int length) const {
+    return machine.row(row).substr(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(length));
+  }
   void fillRows() {
     for (int r = 1; r <= kScreenRows; ++r) {
       console.locate(r, 1);
@@ -46,17 +49,17 @@ TEST_F(Screen, TwoHeartsMoveTwoColumns) {
 TEST_F(Screen, NumberHasItsSignPositionFirst) {
   console.locate(2, 11);
   console.printNumber(12);
-  EXPECT_EQ(glyphs(console, 2, 11, 14), " 12 ");
+  EXPECT_EQ(textAt(2, 11, 4), " 12 ");
   EXPECT_EQ(console.printPosition(), (Position{2, 15}));
   console.locate(2, 56);
   console.printNumber(-7);
-  EXPECT_EQ(glyphs(console, 2, 56, 58), "-7 ");
+  EXPECT_EQ(textAt(2, 56, 3), "-7 ");
 }
 
 TEST_F(Screen, LongTextStartsOnTheNextRow) {
   console.locate(5, 75);
   console.printText("0123456789");
-  EXPECT_EQ(glyphs(console, 6, 1, 10), "0123456789");
+  EXPECT_EQ(textAt(6, 1, 10), "0123456789");
   EXPECT_EQ(glyphAt(5, 75), ' ');
   EXPECT_EQ(console.printPosition(), (Position{6, 11}));
 }

@@ -29,6 +29,14 @@ inline DrillState preparedState() {
   return state;
 }
 
+// The glyph bytes of columns `from` to `to` of one row.
+inline std::string glyphs(const Console& console, int row, int from, int to) {
+  std::string text;
+  for (int c = from; c <= to; ++c)
+    text += static_cast<char>(console.screen().at(row, c).glyph);
+  return text;
+}
+
 // The screen as the set-up leaves it: black, the red frame, the yellow labels.
 void drawEmptySheet(DrillState& state, Console& console);
 

@@ -97,13 +97,6 @@ int TestMachine::run(const std::function<void(Console&)>& body) {
   return -1;
 }
 
-std::string glyphs(const Console& console, int row, int from, int to) {
-  std::string text;
-  for (int c = from; c <= to; ++c)
-    text += static_cast<char>(console.screen().at(row, c).glyph);
-  return text;
-}
-
 std::string glyphUtf8(std::uint8_t glyph) {
   return cp437ToUtf8(glyph);
 }

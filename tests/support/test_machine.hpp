@@ -100,9 +100,6 @@ class TestMachine {
   Nanos scriptTime_{0};
 };
 
-// The glyph bytes of columns `from` to `to` of one row.
-std::string glyphs(const Console& console, int row, int from, int to);
-
 // The UTF-8 form of a code page 437 glyph byte, with the graphic forms of the
 // control codes (3 is a heart).
 std::string glyphUtf8(std::uint8_t glyph);
