@@ -20,14 +20,14 @@ Nanos boundedWait(Nanos wait) {
   return std::clamp(wait, Nanos{0}, kLongestWait);
 }
 
-// The first tick whose time of day, exactly as timeOfDay() gives it, is at or
-// after `seconds` (0 to 86400): a rounding of the caller's cannot make the
-// wake-up a tick late.
-std::int64_t firstTickAtOrAfter(double seconds) {
-  auto tick = static_cast<std::int64_t>(seconds * static_cast<double>(kPitHz) / kPitClocksPerTick);
-  while (tick > 0 && tickTimeOfDay(tick - 1) >= seconds)
+// The first tick whose time of day, exactly as timeOfDay() gives it and
+// counted on from `dayStart` (0, or 86400 past midnight), is at or after
+// `seconds`: a rounding of the caller's cannot make the wake-up a tick late.
+std::int64_t firstTickAtOrAfter(double seconds, double dayStart) {
+  auto tick = static_cast<std::int64_t>((seconds - dayStart) * static_cast<double>(kPitHz) / kPitClocksPerTick);
+  while (tick > 0 && dayStart + tickTimeOfDay(tick - 1) >= seconds)
     --tick;
-  while (tickTimeOfDay(tick) < seconds)
+  while (dayStart + tickTimeOfDay(tick) < seconds)
     ++tick;
   return tick;
 }
@@ -36,8 +36,8 @@ std::int64_t firstTickAtOrAfter(double seconds) {
 // when it has. The time of day forgets whole days, so of the readings a day
 // apart the nearest is meant: past 86400 is soon after midnight.
 std::int64_t ticksUntil(double timeOfDay, std::int64_t now) {
-  const double withinDay = timeOfDay - std::floor(timeOfDay / kSecondsPerDay) * kSecondsPerDay;
-  std::int64_t ahead = (firstTickAtOrAfter(withinDay) - now) % kTicksPerDay;
+  const double dayStart = std::floor(timeOfDay / kSecondsPerDay) * kSecondsPerDay;
+  std::int64_t ahead = (firstTickAtOrAfter(timeOfDay, dayStart) - now) % kTicksPerDay;
   if (ahead > kTicksPerDay / 2) ahead -= kTicksPerDay;
   if (ahead < -kTicksPerDay / 2) ahead += kTicksPerDay;
   return ahead;

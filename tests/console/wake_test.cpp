@@ -51,6 +51,8 @@ TEST(Wake, OneWaitEndsAtTheTickThatReachesIt) {
       {"a hair after the time of a tick", 10h, [](double now) { return now + 5 * kTick + 1e-7; }},
       {"half a minute ahead", 10h, [](double now) { return now + 30; }},
       {"past midnight", 24h - 300ms, [](double now) { return now + 0.5; }},
+      // Counted on past midnight, as a clock started the day before counts.
+      {"a tick's own reading past midnight", 24h - 300ms, [](double) { return 86400 + ticksOn(0, 9); }},
       {"at midnight", 24h - 300ms, [](double) { return 86400.0; }},
   };
   for (const WakeCase& c : cases) {
