@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "sound/fake_clock.hpp"
 #include "sound/tunes.hpp"
-#include "support/fake_clock.hpp"
 
 namespace tallywick::testing {
 namespace {
@@ -24,23 +24,23 @@ TEST(ClockedSound, TicksBecomeClockTimeWithoutDrift) {
 }
 
 TEST(ClockedSound, ThirtyTwoNotesWaitBehindTheOneSoundingUntilTheHeadStarts) {
-  VirtualClock clock;
+  FakeClock clock;
   ClockedSound sound(clock);
   for (int i = 0; i < 33; ++i)
     sound.enqueue(kQuarter);
   EXPECT_EQ(sound.waitingNotes(), 32);
   EXPECT_EQ(sound.untilNextChange(), kQuarterLength);
 
-  clock.advanceTo(kQuarterLength - 1ns);
+  clock.set(kQuarterLength - 1ns);
   EXPECT_EQ(sound.waitingNotes(), 32);
   EXPECT_EQ(sound.untilNextChange(), 1ns);
-  clock.advanceTo(kQuarterLength);
+  clock.set(kQuarterLength);
   EXPECT_EQ(sound.waitingNotes(), 31);
 
   // Room made, one more goes in behind the rest.
   sound.enqueue(kQuarter);
   EXPECT_EQ(sound.waitingNotes(), 32);
-  clock.advanceTo(playerTicksToNanos(155 * 2));
+  clock.set(playerTicksToNanos(155 * 2));
   EXPECT_EQ(sound.waitingNotes(), 31);
 }
 
@@ -61,12 +61,12 @@ TEST(ClockedSound, TwoTunesBackToBackPlayAsOneRunOfEightNotes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    VirtualClock clock;
+    FakeClock clock;
     ClockedSound sound(clock, true);
     MusicSettings settings;
     for (const Note& n : readNotes(kRisingTune, settings))
       sound.enqueue(n);
-    clock.advanceTo(c.secondQueuedAt);
+    clock.set(c.secondQueuedAt);
     for (const Note& n : readNotes(kRisingTune, settings))
       sound.enqueue(n);
 
@@ -81,36 +81,36 @@ TEST(ClockedSound, TwoTunesBackToBackPlayAsOneRunOfEightNotes) {
 }
 
 TEST(ClockedSound, BusyEndsExactlyWithTheLastSilentPart) {
-  VirtualClock clock;
+  FakeClock clock;
   ClockedSound sound(clock);
   EXPECT_FALSE(sound.busy());
   EXPECT_EQ(sound.untilNextChange(), Nanos::max());
 
-  clock.advanceTo(5s);
+  clock.set(5s);
   for (const Note& n : readNotes(kFallingTune))
     sound.enqueue(n);
   // 465 ticks: 798.14 ms.
   const Nanos end = 5s + playerTicksToNanos(465);
   EXPECT_EQ(end - 5s, Nanos{798'136'073});
 
-  clock.advanceTo(5s + playerTicksToNanos(2 * 155));
+  clock.set(5s + playerTicksToNanos(2 * 155));
   EXPECT_TRUE(sound.busy());
   EXPECT_EQ(sound.waitingNotes(), 0);  // the last note sounds
   EXPECT_EQ(sound.untilNextChange(), end - clock.steadyNow());
-  clock.advanceTo(end - playerTicksToNanos(19));  // its silent part begins
+  clock.set(end - playerTicksToNanos(19));  // its silent part begins
   EXPECT_TRUE(sound.busy());
-  clock.advanceTo(end - 1ns);
+  clock.set(end - 1ns);
   EXPECT_TRUE(sound.busy());
-  clock.advanceTo(end);
+  clock.set(end);
   EXPECT_FALSE(sound.busy());
   EXPECT_EQ(sound.endsAt(), end);
 }
 
 TEST(ClockedSound, ANoteAfterSilenceStartsAtOnce) {
-  VirtualClock clock;
+  FakeClock clock;
   ClockedSound sound(clock, true);
   sound.enqueue(kQuarter);
-  clock.advanceTo(10s);
+  clock.set(10s);
   EXPECT_FALSE(sound.busy());
   sound.enqueue(kQuarter);
   EXPECT_TRUE(sound.busy());

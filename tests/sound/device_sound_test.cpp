@@ -18,8 +18,8 @@
 #include <thread>
 
 #include "console/player/tone_renderer.hpp"
+#include "sound/fake_clock.hpp"
 #include "sound/tunes.hpp"
-#include "support/fake_clock.hpp"
 #include "support/real_time.hpp"
 #include "support/scoped_environment.hpp"
 #include "support/tone_measure.hpp"
@@ -58,7 +58,7 @@ TEST(DeviceSound, TunesRecordedThroughTheDiskDriverHaveTheirPitchesAndLengths) {
   std::int64_t rate = 0;
   {
     const DiskDriver disk(recording.string());
-    VirtualClock clock;
+    FakeClock clock;
     DeviceSound sound(clock);
     ASSERT_TRUE(waitUntil([&] { return sound.deviceState() != DeviceSound::DeviceState::Opening; }));
     ASSERT_EQ(sound.deviceState(), DeviceSound::DeviceState::Open);
@@ -93,10 +93,10 @@ struct Observation {
   friend bool operator==(const Observation&, const Observation&) = default;
 };
 
-std::vector<Observation> observeRun(SoundOutput& sound, VirtualClock& clock, Nanos end) {
+std::vector<Observation> observeRun(SoundOutput& sound, FakeClock& clock, Nanos end) {
   std::vector<Observation> seen;
   for (Nanos t{0}; t <= end; t += 20ms) {
-    clock.advanceTo(t);
+    clock.set(t);
     seen.push_back({sound.waitingNotes(), sound.busy()});
   }
   return seen;
@@ -105,7 +105,7 @@ std::vector<Observation> observeRun(SoundOutput& sound, VirtualClock& clock, Nan
 TEST(DeviceSound, WithoutADeviceTheScheduleKeepsItsTiming) {
   const ScopedEnvironment driver("SDL_AUDIODRIVER", "no-such-driver");
   const Note note{1355, kTuneSoundingTicks, kTuneSilentTicks};
-  VirtualClock clock, referenceClock;
+  FakeClock clock, referenceClock;
   DeviceSound sound(clock);
   ClockedSound reference(referenceClock);
   ASSERT_TRUE(waitUntil([&] { return sound.deviceState() != DeviceSound::DeviceState::Opening; }));
@@ -184,7 +184,7 @@ TEST(DeviceSound, ADeviceFailingMidRunLeavesTheScheduleToGoOnSilently) {
   PipeRecording pipe;
   pipe.openReader();
   const DiskDriver disk(pipe.path.string());
-  VirtualClock clock, referenceClock;
+  FakeClock clock, referenceClock;
   ClockedSound reference(referenceClock);
   DeviceSound sound(clock);
   ASSERT_TRUE(waitUntil([&] {
@@ -212,24 +212,24 @@ TEST(DeviceSound, ADeviceFailingMidRunLeavesTheScheduleToGoOnSilently) {
   const Nanos end = reference.endsAt();
   EXPECT_EQ(observeRun(sound, clock, end - 1ns), observeRun(reference, referenceClock, end - 1ns));
   // After it, the device's lag is waited for only so long.
-  clock.advanceTo(end + kDeviceLagLimit);
+  clock.set(end + kDeviceLagLimit);
   EXPECT_FALSE(sound.busy());
   EXPECT_TRUE(sound.deviceLost());
   EXPECT_EQ(sound.untilNextChange(), Nanos::max());
 
   // And later tunes keep the schedule's timing with nothing sent anywhere.
-  clock.advanceTo(10s);
+  clock.set(10s);
   sound.enqueue(notes.front());
   EXPECT_FALSE(sound.deviceFollows());
   EXPECT_TRUE(sound.busy());
-  clock.advanceTo(10s + playerTicksToNanos(155));
+  clock.set(10s + playerTicksToNanos(155));
   EXPECT_FALSE(sound.busy());
 }
 
 TEST(DeviceSound, TheDeviceJoinsOnlyWhenNothingIsScheduled) {
   PipeRecording pipe;
   const DiskDriver disk(pipe.path.string());
-  VirtualClock clock;
+  FakeClock clock;
   auto sound = std::make_unique<DeviceSound>(clock);
   // No reader yet, so the device cannot be open: this note is the
   // schedule's alone.
@@ -244,7 +244,7 @@ TEST(DeviceSound, TheDeviceJoinsOnlyWhenNothingIsScheduled) {
   // start this one early.
   sound->enqueue({1506, kTuneSoundingTicks, kTuneSilentTicks});
   EXPECT_FALSE(sound->deviceFollows());
-  clock.advanceTo(playerTicksToNanos(2 * 155));
+  clock.set(playerTicksToNanos(2 * 155));
   sound->enqueue({1355, kTuneSoundingTicks, kTuneSilentTicks});
   EXPECT_TRUE(sound->deviceFollows());
   ASSERT_TRUE(waitUntil([&] {
@@ -309,7 +309,7 @@ TEST(DeviceSound, LibrariesWriteNothingToTheTerminal) {
     const ScopedEnvironment file("SDL_DISKAUDIOFILE", (folder / "out.raw").string());
     CapturedStandardError captured;
     {
-      VirtualClock clock;
+      FakeClock clock;
       DeviceSound sound(clock);
       ASSERT_TRUE(waitUntil([&] { return sound.deviceState() != DeviceSound::DeviceState::Opening; }));
       sound.enqueue({1355, 10, 1});
