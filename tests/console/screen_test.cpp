@@ -121,5 +121,20 @@ TEST(ScreenErrors, GreyLineWithoutFitTest) {
   EXPECT_EQ(machine.row(23)[0], ' ') << "the scroll moved the old row 24 up";
 }
 
+// A display that closes with the program (a window) takes the line with it,
+// so the line travels on with the end for `main` to write again.
+TEST(ScreenErrors, TheLineTravelsWithTheEnd) {
+  TestMachine machine;
+  try {
+    machine.console().fatalError(kErrorOverflow, FaultSite::ProblemSum);
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.exitStatus, 6);
+    EXPECT_EQ(end.errorLine, "Error 6  at pgm-ctr: 20 ");
+    EXPECT_EQ(machine.row(2).substr(0, end.errorLine.size()), end.errorLine) << "as the screen shows it";
+    return;
+  }
+  ADD_FAILURE() << "no end";
+}
+
 }  // namespace
 }  // namespace tallywick
