@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,44 @@ INSTANTIATE_TEST_SUITE_P(
                       ElapsedCase{"the tie at the limit", 0.0f, 32767.5f, 32767},
                       ElapsedCase{"past the limit", 0.0f, 32768.5f, 32767},
                       ElapsedCase{"almost a day", 0.0f, 86399.0f, 32767}));
+
+// ---------------------------------------------------------------- when the shown seconds change
+
+// A tick's time of day: ticks of 65536/1193180 s since midnight.
+double tickTime(std::int64_t tick) {
+  return static_cast<double>(tick * 65536) / 1193180;
+}
+constexpr std::int64_t kTicksADay = 1573040;
+constexpr std::int64_t kTenOClock = 655433;  // the tick that begins at 10:00
+
+struct ChangeCase {
+  const char* what;
+  std::int64_t startTick;
+  std::int64_t readTick;  // of the day it falls in
+  std::int16_t shown;
+  std::optional<double> expected;
+};
+
+// The ticks were found by hand from the single-precision readings: from
+// 10:00, ticks 264 and 355 later read exactly 14.5 and 19.5 seconds on.
+TEST(ClockChange, FirstTickWithOtherSeconds) {
+  const ChangeCase cases[] = {
+      ChangeCase{"half a second after the start", kTenOClock, kTenOClock, 0, tickTime(kTenOClock + 10)},
+      ChangeCase{"14.5 stays 14: a tick later", kTenOClock, kTenOClock + 263, 14, tickTime(kTenOClock + 265)},
+      ChangeCase{"read at 14.5 itself", kTenOClock, kTenOClock + 264, 14, tickTime(kTenOClock + 265)},
+      ChangeCase{"19.5 is 20 at its own tick", kTenOClock, kTenOClock + 354, 19, tickTime(kTenOClock + 355)},
+      ChangeCase{"on midnight's tick", kTicksADay - 28, kTicksADay - 18, 1, 86400},
+      ChangeCase{"after midnight", kTicksADay - 30, kTicksADay - 2, 2, 86400 + tickTime(16)},
+      ChangeCase{"read after midnight", kTicksADay - 30, 100, 7, tickTime(107)},
+      ChangeCase{"the last change, to 32767", kTenOClock, kTenOClock + 596550, 32766, tickTime(kTenOClock + 596563)},
+      ChangeCase{"32767 stays", kTenOClock, kTenOClock + 596563, 32767, std::nullopt},
+      ChangeCase{"32767 after midnight stays", kTenOClock, 5000, 32767, std::nullopt},
+  };
+  for (const ChangeCase& c : cases) {
+    const auto start = static_cast<float>(tickTime(c.startTick));
+    EXPECT_EQ(whenShownSecondsChange(start, tickTime(c.readTick), c.shown), c.expected) << c.what;
+  }
+}
 
 // A sheet's start and one update a given time later, through the Console.
 std::string clockFieldAfter(TestMachine& machine, DrillState& state, std::chrono::nanoseconds later) {
