@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "clock/elapsed_clock.hpp"
+#include "console/pc_keys.hpp"
 #include "drill/controller.hpp"
+#include "drill/drill_fixture.hpp"
 #include "sheet/sheet_geometry.hpp"
 #include "support/test_machine.hpp"
 
@@ -133,13 +135,13 @@ Script twoSheets(const std::vector<Nanos>& answersAt, Nanos secondSheetAnswerAt)
   return [=](TestMachine& machine) {
     machine.at(0s).type("x");
     for (const Nanos at : answersAt)
-      machine.at(at).type("7\r");
+      machine.at(at).type(testing::thenEnter("7"));
     const Nanos end = answersAt.back();
     machine.at(end + 4s).type("a");
-    machine.at(end + 7s).type(" ");
-    machine.at(end + 7s + secondSheetAnswerAt).type("7\r");
+    machine.at(end + 7s).type(key_text::kSpace);
+    machine.at(end + 7s + secondSheetAnswerAt).type(testing::thenEnter("7"));
     machine.at(end + 7s + 2 * secondSheetAnswerAt).pressF1();
-    machine.at(end + 7s + 2 * secondSheetAnswerAt + 2s).key("\x1b");
+    machine.at(end + 7s + 2 * secondSheetAnswerAt + 2s).key(std::string(key_text::kEsc));
   };
 }
 

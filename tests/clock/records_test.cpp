@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "drill/controller.hpp"
+#include "drill/drill_fixture.hpp"
 #include "drill/drill_state.hpp"
 #include "support/stop_point_probe.hpp"
 #include "support/test_machine.hpp"
@@ -17,14 +18,6 @@ using testing::TestMachine;
 
 const std::string kLeft{'\0', 'K'};
 const std::string kF2{'\0', '<'};
-
-DrillState stateBetweenSheets() {
-  DrillState state;
-  state.blank19 = spaceText(19);
-  state.maxSum = kDefaultMaxSum;
-  state.bestTime = kInitialBestTime;
-  return state;
-}
 
 // ---------------------------------------------------------------- records
 
@@ -41,7 +34,7 @@ class UpdateRecords : public ::testing::TestWithParam<RecordsCase> {};
 TEST_P(UpdateRecords, KeepsTheBestOfTheRunAndShowsBothOnRow25) {
   const RecordsCase& c = GetParam();
   TestMachine machine;
-  DrillState state = stateBetweenSheets();
+  DrillState state = testing::preparedState();
   state.bestScore = c.bestScore;
   state.bestTime = c.bestTime;
   state.score = c.score;
@@ -72,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(UpdateRecords, ALineShorterThanTheLastLeavesItsTail) {
   TestMachine machine;
-  DrillState state = stateBetweenSheets();
+  DrillState state = testing::preparedState();
   machine.run([&](Console& console) {
     state.score = 12;
     state.elapsedSeconds = 1000;
@@ -85,40 +78,39 @@ TEST(UpdateRecords, ALineShorterThanTheLastLeavesItsTail) {
 
 // ---------------------------------------------------------------- typed largest sum
 
-struct TypedCase {
-  const char* typed;
-  float maxSum;
-};
-
-class TypedMaxSum : public ::testing::TestWithParam<TypedCase> {};
-
-TEST_P(TypedMaxSum, BecomesTheNumberTheLineBeginsWithWithinTheRangeThatFits) {
-  const TypedCase& c = GetParam();
-  TestMachine machine;
-  machine.at(1s).type(c.typed).type("\r");
-  DrillState state = stateBetweenSheets();
-  EXPECT_EQ(machine.run([&](Console& console) { askMaxSum(state, console); }), -1);
-  EXPECT_EQ(state.maxSum, c.maxSum) << '"' << c.typed << '"';
+// What the line's text is worth is the number reading's; here only what the
+// setting makes of that value: the sum range that keeps every problem in its
+// box, and single precision.
+TEST(AskMaxSum, ClampsAndRoundsTheTypedValue) {
+  struct Case {
+    const char* typed;
+    float maxSum;
+  };
+  const Case cases[] = {
+      {"15", 15},
+      {"0.1", 0.1f},
+      {"9999999", 9999999},
+      {"9999999.5", 9999999},
+      {"10000000", 9999999},
+      {"1E39", 9999999},  // beyond single precision, yet no overflow
+      {"-4999999", -4999999},
+      {"-5000000", -4999999},
+      {"-1E30", -4999999},
+  };
+  for (const Case& c : cases) {
+    TestMachine machine;
+    machine.at(1s).type(testing::thenEnter(c.typed));
+    DrillState state = testing::preparedState();
+    EXPECT_EQ(machine.run([&](Console& console) { askMaxSum(state, console); }), -1) << c.typed;
+    EXPECT_EQ(state.maxSum, c.maxSum) << '"' << c.typed << '"';
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, TypedMaxSum,
-    ::testing::Values(TypedCase{"", 0}, TypedCase{"15", 15}, TypedCase{"   15", 15}, TypedCase{"15 apples", 15},
-                      TypedCase{"apples", 0}, TypedCase{"-5", -5}, TypedCase{"7.5", 7.5f}, TypedCase{".5", 0.5f},
-                      TypedCase{"1E2", 100}, TypedCase{"1e2", 100}, TypedCase{"1D2", 100}, TypedCase{"1E", 0},
-                      TypedCase{"2E+", 0}, TypedCase{"&H1F", 31}, TypedCase{"&h1f", 31}, TypedCase{"&O17", 15},
-                      TypedCase{"&Q17", 15}, TypedCase{"&17", 15}, TypedCase{"&B101", 5}, TypedCase{"&HFFFF", -1},
-                      TypedCase{"&H10000", 0}, TypedCase{"1234567890123456789", 0}, TypedCase{"1E400", 0},
-                      // The ends of the range, and beyond them.
-                      TypedCase{"1E39", 9999999}, TypedCase{"9999999", 9999999}, TypedCase{"10000000", 9999999},
-                      TypedCase{"9999999.5", 9999999}, TypedCase{"-4999999", -4999999}, TypedCase{"-5000000", -4999999},
-                      TypedCase{"-1E30", -4999999}, TypedCase{"0.1", 0.1f}));
 
 // ---------------------------------------------------------------- the line on screen
 
 TEST(AskMaxSum, BlanksTheRowAroundThePromptAndLeavesColumns1To50BlankAfterEnter) {
   TestMachine machine;
-  DrillState state = stateBetweenSheets();
+  DrillState state = testing::preparedState();
   machine.at(1s).type("123\r");
   std::string promptRow;
   machine.run([&](Console& console) {
@@ -179,7 +171,7 @@ TEST(ReadNumberLine, EditsWithBackspaceLeftAndEscAndShowsTheCursorOnlyWhileTypin
 
 TEST(ReadNumberLine, TakesOnlyTheCharactersThatFitBeforeTheLastColumnSoNothingScrolls) {
   TestMachine machine;
-  DrillState state = stateBetweenSheets();
+  DrillState state = testing::preparedState();
   const std::string typed = std::string(54, ' ') + "123456789";
   machine.at(1s).type(typed).type("\b4\r");
   machine.run([&](Console& console) {
@@ -220,7 +212,7 @@ TEST(AskMaxSum, TheStopClockKeyTakesEffectOnlyBetweenItsSteps) {
   };
   for (const StopCase& c : cases) {
     TestMachine machine;
-    DrillState state = stateBetweenSheets();
+    DrillState state = testing::preparedState();
     if (c.f1BeforeTheInput) machine.at(500ms).pressF1();
     machine.at(1s).type("2");
     machine.at(2s).pressF1();
@@ -259,7 +251,7 @@ TEST(AskMaxSum, AStopAtAnyStopPointLeavesExactlyTheStepsBeforeItDone) {
         bool stopped = false;
         int seen = 0;
         machine.run([&](Console& console) {
-          state = stateBetweenSheets();
+          state = testing::preparedState();
           console.locate(25, 1);
           console.printText(std::string(79, 'x'));
           testing::StopPointProbe probe(machine, stopAt, [&] { onStopKey(state); });

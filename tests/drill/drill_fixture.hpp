@@ -1,6 +1,7 @@
-// Helpers for driving the drill on the test machine: the state after set-up,
-// the sums of a seeded sheet (to script right answers), and a probe that
-// abandons an operation at a chosen stop point, as an F1 press does.
+// Helpers for driving the drill on the test machine, shared by the tests of
+// the drill, the sheet and the clock: the state as the one-time set-up leaves
+// it, the sums of a seeded sheet (to script right answers), and the screen
+// read back as glyph bytes.
 #pragma once
 
 #include <array>
@@ -16,12 +17,18 @@ namespace tallywick::testing {
 // The state and screen as the one-time set-up leaves them, with seed 1.
 DrillState setUpWithSeed1(Console& console);
 
+// The state alone as the set-up leaves it, for tests that draw their own screen.
+DrillState preparedState();
+
 using SheetSums = std::array<int, kProblemsPerSheet>;
 
 // The sums of the first `sheets` sheets of seed 1 with the default largest sum.
 std::vector<SheetSums> sheetSumsOfSeed1(int sheets);
 
-// The PC key texts of keys without a character.
-std::string extendedKey(int code);
+// The keys of `text` typed one by one, then Enter.
+std::string thenEnter(const std::string& text);
+
+// The glyph bytes of columns `from` to `to` of one row.
+std::string glyphs(const Console& console, int row, int from, int to);
 
 }  // namespace tallywick::testing

@@ -2,6 +2,7 @@
 // the sheets of seed 1.
 #include <gtest/gtest.h>
 
+#include "console/pc_keys.hpp"
 #include "drill/controller.hpp"
 #include "drill/drill_fixture.hpp"
 
@@ -9,27 +10,21 @@ namespace tallywick {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::extendedKey;
+using testing::glyphs;
 using testing::TestMachine;
 
-const std::string kEsc = "\x1b";
-const std::string kF1Key = extendedKey(59);
+const std::string kEsc{key_text::kEsc};
+const std::string kF1Key{key_text::kF1};
 
 int runSeed1(TestMachine& machine) {
   return machine.run([](Console& console) { runDrill(console, DrillOptions{1.0}); });
 }
 
-std::string glyphs(const Console& console, int row, int from, int to) {
-  std::string text;
-  for (int c = from; c <= to; ++c)
-    text += static_cast<char>(console.screen().at(row, c).glyph);
-  return text;
-}
-
 // The right answer to problem k of `sums`, typed k seconds after `from`.
 void answerAllRight(TestMachine& machine, const testing::SheetSums& sums, std::chrono::nanoseconds from) {
   for (int k = 1; k <= kProblemsPerSheet; ++k) {
-    machine.at(from + std::chrono::seconds(k)).type(std::to_string(sums[static_cast<std::size_t>(k - 1)]) + "\r");
+    machine.at(from + std::chrono::seconds(k))
+        .type(testing::thenEnter(std::to_string(sums[static_cast<std::size_t>(k - 1)])));
   }
 }
 
@@ -64,14 +59,15 @@ TEST_P(TitleKey, IsTheFirstKeyOfProblem1) {
 
 INSTANTIATE_TEST_SUITE_P(Table, TitleKey,
                          ::testing::Values(TitleKeyCase{"a digit", "4", "       4       ", "drill_title_key_digit"},
-                                           TitleKeyCase{"Enter", "\r", "   wrong       ", "drill_title_key_enter"},
+                                           TitleKeyCase{"Enter", std::string(key_text::kEnter), "   wrong       ",
+                                                        "drill_title_key_enter"},
                                            TitleKeyCase{"a letter", "q", std::string(15, ' '), nullptr},
                                            TitleKeyCase{"Esc", kEsc, std::string(15, ' '), nullptr},
                                            TitleKeyCase{"F1", kF1Key, std::string(15, ' '), nullptr}));
 
 TEST(TitleKeys, KeysTypedOnTheTitleStayQueuedInOrderForProblem1) {
   TestMachine machine;
-  machine.at(1s).type("10\r");
+  machine.at(1s).type(testing::thenEnter("10"));
   machine.at(3s).pressF1();
   machine.at(4s).key(kEsc);
   expectEndedWithTheScreenKept(machine, runSeed1(machine));
@@ -105,8 +101,8 @@ TEST(DrillRun, ASheetAllRightThenSpaceShowsTheRecordsThenF1StopsTheNextSheet) {
   TestMachine machine;
   machine.at(0s).type("x");
   answerAllRight(machine, sums[0], 0s);
-  machine.at(14s).type(" ");
-  machine.at(15s).type(std::to_string(sums[1][0]) + "\r");
+  machine.at(14s).type(key_text::kSpace);
+  machine.at(15s).type(testing::thenEnter(std::to_string(sums[1][0])));
   machine.at(18s).pressF1();
   machine.at(20s).key(kEsc);
   expectEndedWithTheScreenKept(machine, runSeed1(machine));
@@ -124,11 +120,11 @@ TEST(DrillRun, ASheetStoppedWithF1LeavesTheRecordsAlone) {
   TestMachine machine;
   machine.at(0s).type("x");
   answerAllRight(machine, sums[0], 0s);
-  machine.at(14s).type(" ");
-  machine.at(15s).type(std::to_string(sums[1][0]) + "\r");
+  machine.at(14s).type(key_text::kSpace);
+  machine.at(15s).type(testing::thenEnter(std::to_string(sums[1][0])));
   machine.at(18s).pressF1();
   machine.at(19s).type("a");
-  machine.at(20s).type(" ");
+  machine.at(20s).type(key_text::kSpace);
   machine.at(22s).pressF1();
   machine.at(23s).key(kEsc);
   expectEndedWithTheScreenKept(machine, runSeed1(machine));
@@ -154,7 +150,7 @@ TEST(DrillRun, F1AfterTheTwelfthAnswerShowsTheClockAgainAndTheSheetNoLongerCount
 
   TestMachine nextSheet;
   finishedThenF1(nextSheet);
-  nextSheet.at(41s).type(" ");
+  nextSheet.at(41s).type(key_text::kSpace);
   nextSheet.at(43s).pressF1();
   nextSheet.at(44s).key(kEsc);
   expectEndedWithTheScreenKept(nextSheet, runSeed1(nextSheet));
@@ -167,7 +163,7 @@ TEST(DrillRun, AKeyInSheetDoneShowsTheClockAgainAndSpaceRecordsThatTime) {
   machine.at(0s).type("x");
   answerAllRight(machine, sums[0], 0s);
   machine.at(60s).type("a");
-  machine.at(61s).type(" ");
+  machine.at(61s).type(key_text::kSpace);
   machine.at(62s).pressF1();
   machine.at(63s).key(kEsc);
   expectEndedWithTheScreenKept(machine, runSeed1(machine));
@@ -178,11 +174,11 @@ TEST(DrillRun, WrongAnswersBackspaceAndTheSeventhDigit) {
   const auto sums = testing::sheetSumsOfSeed1(1);
   TestMachine machine;
   machine.at(0s).type("x");
-  machine.at(1s).type("\r");
+  machine.at(1s).key(std::string(key_text::kEnter));
   machine.at(2s).type("1234567");
-  machine.at(3s).type("9\b" + std::to_string(sums[0][2]) + "\r");
-  machine.at(4s).type("99\r");
-  machine.at(5s).key(kEsc).type("a" + std::to_string(sums[0][4]) + "\r");
+  machine.at(3s).type("9" + std::string(key_text::kBackspace) + testing::thenEnter(std::to_string(sums[0][2])));
+  machine.at(4s).type(testing::thenEnter("99"));
+  machine.at(5s).key(kEsc).type(testing::thenEnter("a" + std::to_string(sums[0][4])));
   machine.at(7s).pressF1();
   machine.at(8s).key(kEsc);
   expectEndedWithTheScreenKept(machine, runSeed1(machine));
@@ -198,7 +194,7 @@ TEST(DrillRun, F1InTheMiddleOfARightAnswerLeavesItHalfDone) {
   machine.at(0s).type("x");
   machine.at(1s);
   for (int sum : sums[0])
-    machine.type(std::to_string(sum) + "\r");
+    machine.type(testing::thenEnter(std::to_string(sum)));
   machine.at(1s + 1ms).pressF1();
   machine.at(20s).key(kEsc);
   expectEndedWithTheScreenKept(machine, runSeed1(machine));
@@ -216,13 +212,13 @@ TEST(DrillRun, SlashTakesANewLargestSumAndF1WhileTypingKeepsTheValueAndThePrompt
   TestMachine machine;
   machine.at(0s).type("x");
   answerAllRight(machine, sums[0], 0s);
-  machine.at(14s).type("/");
-  machine.at(15s).type("15\r");
+  machine.at(14s).type(key_text::kSlash);
+  machine.at(15s).type(testing::thenEnter("15"));
   machine.at(17s).pressF1();
-  machine.at(18s).type("/");
+  machine.at(18s).type(key_text::kSlash);
   machine.at(19s).type("2");
   machine.at(19s + 500ms).pressF1();
-  machine.at(20s).type("0\r");
+  machine.at(20s).type(testing::thenEnter("0"));
   machine.at(21s).key(kEsc);
   expectEndedWithTheScreenKept(machine, runSeed1(machine));
   EXPECT_EQ(machine.row(25), "BEENTER NEW HIGH VALUE--20" + std::string(54, ' '));

@@ -7,6 +7,7 @@
 
 #include "sheet/grid_frame.hpp"
 #include "sheet/sheet_fixture.hpp"
+#include "sheet/sheet_geometry.hpp"
 
 namespace tallywick::testing {
 namespace {
@@ -15,10 +16,12 @@ constexpr std::uint8_t kYellow = 0x0E;
 constexpr std::uint8_t kRed = 0x04;
 constexpr std::uint8_t kBlue = 0x01;
 constexpr std::uint8_t kBlack = 0x00;
-constexpr char kFullBlock = '\xDB';
-constexpr char kUpperHalf = '\xDF';
-constexpr char kLowerHalf = '\xDC';
-constexpr char kHeart = '\x03';
+// The glyphs expected on the screen, written out here rather than taken from
+// the drawing code.
+constexpr char kShownFullBlock = '\xDB';
+constexpr char kShownUpperHalf = '\xDF';
+constexpr char kShownLowerHalf = '\xDC';
+constexpr char kShownHeart = '\x03';
 
 class ProblemCellsTest : public ::testing::Test {
  protected:
@@ -104,23 +107,26 @@ TEST_F(ProblemCellsTest, LayoutKeepsTheColourItFinds) {
 
 // ---------------------------------------------------------------- highlight
 
-// The 17 x 6 block frame as cells: top edge, sides, bottom edge.
+// The block frame as cells, the outermost of the box: top edge, sides,
+// bottom edge.
 std::vector<Position> frameCells(int top, int left) {
+  const int right = left + kBoxWidth - 1;
+  const int bottom = top + kBoxHeight - 1;
   std::vector<Position> cells;
-  for (int c = left; c < left + 17; ++c)
+  for (int c = left; c <= right; ++c)
     cells.push_back({top, c});
-  for (int r = top + 1; r <= top + 4; ++r)
+  for (int r = top + 1; r < bottom; ++r)
     cells.push_back({r, left});
-  for (int r = top + 1; r <= top + 4; ++r)
-    cells.push_back({r, left + 16});
-  for (int c = left; c < left + 17; ++c)
-    cells.push_back({top + 5, c});
+  for (int r = top + 1; r < bottom; ++r)
+    cells.push_back({r, right});
+  for (int c = left; c <= right; ++c)
+    cells.push_back({bottom, c});
   return cells;
 }
 
 char frameGlyph(Position cell, int top, int left) {
-  if (cell.column == left || cell.column == left + 16) return kFullBlock;
-  return cell.row == top ? kUpperHalf : kLowerHalf;
+  if (cell.column == left || cell.column == left + kBoxWidth - 1) return kShownFullBlock;
+  return cell.row == top ? kShownUpperHalf : kShownLowerHalf;
 }
 
 TEST_F(ProblemCellsTest, HighlightMatchesGolden) {
@@ -209,7 +215,7 @@ TEST_F(ProblemCellsTest, CorrectMarkIsTwoRedHeartsAfterTheEcho) {
   layOutSheet(state, console);
   echoAnswer(state, console, 3, "8");
   markCorrect(state, console, 3);
-  EXPECT_EQ(glyphs(console, 8, 47, 51), std::string(" 8 ") + kHeart + kHeart);
+  EXPECT_EQ(glyphs(console, 8, 47, 51), std::string(" 8 ") + kShownHeart + kShownHeart);
   EXPECT_EQ(console.screen().at(8, 50).attribute, kRed);
   EXPECT_EQ(console.screen().at(8, 51).attribute, kRed);
   EXPECT_EQ(console.screen().at(8, 48).attribute, kYellow);
@@ -283,8 +289,8 @@ TEST_F(ProblemCellsTest, ClearCellsBlanksEveryInteriorAndSparesTheWalls) {
   for (int k = 1; k <= kProblemsPerSheet; ++k) {
     const int top = static_cast<int>(state.cells.cellTop[k]);
     const int left = static_cast<int>(state.cells.cellLeft[k]);
-    for (int r = top; r < top + 6; ++r) {
-      for (int c = left; c < left + 17; ++c)
+    for (int r = top; r < top + kBoxHeight; ++r) {
+      for (int c = left; c < left + kBoxWidth; ++c)
         EXPECT_EQ(console.screen().at(r, c), (Cell{' ', kYellow}));
     }
   }
