@@ -26,7 +26,8 @@ struct ElapsedCase {
 
 class ElapsedSeconds : public ::testing::TestWithParam<ElapsedCase> {};
 
-TEST_P(ElapsedSeconds, RoundsToNearestWithTiesToEvenAndStaysWithinTheMendedLimits) {
+// Rounds to nearest with ties to even, and stays within the mended limits.
+TEST_P(ElapsedSeconds, TiesToEven) {
   const ElapsedCase& c = GetParam();
   EXPECT_EQ(elapsedWholeSeconds(c.start, c.now), c.shown) << c.what;
 }
@@ -44,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ElapsedCase{"just below the limit", 0.0f, 32767.25f, 32767},
                       ElapsedCase{"the tie at the limit", 0.0f, 32767.5f, 32767},
                       ElapsedCase{"past the limit", 0.0f, 32768.5f, 32767},
-                      ElapsedCase{"almost a day", 0.0f, 86399.0f, 32767}));
+                      ElapsedCase{"almost a day", 0.0f, 86399.0f, 32767}),
+    [](const auto& param) { return std::to_string(param.index); });
 
 // ---------------------------------------------------------------- when the shown seconds change
 
@@ -94,7 +96,8 @@ std::string clockFieldAfter(TestMachine& machine, DrillState& state, std::chrono
   return machine.row(2).substr(55, 6);
 }
 
-TEST(ShowElapsedTime, PrintsTheWholeSecondsWithTheirSignPositionAtColumn56) {
+// Prints the whole seconds with their sign position at column 56.
+TEST(ShowElapsedTime, SignAtColumn56) {
   TestMachine machine;
   DrillState state;
   EXPECT_EQ(clockFieldAfter(machine, state, 300ms), " 0    ");
@@ -105,7 +108,8 @@ TEST(ShowElapsedTime, PrintsTheWholeSecondsWithTheirSignPositionAtColumn56) {
   EXPECT_EQ(state.elapsedSeconds, 125);
 }
 
-TEST(ShowElapsedTime, AShorterNumberLeavesTheTailOfTheLongerOneInPlace) {
+// A shorter number leaves the tail of the longer one in place.
+TEST(ShowElapsedTime, LeavesLongerTail) {
   TestMachine machine;
   DrillState state;
   clockFieldAfter(machine, state, 125s);
@@ -124,14 +128,16 @@ TEST(ShowElapsedTime, PrintsInTheColourInForce) {
   EXPECT_EQ(attributeForeground(machine.console().screen().at(2, 57).attribute), 1);
 }
 
-TEST(ShowElapsedTime, CountsOnIntoTheNextDayAtMidnight) {
+// Counts on into the next day at midnight.
+TEST(ShowElapsedTime, CountsOnAtMidnight) {
   TestMachine machine(23h + 59min + 50s);
   DrillState state;
   EXPECT_EQ(clockFieldAfter(machine, state, 20s), " 20   ");
   EXPECT_EQ(state.elapsedSeconds, 20);
 }
 
-TEST(ShowElapsedTime, StaysAt32767ForASheetLeftAllNight) {
+// Stays at 32767 for a sheet left all night.
+TEST(ShowElapsedTime, StaysAt32767) {
   TestMachine machine(8h, 24h);
   DrillState state;
   EXPECT_EQ(clockFieldAfter(machine, state, 9h + 6min + 7s), " 32767");
@@ -139,7 +145,8 @@ TEST(ShowElapsedTime, StaysAt32767ForASheetLeftAllNight) {
   EXPECT_EQ(state.elapsedSeconds, 32767);
 }
 
-TEST(ShowElapsedTime, ASheetThatKeepsRunningPastADayStaysAt32767) {
+// A sheet that keeps running past a day stays at 32767.
+TEST(ShowElapsedTime, StaysAt32767PastADay) {
   TestMachine machine(8h, 30h);
   DrillState state;
   std::vector<std::string> fields;
@@ -155,7 +162,8 @@ TEST(ShowElapsedTime, ASheetThatKeepsRunningPastADayStaysAt32767) {
   EXPECT_EQ(state.elapsedSeconds, 32767);
 }
 
-TEST(ShowElapsedTime, AStopCanFallBeforeEachStep) {
+// A stop can fall before each step.
+TEST(ShowElapsedTime, StopBeforeEachStep) {
   DrillState state;
   const auto runs = testing::runStoppedAtEveryPoint(
       [&](TestMachine& machine, int stopAt) {

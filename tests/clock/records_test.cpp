@@ -31,7 +31,8 @@ struct RecordsCase {
 
 class UpdateRecords : public ::testing::TestWithParam<RecordsCase> {};
 
-TEST_P(UpdateRecords, KeepsTheBestOfTheRunAndShowsBothOnRow25) {
+// Keeps the best of the run and shows both on row 25.
+TEST_P(UpdateRecords, BestOnRow25) {
   const RecordsCase& c = GetParam();
   TestMachine machine;
   DrillState state = testing::preparedState();
@@ -61,9 +62,11 @@ INSTANTIATE_TEST_SUITE_P(
         RecordsCase{"a tie changes nothing", 12, 45, 12, 45, 12, 45, "BEST SCORE WAS  12    BEST TIME WAS  45 "},
         RecordsCase{"worse on both", 9, 30, 5, 31, 9, 30, "BEST SCORE WAS  9    BEST TIME WAS  30 "},
         RecordsCase{"quicker with no right answer", 9, 30, 0, 12, 9, 12, "BEST SCORE WAS  9    BEST TIME WAS  12 "},
-        RecordsCase{"better score, slower", 3, 20, 7, 400, 7, 20, "BEST SCORE WAS  7    BEST TIME WAS  20 "}));
+        RecordsCase{"better score, slower", 3, 20, 7, 400, 7, 20, "BEST SCORE WAS  7    BEST TIME WAS  20 "}),
+    [](const auto& param) { return std::to_string(param.index); });
 
-TEST(UpdateRecords, ALineShorterThanTheLastLeavesItsTail) {
+// A line shorter than the last leaves its tail.
+TEST(UpdateRecords, ShorterLineLeavesTail) {
   TestMachine machine;
   DrillState state = testing::preparedState();
   machine.run([&](Console& console) {
@@ -108,7 +111,7 @@ TEST(AskMaxSum, ClampsAndRoundsTheTypedValue) {
 
 // ---------------------------------------------------------------- the line on screen
 
-TEST(AskMaxSum, BlanksTheRowAroundThePromptAndLeavesColumns1To50BlankAfterEnter) {
+TEST(AskMaxSum, BlanksAroundThePrompt) {
   TestMachine machine;
   DrillState state = testing::preparedState();
   machine.at(1s).type("123\r");
@@ -205,7 +208,8 @@ struct StopCase {
   const char* row25;
 };
 
-TEST(AskMaxSum, TheStopClockKeyTakesEffectOnlyBetweenItsSteps) {
+// The stop-clock key takes effect only between its steps.
+TEST(AskMaxSum, F1OnlyBetweenSteps) {
   const std::vector<StopCase> cases{
       {"F1 before the input: nothing is asked", true, kDefaultMaxSum, "BE"},
       {"F1 while typing: the value is kept, the prompt stays", false, 20, "BEENTER NEW HIGH VALUE--20"},
@@ -243,7 +247,7 @@ TEST(AskMaxSum, TheStopClockKeyTakesEffectOnlyBetweenItsSteps) {
 
 // A stop can fall before each step of the input of a new largest sum, but
 // not between the four blanks of the row nor inside the typing.
-TEST(AskMaxSum, AStopAtAnyStopPointLeavesExactlyTheStepsBeforeItDone) {
+TEST(AskMaxSum, StopLeavesStepsBefore) {
   DrillState state;
   const auto runs = testing::runStoppedAtEveryPoint(
       [&](TestMachine& machine, int stopAt) {

@@ -59,7 +59,8 @@ struct AnswerCase {
 
 class AnswerProblem : public ::testing::TestWithParam<AnswerCase> {};
 
-TEST_P(AnswerProblem, JudgesMarksScoresAndPlaysTheTune) {
+// Judges, marks, scores and plays the tune.
+TEST_P(AnswerProblem, JudgesAndMarks) {
   const AnswerCase& c = GetParam();
   TestMachine machine;
   machine.at(3s);
@@ -138,8 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
                    6,
                    "       6 \x03\x03    ",
                    ""},
-        AnswerCase{
-            "a negative sum cannot be typed", {"-", "3", kEnter}, -5, 2, false, 3, "   wrong       ", "its -3"}));
+        AnswerCase{"a negative sum cannot be typed", {"-", "3", kEnter}, -5, 2, false, 3, "   wrong       ", "its -3"}),
+    [](const auto& param) { return std::to_string(param.index); });
 
 TEST(AnswerProblem, TheScoreGrowsFromWhatItWas) {
   TestMachine machine;
@@ -216,7 +217,8 @@ struct StopCase {
 
 class AnswerStops : public ::testing::TestWithParam<StopCase> {};
 
-TEST_P(AnswerStops, AStopAtAnyStopPointLeavesExactlyTheStepsBeforeItDone) {
+// A stop at any stop point leaves exactly the steps before it done.
+TEST_P(AnswerStops, InOrder) {
   const StopCase& c = GetParam();
   DrillState state;
   const auto runs = testing::runStoppedAtEveryPoint(

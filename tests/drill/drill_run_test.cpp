@@ -45,7 +45,8 @@ struct TitleKeyCase {
 
 class TitleKey : public ::testing::TestWithParam<TitleKeyCase> {};
 
-TEST_P(TitleKey, IsTheFirstKeyOfProblem1) {
+// Is the first key of problem 1.
+TEST_P(TitleKey, FirstOfProblem1) {
   const TitleKeyCase& c = GetParam();
   TestMachine machine;
   machine.at(1s).key(c.key);
@@ -63,9 +64,11 @@ INSTANTIATE_TEST_SUITE_P(Table, TitleKey,
                                                         "drill_title_key_enter"},
                                            TitleKeyCase{"a letter", "q", std::string(15, ' '), nullptr},
                                            TitleKeyCase{"Esc", kEsc, std::string(15, ' '), nullptr},
-                                           TitleKeyCase{"F1", kF1Key, std::string(15, ' '), nullptr}));
+                                           TitleKeyCase{"F1", kF1Key, std::string(15, ' '), nullptr}),
+                         [](const auto& param) { return std::to_string(param.index); });
 
-TEST(TitleKeys, KeysTypedOnTheTitleStayQueuedInOrderForProblem1) {
+// Keys typed on the title stay queued in order for problem 1.
+TEST(TitleKeys, StayQueuedInOrder) {
   TestMachine machine;
   machine.at(1s).type(testing::thenEnter("10"));
   machine.at(3s).pressF1();
@@ -78,7 +81,7 @@ TEST(TitleKeys, KeysTypedOnTheTitleStayQueuedInOrderForProblem1) {
 
 // Without a seed the generator is seeded from the time of day just after the
 // title key arrived, not when the program started.
-TEST(TitleKeys, TheSheetsDependOnTheMomentTheTitleKeyArrived) {
+TEST(TitleKeys, SheetsFollowTheKeyMoment) {
   auto firstSheetAfterTitleKeyAt = [](Nanos at) {
     TestMachine machine;
     machine.at(at).type("x");
@@ -96,7 +99,7 @@ TEST(TitleKeys, TheSheetsDependOnTheMomentTheTitleKeyArrived) {
 
 // ---------------------------------------------------------------- sheets and records
 
-TEST(DrillRun, ASheetAllRightThenSpaceShowsTheRecordsThenF1StopsTheNextSheet) {
+TEST(DrillRun, AllRightSpaceThenF1) {
   const auto sums = testing::sheetSumsOfSeed1(2);
   TestMachine machine;
   machine.at(0s).type("x");
@@ -115,7 +118,8 @@ TEST(DrillRun, ASheetAllRightThenSpaceShowsTheRecordsThenF1StopsTheNextSheet) {
   testing::expectGolden("drill_all_right_then_stop", machine.dump());
 }
 
-TEST(DrillRun, ASheetStoppedWithF1LeavesTheRecordsAlone) {
+// A sheet stopped with F1 leaves the records alone.
+TEST(DrillRun, StoppedSheetLeavesRecords) {
   const auto sums = testing::sheetSumsOfSeed1(2);
   TestMachine machine;
   machine.at(0s).type("x");
@@ -135,7 +139,8 @@ TEST(DrillRun, ASheetStoppedWithF1LeavesTheRecordsAlone) {
   EXPECT_EQ(glyphs(machine.console(), 2, 56, 58), " 2 ");
 }
 
-TEST(DrillRun, F1AfterTheTwelfthAnswerShowsTheClockAgainAndTheSheetNoLongerCounts) {
+// F1 after the twelfth answer shows the clock again and the sheet no longer counts.
+TEST(DrillRun, F1AfterTheTwelfthAnswer) {
   const auto sums = testing::sheetSumsOfSeed1(1);
   auto finishedThenF1 = [&sums](TestMachine& machine) {
     machine.at(0s).type("x");
@@ -157,7 +162,8 @@ TEST(DrillRun, F1AfterTheTwelfthAnswerShowsTheClockAgainAndTheSheetNoLongerCount
   EXPECT_EQ(nextSheet.row(25), std::string(80, ' '));
 }
 
-TEST(DrillRun, AKeyInSheetDoneShowsTheClockAgainAndSpaceRecordsThatTime) {
+// A key at the end of a sheet shows the clock again, and Space records that time.
+TEST(DrillRun, KeyInSheetDoneShowsClock) {
   const auto sums = testing::sheetSumsOfSeed1(1);
   TestMachine machine;
   machine.at(0s).type("x");
@@ -170,7 +176,8 @@ TEST(DrillRun, AKeyInSheetDoneShowsTheClockAgainAndSpaceRecordsThatTime) {
   EXPECT_EQ(machine.row(25).substr(0, 41), "BEST SCORE WAS  12    BEST TIME WAS  60  ");
 }
 
-TEST(DrillRun, WrongAnswersBackspaceAndTheSeventhDigit) {
+// Wrong answers, Backspace and the seventh digit.
+TEST(DrillRun, WrongBackspaceSeventhDigit) {
   const auto sums = testing::sheetSumsOfSeed1(1);
   TestMachine machine;
   machine.at(0s).type("x");
@@ -188,7 +195,7 @@ TEST(DrillRun, WrongAnswersBackspaceAndTheSeventhDigit) {
 
 // Answers typed faster than their tunes fill the note queue; the wait for room
 // lets an F1 press in halfway through a right answer's steps.
-TEST(DrillRun, F1InTheMiddleOfARightAnswerLeavesItHalfDone) {
+TEST(DrillRun, F1HalfwayThroughAnAnswer) {
   const auto sums = testing::sheetSumsOfSeed1(1);
   TestMachine machine;
   machine.at(0s).type("x");
@@ -207,7 +214,8 @@ TEST(DrillRun, F1InTheMiddleOfARightAnswerLeavesItHalfDone) {
   testing::expectGolden("drill_stop_mid_answer", machine.dump());
 }
 
-TEST(DrillRun, SlashTakesANewLargestSumAndF1WhileTypingKeepsTheValueAndThePrompt) {
+// "/" takes a new largest sum, and F1 while typing keeps the value and the prompt.
+TEST(DrillRun, SlashThenF1WhileTyping) {
   const auto sums = testing::sheetSumsOfSeed1(1);
   TestMachine machine;
   machine.at(0s).type("x");
@@ -235,7 +243,8 @@ struct BreakCase {
   Nanos endsAt;  // no tune is playing, so the end comes when the break is acted on
 };
 
-TEST(DrillRun, CtrlBreakEndsTheProgramAtTheNextPrintOrKeyRead) {
+// Ctrl+Break ends the program at the next print or key read.
+TEST(DrillRun, CtrlBreakAtNextPrintOrRead) {
   const std::string frameTop = "  ╔" + [] {
     std::string s;
     for (int i = 0; i < 71; ++i)

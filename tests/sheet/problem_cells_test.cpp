@@ -40,12 +40,13 @@ class ProblemCellsTest : public ::testing::Test {
 
 // ---------------------------------------------------------------- layout
 
-TEST_F(ProblemCellsTest, FirstSheetOfSeed1MatchesGolden) {
+TEST_F(ProblemCellsTest, Seed1Golden) {
   layOutFirstSheetOfSeed1(state, console);
   expectGolden("sheet_seed1", machine.dump());
 }
 
-TEST_F(ProblemCellsTest, LayoutSetsAnswerPlacesAndCountsTo13) {
+// Layout sets answer places and counts to 13.
+TEST_F(ProblemCellsTest, AnswerPlacesAndCount) {
   layOutSheet(state, console);
   EXPECT_EQ(state.currentProblem, kSheetDoneIndex);
   constexpr float kRows[] = {8, 8, 8, 8, 15, 15, 15, 15, 22, 22, 22, 22};
@@ -72,7 +73,7 @@ struct LayoutCase {
 
 // Every text ends in the box's middle column J + 1, the sign position counted;
 // the dash line starts at J - 3 and is three longer than the wider addend.
-TEST_F(ProblemCellsTest, AddendsAreRightAlignedWithTheirDashLine) {
+TEST_F(ProblemCellsTest, AddendsRightAligned) {
   const LayoutCase cases[] = {
       {"3 + 5 in box 1", 1, 3, 5, {{5, 11, " 3 "}, {6, 9, "+  5 "}, {7, 8, "-----"}, {7, 13, " "}}},
       {"12 + 7 in box 1", 1, 12, 7, {{5, 10, " 12 "}, {6, 9, "+  7 "}, {7, 8, "------"}, {7, 14, " "}}},
@@ -98,7 +99,8 @@ TEST_F(ProblemCellsTest, AddendsAreRightAlignedWithTheirDashLine) {
   }
 }
 
-TEST_F(ProblemCellsTest, LayoutKeepsTheColourItFinds) {
+// Layout keeps the colour it finds.
+TEST_F(ProblemCellsTest, LayoutKeepsTheColour) {
   console.setColour(9);
   layOutSheet(state, console);
   EXPECT_EQ(console.currentAttribute(), 0x09);
@@ -135,7 +137,8 @@ TEST_F(ProblemCellsTest, HighlightMatchesGolden) {
   expectGolden("sheet_highlight", machine.dump());
 }
 
-TEST_F(ProblemCellsTest, HighlightFramesOnlyTheOuterCellsOfEveryBox) {
+// Highlight frames only the outer cells of every box.
+TEST_F(ProblemCellsTest, HighlightOuterCells) {
   layOutFirstSheetOfSeed1(state, console);
   const ScreenImage laidOut = console.screen();
   for (int p = 1; p <= kProblemsPerSheet; ++p) {
@@ -157,7 +160,8 @@ TEST_F(ProblemCellsTest, HighlightFramesOnlyTheOuterCellsOfEveryBox) {
   }
 }
 
-TEST_F(ProblemCellsTest, EraseDrawsTheSameGlyphsInBlackAndStaysPut) {
+// Erase draws the same glyphs in black and stays put.
+TEST_F(ProblemCellsTest, EraseInBlack) {
   layOutFirstSheetOfSeed1(state, console);
   drawHighlight(state, console, 11);
   console.locate(22, 48);
@@ -174,7 +178,7 @@ TEST_F(ProblemCellsTest, EraseDrawsTheSameGlyphsInBlackAndStaysPut) {
 
 // ---------------------------------------------------------------- echo and marks
 
-TEST_F(ProblemCellsTest, EchoEndsInTheMiddleColumn) {
+TEST_F(ProblemCellsTest, EchoEndsInTheMiddle) {
   layOutSheet(state, console);
   struct Case {
     int p;
@@ -199,7 +203,8 @@ TEST_F(ProblemCellsTest, EmptyEchoPrintsNothing) {
   EXPECT_TRUE(console.screen().cells == before.cells);
 }
 
-TEST_F(ProblemCellsTest, BlankAnswerWritesSixSpacesFromTheGivenColumn) {
+// Blank answer writes six spaces from the given column.
+TEST_F(ProblemCellsTest, BlankAnswerSixSpaces) {
   layOutSheet(state, console);
   echoAnswer(state, console, 2, "123456");
   blankAnswer(state, console, 2, 25);
@@ -210,7 +215,8 @@ TEST_F(ProblemCellsTest, BlankAnswerWritesSixSpacesFromTheGivenColumn) {
   EXPECT_EQ(console.printPosition(), (Position{8, 35}));
 }
 
-TEST_F(ProblemCellsTest, CorrectMarkIsTwoRedHeartsAfterTheEcho) {
+// Correct mark is two red hearts after the echo.
+TEST_F(ProblemCellsTest, TwoRedHearts) {
   setProblem(3, 4, 4);
   layOutSheet(state, console);
   echoAnswer(state, console, 3, "8");
@@ -222,7 +228,8 @@ TEST_F(ProblemCellsTest, CorrectMarkIsTwoRedHeartsAfterTheEcho) {
   EXPECT_EQ(console.currentAttribute(), kYellow);
 }
 
-TEST_F(ProblemCellsTest, WrongMarkShowsTheSumThroughAnswerText) {
+// Wrong mark shows the sum through answer text.
+TEST_F(ProblemCellsTest, WrongMarkShowsTheSum) {
   struct Case {
     int p;
     float sum;
@@ -257,7 +264,8 @@ TEST_F(ProblemCellsTest, WrongMarkShowsTheSumThroughAnswerText) {
   }
 }
 
-TEST_F(ProblemCellsTest, RightAndWrongMarksMatchGolden) {
+// Right and wrong marks match golden.
+TEST_F(ProblemCellsTest, MarksGolden) {
   layOutFirstSheetOfSeed1(state, console);
   drawHighlight(state, console, 1);  // 2 + 2
   echoAnswer(state, console, 1, "4");
@@ -273,7 +281,7 @@ TEST_F(ProblemCellsTest, RightAndWrongMarksMatchGolden) {
 
 // ---------------------------------------------------------------- blanking
 
-TEST_F(ProblemCellsTest, ClearCellsBlanksEveryInteriorAndSparesTheWalls) {
+TEST_F(ProblemCellsTest, ClearCellsSparesWalls) {
   TestMachine empty;
   DrillState emptyState = preparedState();
   drawEmptySheet(emptyState, empty.console());
