@@ -40,33 +40,6 @@ struct Picture {
   int clockSeconds;
 };
 
-// Stands between the Console and the test machine's front end, noting the
-// clock field of every picture presented and every wait, with its moment.
-class WatchingFrontEnd final : public FrontEnd {
- public:
-  explicit WatchingFrontEnd(TestMachine& machine) : machine_(machine) {}
-
-  void present(const ScreenImage& image) override {
-    std::string field;
-    for (int c = kClockField.column; c <= kScreenColumns; ++c)
-      field += static_cast<char>(image.at(kClockField.row, c).glyph);
-    pictures.push_back({machine_.clock().now(), std::stoi(field)});
-    machine_.frontEnd().present(image);
-  }
-  void pollInput(InputSink& sink) override { machine_.frontEnd().pollInput(sink); }
-  void waitForInput(Nanos timeout) override {
-    waits.push_back(machine_.clock().now());
-    machine_.frontEnd().waitForInput(timeout);
-  }
-  void finish(const ScreenImage& image) override { machine_.frontEnd().finish(image); }
-
-  std::vector<Picture> pictures;
-  std::vector<Nanos> waits;
-
- private:
-  TestMachine& machine_;
-};
-
 using Script = std::function<void(TestMachine&)>;
 
 struct Run {
@@ -77,14 +50,21 @@ struct Run {
 Run runSeed1(Nanos timeOfDayAtStart, const Script& script) {
   TestMachine machine(timeOfDayAtStart);
   script(machine);
-  WatchingFrontEnd watching(machine);
-  Console console(watching, machine.clock(), machine.sound());
+  testing::WatchedConsole watched(machine);
+  Run run;
+  watched.watching.onPresent = [&run](Nanos at, const ScreenImage& image) {
+    std::string field;
+    for (int c = kClockField.column; c <= kScreenColumns; ++c)
+      field += static_cast<char>(image.at(kClockField.row, c).glyph);
+    run.pictures.push_back({at, std::stoi(field)});
+  };
   try {
-    runDrill(console, DrillOptions{1.0});
+    runDrill(watched.console, DrillOptions{1.0});
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.exitStatus, kExitNormal);
   }
-  return {watching.pictures, watching.waits};
+  run.waits = watched.watching.waits;
+  return run;
 }
 
 // What a drill that showed the clock at every tick from `from` to `to` showed,

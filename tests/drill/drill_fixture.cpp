@@ -43,4 +43,18 @@ std::string glyphs(const Console& console, int row, int from, int to) {
   return text;
 }
 
+void WatchingFrontEnd::present(const ScreenImage& image) {
+  if (onPresent) onPresent(machine_.clock().now(), image);
+  machine_.frontEnd().present(image);
+}
+
+void WatchingFrontEnd::waitForInput(Nanos timeout) {
+  waits.push_back(machine_.clock().now());
+  machine_.frontEnd().waitForInput(timeout);
+}
+
+void WatchingFrontEnd::setTitle(std::string_view title) {
+  titles.emplace_back(machine_.clock().now(), title);
+}
+
 }  // namespace tallywick::testing

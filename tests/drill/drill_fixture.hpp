@@ -5,7 +5,10 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "drill/drill_state.hpp"
@@ -30,5 +33,34 @@ std::string thenEnter(const std::string& text);
 
 // The glyph bytes of columns `from` to `to` of one row.
 std::string glyphs(const Console& console, int row, int from, int to);
+
+// Stands between a Console and the test machine's front end, and notes what
+// the machine's own front end does not: the titles set, with their moments,
+// the moment of every wait, and (through `onPresent`) what was presented.
+class WatchingFrontEnd final : public FrontEnd {
+ public:
+  explicit WatchingFrontEnd(TestMachine& machine) : machine_(machine) {}
+
+  void present(const ScreenImage& image) override;
+  void pollInput(InputSink& sink) override { machine_.frontEnd().pollInput(sink); }
+  void waitForInput(Nanos timeout) override;
+  void setTitle(std::string_view title) override;
+  void finish(const ScreenImage& image) override { machine_.frontEnd().finish(image); }
+
+  std::function<void(Nanos at, const ScreenImage& image)> onPresent;
+  std::vector<std::pair<Nanos, std::string>> titles;
+  std::vector<Nanos> waits;
+
+ private:
+  TestMachine& machine_;
+};
+
+// A Console on the test machine's clock and sound, behind a WatchingFrontEnd.
+struct WatchedConsole {
+  explicit WatchedConsole(TestMachine& machine)
+      : watching(machine), console(watching, machine.clock(), machine.sound()) {}
+  WatchingFrontEnd watching;
+  Console console;
+};
 
 }  // namespace tallywick::testing

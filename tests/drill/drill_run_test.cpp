@@ -176,6 +176,32 @@ TEST(DrillRun, KeyInSheetDoneShowsClock) {
   EXPECT_EQ(machine.row(25).substr(0, 41), "BEST SCORE WAS  12    BEST TIME WAS  60  ");
 }
 
+// Where the screen does not say what the keys do, at the end of a sheet, the
+// display's title does; the next sheet gives the program's own title back.
+TEST(DrillRun, TitleNamesTheKeysAtTheEnd) {
+  const auto sums = testing::sheetSumsOfSeed1(1);
+  TestMachine machine;
+  machine.at(0s).type("x");
+  answerAllRight(machine, sums[0], 0s);
+  machine.at(13s).type("a");
+  machine.at(14s).type(key_text::kSpace);
+  machine.at(16s).pressF1();
+  machine.at(17s).type(key_text::kSlash);
+  machine.at(18s).type(testing::thenEnter("15"));
+  machine.at(20s).pressF1();
+  machine.at(21s).key(kEsc);
+  testing::WatchedConsole watched(machine);
+  try {
+    runDrill(watched.console, DrillOptions{1.0});
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.exitStatus, kExitNormal);
+  }
+  const std::string keys = "Space: new sheet, /: largest sum, Esc: end";
+  const std::vector<std::pair<Nanos, std::string>> expected{
+      {12s, keys}, {14s, ""}, {16s, keys}, {18s, ""}, {20s, keys}};
+  EXPECT_EQ(watched.watching.titles, expected);
+}
+
 // Wrong answers, Backspace and the seventh digit.
 TEST(DrillRun, WrongBackspaceSeventhDigit) {
   const auto sums = testing::sheetSumsOfSeed1(1);
