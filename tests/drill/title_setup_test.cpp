@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/pc_keys.hpp"
 #include "support/test_machine.hpp"
 
 namespace tallywick {
@@ -26,7 +27,7 @@ TEST(TitleScreen, F1IsAnOrdinaryKey) {
   TestMachine machine;
   machine.at(1s).pressF1();
   machine.run([](Console& console) { showTitleScreen(console); });
-  EXPECT_EQ(machine.console().readKey(), std::string("\0;", 2));
+  EXPECT_EQ(machine.console().readKey(), key_text::kF1);
 }
 
 // Fills the state in order and draws the grid.
@@ -67,7 +68,7 @@ TEST(SetUpDrill, FillsTheStateAndDrawsTheGrid) {
   machine.console().keyPending();
   machine.console().deliverKeyTrap();
   EXPECT_FALSE(handlerRan);
-  EXPECT_EQ(machine.console().readKey(), std::string("\0;", 2));
+  EXPECT_EQ(machine.console().readKey(), key_text::kF1);
   machine.console().armKeyTrap();
   machine.at(machine.clock().now()).pressF1();
   machine.console().keyPending();
