@@ -18,6 +18,7 @@
 
 #include "console/player/clocked_sound.hpp"
 #include "console/sound/device_sound.hpp"
+#include "console/sound/sdl_audio_device.hpp"
 #include "drill/controller.hpp"
 #include "support/real_time.hpp"
 #include "support/scoped_environment.hpp"
@@ -146,7 +147,7 @@ RunResult referenceRun() {
   return runDrillWith([&](VirtualClock& clock) -> SoundOutput& { return silent.emplace(clock); });
 }
 
-TEST(SoundFaults, ADeviceThatCannotOpenLeavesTheDrillAsWithoutOne) {
+TEST(SoundFaults, DeviceThatCannotOpen) {
   const RunResult reference = referenceRun();
   ASSERT_EQ(reference.exitStatus, kExitNormal);
   ASSERT_GE(reference.noteTimes.size(), 40u) << "the script should play a tune for every answer";
@@ -156,22 +157,23 @@ TEST(SoundFaults, ADeviceThatCannotOpenLeavesTheDrillAsWithoutOne) {
   const ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
   const ScopedEnvironment file("SDL_DISKAUDIOFILE", "/nonexistent-folder/tallywick/audio.raw");
   std::optional<DeviceSound> device;
-  const RunResult run = runDrillWith([&](VirtualClock& clock) -> SoundOutput& {
-    DeviceSound& sound = device.emplace(clock);
-    // The open is settled before the first note, so the run is the same
-    // every time.
-    EXPECT_TRUE(waitUntil([&] { return sound.deviceState() != DeviceSound::DeviceState::Opening; }));
-    return sound;
-  });
+  // The first tune asks for a device; the run goes on once the open has
+  // failed, so the run is the same every time.
+  bool failed = false;
+  const RunResult run = runDrillWith(
+      [&](VirtualClock& clock) -> SoundOutput& { return device.emplace(clock, openSdlAudioDevice); },
+      [&] { failed = waitUntil([&] { return device->deviceState() == DeviceSound::DeviceState::Unavailable; }); },
+      reference.noteTimes.front() + 1ms);
 
-  EXPECT_EQ(device->deviceState(), DeviceSound::DeviceState::Unavailable);
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(device->devicesOpened(), 0u);
   EXPECT_EQ(run.exitStatus, kExitNormal);
   EXPECT_EQ(run.screen, reference.screen);
   EXPECT_EQ(run.noteTimes, reference.noteTimes);
   EXPECT_EQ(run.endedAt, reference.endedAt);
 }
 
-TEST(SoundFaults, ADeviceFailingMidRunLeavesTheDrillGoingOnSilently) {
+TEST(SoundFaults, DeviceFailingMidRun) {
   const RunResult reference = referenceRun();
   ASSERT_EQ(reference.exitStatus, kExitNormal);
 
@@ -197,7 +199,10 @@ TEST(SoundFaults, ADeviceFailingMidRunLeavesTheDrillGoingOnSilently) {
   // In the middle of the first tune: the device has played a note, then its
   // output goes away for good.
   const auto breakDevice = [&] {
-    EXPECT_TRUE(device->deviceFollows());
+    EXPECT_TRUE(waitUntil([&] {
+      drain();
+      return device->deviceFollows();
+    }));
     EXPECT_TRUE(waitUntil([&] {
       drain();
       return device->notesRenderedByDevice() >= 1;
@@ -206,20 +211,12 @@ TEST(SoundFaults, ADeviceFailingMidRunLeavesTheDrillGoingOnSilently) {
     close(reader);
     reader = -1;
   };
-  const RunResult run = runDrillWith(
-      [&](VirtualClock& clock) -> SoundOutput& {
-        DeviceSound& sound = device.emplace(clock);
-        EXPECT_TRUE(waitUntil([&] {
-          drain();
-          return sound.deviceState() != DeviceSound::DeviceState::Opening;
-        }));
-        EXPECT_EQ(sound.deviceState(), DeviceSound::DeviceState::Open);
-        return sound;
-      },
-      breakDevice, reference.noteTimes.front() + 100ms);
+  const RunResult run =
+      runDrillWith([&](VirtualClock& clock) -> SoundOutput& { return device.emplace(clock, openSdlAudioDevice); },
+                   breakDevice, reference.noteTimes.front() + 100ms);
 
   EXPECT_GE(heardBeforeFailing, 1u);
-  EXPECT_TRUE(device->deviceLost());
+  EXPECT_FALSE(device->deviceFollows());
   EXPECT_EQ(run.exitStatus, kExitNormal);
   EXPECT_EQ(run.screen, reference.screen);
   EXPECT_EQ(run.noteTimes, reference.noteTimes) << "every tune went out when it would have without a device";

@@ -10,7 +10,7 @@ std::int64_t noteTicks(const Note& note) {
 }
 }  // namespace
 
-void ClockedSound::enqueue(const Note& note) {
+ClockedSound::Played ClockedSound::schedule(const Note& note) {
   const Nanos now = clock_.steadyNow();
   forgetFinished(now);
   if (pending_.empty() && origin_ + playerTicksToNanos(scheduledTicks_) <= now) {
@@ -21,6 +21,7 @@ void ClockedSound::enqueue(const Note& note) {
   scheduledTicks_ += noteTicks(note);
   pending_.push_back(played);
   if (keepHistory_) history_.push_back(played);
+  return played;
 }
 
 int ClockedSound::waitingNotes() {
@@ -59,6 +60,27 @@ void ClockedSound::forgetFinished(Nanos now) {
     if (end > now) break;
     pending_.pop_front();
   }
+}
+
+std::vector<Note> notesFrom(std::span<const ClockedSound::Played> scheduled, Nanos now) {
+  std::vector<Note> notes;
+  for (const ClockedSound::Played& p : scheduled) {
+    if (p.startsAt + playerTicksToNanos(noteTicks(p.note)) <= now) continue;
+    if (p.startsAt >= now) {
+      notes.push_back(p.note);
+      continue;
+    }
+    // Whole ticks only, so the part left ends exactly where the note does;
+    // the device starts it less than a tick late.
+    const auto reached = static_cast<std::uint32_t>((now - p.startsAt).count() * kPitHz /
+                                                    (kPitClocksPerPlayerTick * std::int64_t{1'000'000'000}));
+    Note rest = p.note;
+    const std::uint32_t fromSounding = std::min(reached, rest.soundingTicks);
+    rest.soundingTicks -= fromSounding;
+    rest.silentTicks -= reached - fromSounding;
+    if (rest.soundingTicks + rest.silentTicks != 0) notes.push_back(rest);
+  }
+  return notes;
 }
 
 }  // namespace tallywick
