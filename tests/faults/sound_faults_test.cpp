@@ -7,10 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -228,6 +230,28 @@ TEST(SoundFaults, DeviceFailingMidRun) {
   device.reset();
   if (reader >= 0) close(reader);
   std::signal(SIGPIPE, oldPipeHandler);
+  std::filesystem::remove_all(folder);
+}
+
+TEST(SoundFaults, UnopenedPipeDoesNotHoldTheEnd) {
+  // SDL's disk driver writing into a named pipe nobody opens: the device's
+  // open never returns.
+  const std::filesystem::path folder = scratchFolder("tallywick-faults");
+  const std::filesystem::path pipePath = folder / "pipe";
+  ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0);
+  const ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
+  const ScopedEnvironment file("SDL_DISKAUDIOFILE", pipePath.string());
+  VirtualClock clock(10h);
+  auto sound = std::make_unique<DeviceSound>(clock, openSdlAudioDevice);
+  sound->enqueue(Note{1355, 136, 19});
+  ASSERT_TRUE(waitUntil([&] { return sound->deviceState() == DeviceSound::DeviceState::Opening; }));
+  // The end, on a thread of its own so that a hang is seen as one.
+  const auto ended = std::make_shared<std::atomic<bool>>(false);
+  std::thread([ending = std::move(sound), ended]() mutable {
+    ending.reset();
+    ended->store(true);
+  }).detach();
+  EXPECT_TRUE(waitUntil([&] { return ended->load(); }, 1s)) << "the end waits for the device's open";
   std::filesystem::remove_all(folder);
 }
 

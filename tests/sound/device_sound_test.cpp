@@ -203,7 +203,7 @@ struct IgnoreBrokenPipes {
   void (*old)(int);
 };
 
-TEST(DeviceSound, FailingDeviceLeavesTheSchedule) {
+TEST(DeviceSound, FailingDeviceLeavesSchedule) {
   const IgnoreBrokenPipes ignore;
   PipeRecording pipe;
   pipe.openReader();

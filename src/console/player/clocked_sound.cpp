@@ -8,6 +8,14 @@ namespace {
 std::int64_t noteTicks(const Note& note) {
   return std::int64_t{note.soundingTicks} + note.silentTicks;
 }
+
+// The player ticks of a run that have begun `sinceOrigin` after its origin:
+// the largest m with playerTicksToNanos(m) <= sinceOrigin, so a tick counts
+// from the very nanosecond the schedule puts it at.
+std::int64_t ticksBegun(Nanos sinceOrigin) {
+  constexpr std::int64_t kNanosPerTickScaled = kPitClocksPerPlayerTick * 1'000'000'000;  // per kPitHz ticks
+  return ((sinceOrigin.count() + 1) * kPitHz + kNanosPerTickScaled - 1) / kNanosPerTickScaled - 1;
+}
 }  // namespace
 
 ClockedSound::Played ClockedSound::schedule(const Note& note) {
@@ -17,7 +25,7 @@ ClockedSound::Played ClockedSound::schedule(const Note& note) {
     origin_ = now;
     scheduledTicks_ = 0;
   }
-  Played played{note, origin_ + playerTicksToNanos(scheduledTicks_)};
+  Played played{note, origin_ + playerTicksToNanos(scheduledTicks_), origin_, scheduledTicks_};
   scheduledTicks_ += noteTicks(note);
   pending_.push_back(played);
   if (keepHistory_) history_.push_back(played);
@@ -62,18 +70,21 @@ void ClockedSound::forgetFinished(Nanos now) {
   }
 }
 
+Nanos playedEndsAt(const ClockedSound::Played& played) {
+  return played.runOrigin + playerTicksToNanos(played.startTick + noteTicks(played.note));
+}
+
 std::vector<Note> notesFrom(std::span<const ClockedSound::Played> scheduled, Nanos now) {
   std::vector<Note> notes;
   for (const ClockedSound::Played& p : scheduled) {
-    if (p.startsAt + playerTicksToNanos(noteTicks(p.note)) <= now) continue;
+    if (playedEndsAt(p) <= now) continue;
     if (p.startsAt >= now) {
       notes.push_back(p.note);
       continue;
     }
     // Whole ticks only, so the part left ends exactly where the note does;
     // the device starts it less than a tick late.
-    const auto reached = static_cast<std::uint32_t>((now - p.startsAt).count() * kPitHz /
-                                                    (kPitClocksPerPlayerTick * std::int64_t{1'000'000'000}));
+    const auto reached = static_cast<std::uint32_t>(ticksBegun(now - p.runOrigin) - p.startTick);
     Note rest = p.note;
     const std::uint32_t fromSounding = std::min(reached, rest.soundingTicks);
     rest.soundingTicks -= fromSounding;

@@ -21,6 +21,10 @@ class ClockedSound final : public SoundOutput {
   struct Played {
     Note note;
     Nanos startsAt;
+    // Where it starts on the run's grid of player ticks: startsAt is
+    // runOrigin + playerTicksToNanos(startTick).
+    Nanos runOrigin{0};
+    std::int64_t startTick = 0;
   };
 
   explicit ClockedSound(TimeSource& clock, bool keepHistory = false) : clock_(clock), keepHistory_(keepHistory) {}
@@ -51,6 +55,9 @@ class ClockedSound final : public SoundOutput {
   std::deque<Played> pending_;       // the note sounding (if any) and those waiting
   std::vector<Played> history_;
 };
+
+// When a played note ends: where the next one of its run would start.
+Nanos playedEndsAt(const ClockedSound::Played& played);
 
 // What a device that starts playing at `now` must be given to be where the
 // schedule is: the note sounding (or in its silent part) at `now` from the

@@ -222,6 +222,16 @@ void keepDevice(const std::shared_ptr<Shared> shared) {
   s.finished.notify_all();
 }
 
+// How long the end waits for the sound's thread: for an open device to play
+// out and close; a moment for a close; no time at all for an open, which may
+// never return.
+Nanos endLimit(State state) {
+  if (state == State::Open) return kEndLimitWhileOpen;
+  if (state == State::Closing) return kEndLimitWhileClosing;
+  if (state == State::Opening) return Nanos{0};
+  return kEndLimitWhileIdle;
+}
+
 void stamp(Shared& s, Nanos clockNow) {
   s.clockAtStamp = clockNow;
   s.realAtStamp = std::chrono::steady_clock::now();
@@ -239,23 +249,7 @@ DeviceSound::~DeviceSound() {
   Lock lock(shared_->lock);
   shared_->stopping = true;
   shared_->wake.notify_all();
-  // A device still opening is not waited for at all.
-  Nanos limit{0};
-  switch (shared_->state.load()) {
-    case DeviceState::Open:
-      limit = kEndLimitWhileOpen;
-      break;
-    case DeviceState::Closing:
-      limit = kEndLimitWhileClosing;
-      break;
-    case DeviceState::Closed:
-    case DeviceState::Unavailable:
-      limit = kEndLimitWhileIdle;
-      break;
-    case DeviceState::Opening:
-      break;
-  }
-  shared_->finished.wait_for(lock, limit, [this] { return shared_->threadDone; });
+  shared_->finished.wait_for(lock, endLimit(shared_->state.load()), [this] { return shared_->threadDone; });
 }
 
 void DeviceSound::enqueue(const Note& note) {
@@ -274,9 +268,7 @@ void DeviceSound::enqueue(const Note& note) {
     }
     return;
   }
-  const auto ended = [now](const ClockedSound::Played& p) {
-    return p.startsAt + playerTicksToNanos(std::int64_t{p.note.soundingTicks} + p.note.silentTicks) <= now;
-  };
+  const auto ended = [now](const ClockedSound::Played& p) { return playedEndsAt(p) <= now; };
   s.backlog.erase(s.backlog.begin(), std::find_if_not(s.backlog.begin(), s.backlog.end(), ended));
   s.backlog.push_back(played);
   s.wake.notify_all();
