@@ -67,15 +67,25 @@ std::set<std::string> mappedLibraries(pid_t pid) {
   return libraries;
 }
 
+long residentKib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
 void measureStart(const std::string& program) {
   std::vector<double> starts;
   std::set<std::string> libraries;
+  long resident = 0;
   for (int run = 0; run < kStarts; ++run) {
     const auto began = Clock::now();
     PtyTerminal terminal(drill(program));
     if (!terminal.waitUntilFirst([&] { return onTitle(terminal); })) continue;
     starts.push_back(Millis(Clock::now() - began).count());
     libraries = mappedLibraries(terminal.pid());
+    resident = residentKib(terminal.pid());
   }
   std::printf("%s\n", program.c_str());
   std::printf("  start to title: median %.2f ms, slowest %.2f ms (%zu starts)\n", median(starts),
@@ -84,7 +94,8 @@ void measureStart(const std::string& program) {
   bool sdl = false;
   for (const std::string& library : libraries)
     sdl = sdl || library.find("SDL") != std::string::npos;
-  std::printf(" (SDL2 %s)\n", sdl ? "among them" : "not among them");
+  std::printf(" (SDL2 %s); resident memory %.1f MiB\n", sdl ? "among them" : "not among them",
+              static_cast<double>(resident) / 1024.0);
 }
 
 std::vector<float> readSamples(const std::filesystem::path& path) {
