@@ -33,6 +33,10 @@ constexpr std::uint64_t kBuffersAfterLastNote = 2;
 constexpr auto kEndLimitWhileOpen = kDrainLimit + 200ms;
 constexpr auto kEndLimitWhileClosing = 200ms;
 constexpr auto kEndLimitWhileIdle = 100ms;
+// An open that returns at all returns within this (a sound server answers in
+// milliseconds); the device is then closed before the program exits rather
+// than while it does. One that does not is abandoned.
+constexpr auto kEndLimitWhileOpening = 100ms;
 
 }  // namespace
 
@@ -223,12 +227,12 @@ void keepDevice(const std::shared_ptr<Shared> shared) {
 }
 
 // How long the end waits for the sound's thread: for an open device to play
-// out and close; a moment for a close; no time at all for an open, which may
-// never return.
+// out and close; a moment for a close or an open, either of which may never
+// return.
 Nanos endLimit(State state) {
   if (state == State::Open) return kEndLimitWhileOpen;
   if (state == State::Closing) return kEndLimitWhileClosing;
-  if (state == State::Opening) return Nanos{0};
+  if (state == State::Opening) return kEndLimitWhileOpening;
   return kEndLimitWhileIdle;
 }
 
