@@ -4,12 +4,15 @@
 // had a device.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -233,6 +236,39 @@ TEST(SoundFaults, DeviceFailingMidRun) {
   std::filesystem::remove_all(folder);
 }
 
+// Ends `sound` on a thread of its own; false when that has not returned
+// within a second (the thread is then left behind, blocked).
+bool endsPromptly(std::unique_ptr<DeviceSound> sound) {
+  const auto ended = std::make_shared<std::atomic<bool>>(false);
+  std::thread([ending = std::move(sound), ended]() mutable {
+    ending.reset();
+    ended->store(true);
+  }).detach();
+  return waitUntil([&] { return ended->load(); }, 1s);
+}
+
+TEST(SoundFaults, SilentServerDoesNotHoldTheEnd) {
+  // A sound server that takes the connection and never answers.
+  const std::filesystem::path folder = scratchFolder("tallywick-faults");
+  const std::filesystem::path socketPath = folder / "native";
+  const int server = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(server, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(server, 8), 0);
+  const ScopedEnvironment driver("SDL_AUDIODRIVER", "pulseaudio");
+  const ScopedEnvironment pulse("PULSE_SERVER", "unix:" + socketPath.string());
+  VirtualClock clock(10h);
+  auto sound = std::make_unique<DeviceSound>(clock, openSdlAudioDevice);
+  sound->enqueue(Note{1355, 136, 19});
+  ASSERT_TRUE(waitUntil([&] { return sound->deviceState() == DeviceSound::DeviceState::Opening; }));
+  EXPECT_TRUE(endsPromptly(std::move(sound))) << "the end waits for the sound server";
+  close(server);
+  std::filesystem::remove_all(folder);
+}
+
 TEST(SoundFaults, UnopenedPipeDoesNotHoldTheEnd) {
   // SDL's disk driver writing into a named pipe nobody opens: the device's
   // open never returns.
@@ -245,13 +281,7 @@ TEST(SoundFaults, UnopenedPipeDoesNotHoldTheEnd) {
   auto sound = std::make_unique<DeviceSound>(clock, openSdlAudioDevice);
   sound->enqueue(Note{1355, 136, 19});
   ASSERT_TRUE(waitUntil([&] { return sound->deviceState() == DeviceSound::DeviceState::Opening; }));
-  // The end, on a thread of its own so that a hang is seen as one.
-  const auto ended = std::make_shared<std::atomic<bool>>(false);
-  std::thread([ending = std::move(sound), ended]() mutable {
-    ending.reset();
-    ended->store(true);
-  }).detach();
-  EXPECT_TRUE(waitUntil([&] { return ended->load(); }, 1s)) << "the end waits for the device's open";
+  EXPECT_TRUE(endsPromptly(std::move(sound))) << "the end waits for the device's open";
   std::filesystem::remove_all(folder);
 }
 
