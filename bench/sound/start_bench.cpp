@@ -113,20 +113,27 @@ double missedMs(const std::filesystem::path& recording, std::int64_t rate) {
   return kSoundingMs - (tones[0].endSample - tones[0].startSample) * 1000.0 / static_cast<double>(rate);
 }
 
-// Context switches of every thread of `pid` so far: each is a wake-up.
-long wakeUps(pid_t pid, int& threads) {
-  long total = 0;
-  threads = 0;
+// Context switches so far (each a wake-up) of the program's main thread and
+// of all its other threads together.
+struct WakeUps {
+  long main = 0, others = 0;
+  int threads = 0;
+};
+
+WakeUps wakeUps(pid_t pid) {
+  WakeUps counts;
   const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
   for (const auto& task : std::filesystem::directory_iterator(tasks)) {
     std::ifstream status(task.path() / "status");
-    ++threads;
+    ++counts.threads;
+    long switches = 0;
     for (std::string line; std::getline(status, line);) {
       if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
-        total += std::stol(line.substr(line.find(':') + 1));
+        switches += std::stol(line.substr(line.find(':') + 1));
     }
+    (task.path().filename() == std::to_string(pid) ? counts.main : counts.others) += switches;
   }
-  return total;
+  return counts;
 }
 
 void measureFirstNotes(const std::string& program) {
@@ -156,10 +163,9 @@ void measureFirstNotes(const std::string& program) {
     }
   }
   // Quiet now: the device has been closed, and its thread with it.
-  int threads = 0;
-  const long before = wakeUps(terminal.pid(), threads);
+  const WakeUps before = wakeUps(terminal.pid());
   terminal.pump(std::chrono::milliseconds(5000));
-  const double quietWakeUps = static_cast<double>(wakeUps(terminal.pid(), threads) - before) / 5.0;
+  const WakeUps after = wakeUps(terminal.pid());
   terminal.send("\x1bOP");  // F1: the sheet ends, then Esc
   terminal.pump(std::chrono::milliseconds(200));
   terminal.send("\x1b");
@@ -172,9 +178,10 @@ void measureFirstNotes(const std::string& program) {
       median(afterQuiet), afterQuiet.empty() ? 0 : *std::max_element(afterQuiet.begin(), afterQuiet.end()),
       kQuietSpells);
   std::printf(
-      "  after the last tune and the grace: %d threads, %.1f wake-ups a second (the sheet clock's "
-      "ticks included)\n",
-      threads, quietWakeUps);
+      "  after the last tune and the grace: %d threads; wake-ups a second: %.1f on the drill's thread "
+      "(its waits for the clock), %.1f on the others\n",
+      after.threads, static_cast<double>(after.main - before.main) / 5.0,
+      static_cast<double>(after.others - before.others) / 5.0);
 }
 
 }  // namespace
