@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "console/window/psf_font.hpp"
+#include "console/window/window_icon.hpp"
 #include "drill/controller.hpp"
 #include "sheet/grid_frame.hpp"
 #include "support/test_machine.hpp"
@@ -426,6 +427,25 @@ TEST_F(WindowEndToEnd, LostDisplayEndsAsClosedWindow) {
     if (!status) testing::stopProcess(std::exchange(program_, -1));
     display_.reset();
   }
+}
+
+// The window shows the desktop entry's icon to the desktop, as the window
+// manager reads it from the window's properties.
+TEST_F(WindowEndToEnd, WindowHasTheIcon) {
+  if (!testing::programInstalled("xprop")) GTEST_SKIP() << "xprop is not installed (Debian's x11-utils package)";
+  ASSERT_TRUE(startProgram());
+  const std::optional<std::string> property =
+      testing::runCommand({"xprop", "-id", windowId_, "-notype", "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON"},
+                          {display_->environment()}, milliseconds(10000));
+  ASSERT_TRUE(property.has_value());
+  std::vector<std::uint32_t> numbers;
+  std::istringstream values(property->substr(std::min(property->find('='), property->size() - 1) + 1));
+  for (std::string number; std::getline(values, number, ',');)
+    numbers.push_back(static_cast<std::uint32_t>(std::stoul(number)));
+  std::vector<std::uint32_t> expected{kIconSize, kIconSize};
+  const std::vector<std::uint32_t> icon = drawWindowIcon(font_);
+  expected.insert(expected.end(), icon.begin(), icon.end());
+  EXPECT_EQ(numbers, expected) << *property;
 }
 
 // A display that no X server answers, or an SDL driver that shows nothing,

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "console/sdl/sdl_init_lock.hpp"
+#include "console/window/window_icon.hpp"
 
 namespace tallywick {
 
@@ -154,6 +155,7 @@ SdlWindow::SdlWindow(GlyphFont font) : font_(std::move(font)) {
   if (!window_) failWith("SDL_CreateWindow");
   SDL_SetWindowMinimumSize(window_.get(), kPictureWidth, kPictureHeight);
   x_ = XConnection::of(window_.get());
+  showIcon();
   if (SDL_GetWindowSurface(window_.get()) == nullptr) failWith("SDL_GetWindowSurface");
   // Mouse movement would only wake the waits for nothing.
   for (const Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL}) {
@@ -164,6 +166,17 @@ SdlWindow::SdlWindow(GlyphFont font) : font_(std::move(font)) {
   for (Cell& cell : shown_.cells)
     cell = Cell{' ', 0x00};
   drawAll();
+}
+
+// The desktop entry's picture, for the task bar and the window switcher. A
+// window without it still works, so a failure here is no reason to stop.
+void SdlWindow::showIcon() {
+  std::vector<std::uint32_t> icon = drawWindowIcon(font_);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), kIconSize, kIconSize, 32,
+                                                            kIconSize * kBytesPerPixel, SDL_PIXELFORMAT_ARGB8888);
+  if (surface == nullptr) return;
+  SDL_SetWindowIcon(window_.get(), surface);
+  SDL_FreeSurface(surface);
 }
 
 SdlWindow::~SdlWindow() {
@@ -385,8 +398,9 @@ void SdlWindow::close() {
   }
   SDL_StopTextInput();
   window_.reset();
-  x_.reset();
+  // The handlers for a lost connection stay until SDL has closed it.
   video_.reset();
+  x_.reset();
 }
 
 }  // namespace tallywick

@@ -69,6 +69,7 @@ class SdlWindow final : public FrontEnd {
     bool direct = false;
   };
 
+  void showIcon();
   void handle(const SDL_Event& event, InputSink& sink);
   void handleKeyDown(const SDL_KeyboardEvent& key, InputSink& sink);
   bool connected() const { return window_ && !(x_ && x_->lost()); }

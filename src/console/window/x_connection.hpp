@@ -24,7 +24,8 @@ class XConnection {
   // The connection of `window` when SDL's video driver is x11 and its libX11
   // can be reached; nullptr otherwise (Wayland), where SDL's own waits serve.
   static std::unique_ptr<XConnection> of(SDL_Window* window);
-  // Puts back the handlers that were there before.
+  // Puts back the handlers that were there before. Touches no display, so
+  // it may come after SDL has closed the connection.
   ~XConnection();
   XConnection(const XConnection&) = delete;
   XConnection& operator=(const XConnection&) = delete;
