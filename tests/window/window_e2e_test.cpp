@@ -305,11 +305,7 @@ class WindowEndToEnd : public ::testing::Test {
     return status;
   }
 
-  static std::string programPath() {
-    // The program itself once it is built; until then the drill's driver.
-    if (std::filesystem::exists(TALLYWICK_PROGRAM)) return TALLYWICK_PROGRAM;
-    return TALLYWICK_WINDOW_DRILL;
-  }
+  static std::string programPath() { return TALLYWICK_PROGRAM; }
 
   const GlyphFont font_ = loadPsfFont(kConsoleFontPath);
   std::unique_ptr<testing::VirtualDisplay> display_;
