@@ -79,28 +79,6 @@ std::array<std::uint32_t, 16> paletteIn(const SDL_PixelFormat* format) {
   return colours;
 }
 
-// The cells a change of image or blink phase alters: what differs, and the
-// cursor's cell before and after.
-std::array<bool, kScreenRows * kScreenColumns> changedCells(const ScreenImage& before, BlinkPhase phaseBefore,
-                                                            const ScreenImage& after, BlinkPhase phaseAfter) {
-  std::array<bool, kScreenRows * kScreenColumns> changed{};
-  const bool textPhaseMoved = phaseBefore.textShown != phaseAfter.textShown;
-  for (std::size_t i = 0; i < changed.size(); ++i) {
-    changed[i] = before.cells[i] != after.cells[i] || (textPhaseMoved && attributeBlinks(after.cells[i].attribute));
-  }
-  auto markCursor = [&changed](const ScreenImage& image, BlinkPhase phase) {
-    if (!image.cursorVisible || !phase.cursorShown) return;
-    if (image.cursorRow < 1 || image.cursorRow > kScreenRows || image.cursorColumn < 1 ||
-        image.cursorColumn > kScreenColumns) {
-      return;
-    }
-    changed[static_cast<std::size_t>((image.cursorRow - 1) * kScreenColumns + image.cursorColumn - 1)] = true;
-  };
-  markCursor(before, phaseBefore);
-  markCursor(after, phaseAfter);
-  return changed;
-}
-
 // The window's size or mode has changed, or X has dropped its picture: the
 // surface SDL gives is new and the picture is placed in it again.
 bool changesPlacement(Uint8 windowEvent) {
@@ -355,7 +333,7 @@ void SdlWindow::drawAll() {
 
 void SdlWindow::drawChanged(const ScreenImage& before, BlinkPhase phaseBefore) {
   shownPhase_ = visibleBlinkPhase(shown_, clock_.steadyNow());
-  const auto changed = changedCells(before, phaseBefore, shown_, shownPhase_);
+  const CellChanges changed = cellsThatChange(before, phaseBefore, shown_, shownPhase_);
   if (std::none_of(changed.begin(), changed.end(), [](bool c) { return c; })) return;
   const std::optional<Placement> p = place(false);
   if (!p) return;
