@@ -2,6 +2,7 @@
 // as a keyboard would, the screen read back from the server's framebuffer
 // and compared, cell by cell, with what the drill shows on the test machine.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <array>
@@ -423,6 +424,22 @@ TEST_F(WindowEndToEnd, LostDisplayEndsAsClosedWindow) {
     if (!status) testing::stopProcess(std::exchange(program_, -1));
     display_.reset();
   }
+}
+
+// SIGTERM while the window waits for a key alone (the end of a sheet) ends
+// the drill as closing the window does: the wait on the X connection gives
+// way to the signal that SDL turns into its quit event.
+TEST_F(WindowEndToEnd, SigtermEndsAsClosedWindow) {
+  const std::vector<ScreenImage> stopped = stoppedScreens();
+  ASSERT_TRUE(startFocused());
+  ASSERT_TRUE(xdotool({"key", "x"}));
+  std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(xdotool({"key", "F1"}));
+  ASSERT_TRUE(showsOneOf(stopped, "the sheet stopped by F1"));
+  std::this_thread::sleep_for(200ms);  // well into the wait
+  ASSERT_EQ(kill(program_, SIGTERM), 0);
+  const std::optional<int> status = endsWithin(milliseconds(5000));
+  EXPECT_EQ(status, std::optional<int>(0)) << "nullopt: the program did not end";
 }
 
 // The window shows the desktop entry's icon to the desktop, as the window
