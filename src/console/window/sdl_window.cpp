@@ -174,6 +174,7 @@ void SdlWindow::pollInput(InputSink& sink) {
   while (connected() && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
     handle(event, sink);
   if (connected()) applyFullScreenWish();
+  if (connected() && placementDue_) drawAll();
   if (!connected()) sink.deliver({InputKind::Closed, {}});
 }
 
@@ -242,7 +243,7 @@ void SdlWindow::handle(const SDL_Event& event, InputSink& sink) {
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
         sink.deliver({InputKind::Closed, {}});
       } else if (changesPlacement(event.window.event)) {
-        drawAll();
+        placementDue_ = true;
       }
       break;
     default:
@@ -263,7 +264,7 @@ void SdlWindow::applyFullScreenWish() {
   fullScreen_ = fullScreenWanted_;
   SDL_SetWindowFullscreen(window_.get(), fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   SDL_ShowCursor(fullScreen_ ? SDL_DISABLE : SDL_ENABLE);
-  drawAll();
+  placementDue_ = true;
 }
 
 std::optional<SdlWindow::Placement> SdlWindow::place(bool again) {
@@ -314,6 +315,7 @@ std::optional<SdlWindow::Placement> SdlWindow::place(bool again) {
 }
 
 void SdlWindow::drawAll() {
+  placementDue_ = false;
   const std::optional<Placement> p = place(true);
   if (!p) return;
   shownPhase_ = visibleBlinkPhase(shown_, clock_.steadyNow());

@@ -100,6 +100,9 @@ class SdlWindow final : public FrontEnd {
   // Alt+Enter only says which mode is wanted; the switch, which takes SDL
   // a tenth of a second, is made once for all the presses taken in together.
   bool fullScreenWanted_ = false;
+  // The window's size, mode or picture changed: placed and drawn once after
+  // all the events taken in together.
+  bool placementDue_ = false;
   // SDL takes in the X connection's events when the last wait ended for
   // them or for a signal; otherwise only when the socket says input came.
   bool pumpDue_ = true;
