@@ -146,6 +146,60 @@ TEST_F(Presenter, AnUnknownTerminalIsPaintedWhole) {
   EXPECT_EQ(presentImage(strings, view, image), "");
 }
 
+constexpr std::uint8_t kFullBlock = 219;
+const std::string kFullBlockText = "\u2588";
+
+TEST_F(Presenter, AGlyphInItsBackgroundColourIsASpace) {
+  struct Case {
+    const char* name;
+    std::uint8_t attribute;
+    bool seen;
+  } cases[] = {
+      {"blue on black", 0x01, true},          {"black on black", 0x00, false},          {"red on red", 0x44, false},
+      {"blinking grey on grey", 0xF7, false}, {"dark grey on black", 0x08, true},       {"black on grey", 0x70, true},
+      {"light red on red", 0x4C, true},       {"blinking black on black", 0x80, false}, {"yellow on brown", 0x6E, true},
+      {"white on grey", 0x7F, true},
+  };
+  for (const int colours : {16, 8, 0}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(colours) + " colours");
+      strings = ansiStrings(colours);
+      view = TerminalView{};
+      ScreenImage image = blankImage();
+      showFirst(image);
+      printAt(image, 4, 4, std::string(2, static_cast<char>(kFullBlock)), c.attribute);
+      const std::string bytes = presentImage(strings, view, image);
+      EXPECT_EQ(bytes.find(kFullBlockText) != std::string::npos, c.seen) << bytes;
+      EXPECT_EQ(bytes.ends_with("  "), !c.seen) << bytes;
+    }
+  }
+}
+
+// The drill erases its highlight by drawing the same blocks in black. A
+// terminal without colours would show them as they were.
+TEST_F(Presenter, AnErasedHighlightLeavesSpacesWithoutColours) {
+  strings = ansiStrings(0);
+  ScreenImage image = blankImage();
+  showFirst(image);
+  printAt(image, 4, 4, std::string(3, static_cast<char>(kFullBlock)), 0x01);
+  EXPECT_EQ(presentImage(strings, view, image), "\x1b[4;4H\x1b[0m" + kFullBlockText + kFullBlockText + kFullBlockText);
+  printAt(image, 4, 4, std::string(3, static_cast<char>(kFullBlock)), 0x00);
+  EXPECT_EQ(presentImage(strings, view, image), "\x1b[4;4H   ");
+  // Blanking the box later changes nothing a person sees.
+  printAt(image, 4, 4, "   ", 0x00);
+  EXPECT_EQ(presentImage(strings, view, image), "");
+}
+
+TEST(LastScreenLines, ShowAnUnseenGlyphAsASpace) {
+  const TerminalStrings strings = ansiStrings(0);
+  ScreenImage image = blankImage(0x07);
+  printAt(image, 1, 1, "ok", 0x07);
+  printAt(image, 2, 1, std::string(80, static_cast<char>(kFullBlock)), 0x00);
+  printAt(image, 1, 3, std::string(1, static_cast<char>(kFullBlock)), 0x00);
+  // Row 2 and those below show nothing, so the lines end after row 1.
+  EXPECT_EQ(renderImageLines(strings, image), "\x1b[0mok" + std::string(78, ' ') + "\x1b[0m\r\n");
+}
+
 TEST(LastScreenLines, AreTheRowsInColourDownToTheLastRowThatShowsAnything) {
   const TerminalStrings strings = ansiStrings();
   ScreenImage image = blankImage();
