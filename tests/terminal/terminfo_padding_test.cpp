@@ -65,5 +65,18 @@ TEST(Padding, NoneReachesTheTerminalStrings) {
   }
 }
 
+// Strings and flags looked up by name, as the title's are.
+TEST(Padding, NoneInStringsLookedUpByName) {
+  ::setenv("TERM", "vt100", 1);
+  loadTerminalStrings(STDOUT_FILENO, TerminalCharset::Utf8);
+  EXPECT_EQ(terminfoString("el"), "\x1b[K");
+  EXPECT_EQ(terminfoString("tsl"), "");
+  EXPECT_FALSE(terminfoFlag("XT"));
+  ::setenv("TERM", "xterm-256color", 1);
+  loadTerminalStrings(STDOUT_FILENO, TerminalCharset::Utf8);
+  EXPECT_EQ(terminfoString("el"), "\x1b[K");
+  EXPECT_TRUE(terminfoFlag("XT"));
+}
+
 }  // namespace
 }  // namespace tallywick

@@ -28,11 +28,6 @@ std::string capability(const char* name) {
   return value;
 }
 
-// The bytes to send for a capability without parameters.
-std::string controlString(const char* name) {
-  return withoutPadding(capability(name));
-}
-
 // The bytes to send for a capability with parameters. The delays are taken
 // out after the expansion, as tputs would see the expanded string.
 std::string withParameters(const std::string& pattern, int first, int second = 0) {
@@ -54,6 +49,14 @@ bool termNameStartsWith(std::string_view prefix) {
 }
 
 }  // namespace
+
+std::string terminfoString(const char* name) {
+  return withoutPadding(capability(name));
+}
+
+bool terminfoFlag(const char* name) {
+  return tigetflag(name) > 0;
+}
 
 TerminalStrings loadTerminalStrings(int fd, TerminalCharset charset) {
   int status = 0;
@@ -92,7 +95,7 @@ TerminalStrings loadTerminalStrings(int fd, TerminalCharset charset) {
       {"smcup", &TerminalStrings::enterFullScreen}, {"rmcup", &TerminalStrings::leaveFullScreen},
   };
   for (const auto& [name, member] : plainStrings)
-    strings.*member = controlString(name);
+    strings.*member = terminfoString(name);
   if (strings.clearAll.empty()) strings.clearAll = strings.moveTo[0];
   return strings;
 }
