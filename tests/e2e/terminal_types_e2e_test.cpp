@@ -22,11 +22,18 @@ ProgramStart drillIn(const std::string& term, std::vector<std::pair<std::string,
   return start;
 }
 
-// The header's clock counts real seconds, which two runs need not share.
+// The header's clock counts real seconds, which two runs need not share: its
+// digits, after "TIME=" in columns 49 to 53, are left out.
+constexpr int kClockDigitsColumn = 54;
+
 std::string withoutClock(PtyTerminal& terminal) {
   std::string text;
-  for (int row = 1; row <= 25; ++row)
-    text += (row == 2 ? terminal.rowText(row).substr(0, 50) : terminal.rowText(row)) + "\n";
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      if (row != 2 || column < kClockDigitsColumn) text += terminal.cell(row, column).text;
+    }
+    text += "\n";
+  }
   return text;
 }
 
