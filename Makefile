@@ -39,9 +39,9 @@ fuzz: setup
 	@fuzz/run $(FUZZ_SECONDS)
 
 # The Debian package, built by dpkg-buildpackage from a clean copy of the
-# tree; the .deb lands in $(BUILD)/package/.
+# tree; the .deb lands in $(BUILD)/.
 package: setup
-	@packaging/build-deb $(BUILD)/package
+	@JOBS=$(JOBS) packaging/build-deb $(BUILD)
 
 install: build
 	@cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
