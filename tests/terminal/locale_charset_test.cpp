@@ -5,7 +5,7 @@
 namespace tallywick {
 namespace {
 
-TEST(LocaleCharset, TheFirstSetVariableNamesTheEncoding) {
+TEST(LocaleCharset, FirstSetVariableDecides) {
   constexpr TerminalCharset kUtf8 = TerminalCharset::Utf8;
   constexpr TerminalCharset kAscii = TerminalCharset::Ascii;
   struct Case {
