@@ -38,8 +38,10 @@ soak: build
 fuzz: setup
 	@fuzz/run $(FUZZ_SECONDS)
 
-package: build
-	@cd $(BUILD) && cpack -G DEB
+# The Debian package, built by dpkg-buildpackage from a clean copy of the
+# tree; the .deb lands in $(BUILD)/.
+package: setup
+	@JOBS=$(JOBS) packaging/build-deb $(BUILD)
 
 install: build
 	@cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))

@@ -169,7 +169,7 @@ TEST(ProbeScreen, GlyphsAreCodePage437AndColoursThePcPalette) {
   const int ansiOfPc[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
   for (int colour = 0; colour < 16; ++colour) {
     const ScreenCell cell = terminal.cell(12, 1 + colour * 2);
-    EXPECT_EQ(cell.text, "X");
+    EXPECT_EQ(cell.text, colour == 0 ? " " : "X") << "PC colour " << colour;  // black on black is not seen
     EXPECT_EQ(cell.foreground, ansiOfPc[colour]) << "PC colour " << colour;
     EXPECT_EQ(cell.background, 0) << "PC colour " << colour;
   }

@@ -33,7 +33,7 @@ struct TerminalStrings {
 
 // What the terminal shows, as far as the bytes sent so far tell.
 struct TerminalView {
-  ScreenImage shown;
+  ScreenImage shown;        // as sent: a glyph that cannot be seen went out as a space
   bool cellsKnown = false;  // false: the next present paints every cell
   std::optional<CellLook> pen;
   std::optional<int> cursorCell;  // where the terminal's cursor stands

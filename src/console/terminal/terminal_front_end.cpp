@@ -1,7 +1,6 @@
 #include "console/terminal/terminal_front_end.hpp"
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -10,13 +9,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "console/terminal/key_decoder.hpp"
+#include "console/terminal/locale_charset.hpp"
 #include "console/terminal/screen_presenter.hpp"
 #include "console/terminal/terminal_description.hpp"
 #include "console/terminal/terminal_restore.hpp"
@@ -33,11 +31,6 @@ constexpr std::size_t kSignalStackBytes = 64 * 1024;
 
 Nanos steadyNow() {
   return std::chrono::duration_cast<Nanos>(std::chrono::steady_clock::now().time_since_epoch());
-}
-
-TerminalCharset localeCharset() {
-  std::setlocale(LC_CTYPE, "");
-  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? TerminalCharset::Utf8 : TerminalCharset::Ascii;
 }
 
 // Raw mode, flag group by flag group: every byte a key sends reaches us at
@@ -119,7 +112,7 @@ class TerminalFrontEnd final : public FrontEnd {
 
 TerminalFrontEnd::TerminalFrontEnd() {
   if (!standardStreamsAreTerminals()) throw std::runtime_error("standard input and output must be a terminal");
-  strings_ = loadTerminalStrings(kOutputFd, localeCharset());
+  strings_ = loadTerminalStrings(kOutputFd, charsetOfEnvironment());
   decoder_.knownSequences = loadTerminalKeySequences();
   if (::tcgetattr(kInputFd, &restore_.savedModes) != 0) throw std::runtime_error("cannot read the terminal's modes");
   rawModes_ = rawModesFrom(restore_.savedModes);
