@@ -298,6 +298,9 @@ Step decodeStep(const KeyDecoder& decoder, std::string_view bytes, bool expired)
 
 // Esc and what follows it: a sequence, an Alt combination or the Esc key.
 Step escapeStep(const KeyDecoder& decoder, std::string_view bytes, bool expired) {
+  // A third Esc means the first cannot begin an Alt sequence: it was the Esc
+  // key. Deciding this first keeps a run of Esc bytes cheap and from piling up.
+  if (bytes.size() >= 3 && bytes[1] == kEsc && bytes[2] == kEsc) return Step{1, keyEvent("\x1b")};
   bool mayGrow = false;
   if (Step known = knownSequence(decoder.knownSequences, bytes, expired, mayGrow); known.consumed > 0) return known;
   if (mayGrow) return Step{};
@@ -330,9 +333,6 @@ Step escapeStep(const KeyDecoder& decoder, std::string_view bytes, bool expired)
     }
   }
   if (second == kEsc) {
-    // A third Esc means the first cannot begin an Alt sequence: it was the Esc
-    // key. Deciding here keeps a run of Esc bytes from piling up.
-    if (bytes.size() >= 3 && bytes[2] == kEsc) return Step{1, keyEvent("\x1b")};
     // Esc before a sequence is how many terminals send Alt with that key.
     Step rest = decodeStep(decoder, bytes.substr(1), expired);
     if (rest.consumed == 0) return rest;
