@@ -130,6 +130,7 @@ bool PtyTerminal::readSome(std::chrono::milliseconds wait) {
     return false;
   }
   bytesRead_ += static_cast<std::size_t>(got);
+  output_.append(buffer, static_cast<std::size_t>(got));
   lastOutput_ = Clock::now();
   vterm_input_write(vterm_, buffer, static_cast<std::size_t>(got));
   return true;

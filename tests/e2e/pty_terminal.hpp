@@ -72,6 +72,8 @@ class PtyTerminal {
   bool cursorVisible() const { return cursorVisible_; }
   bool onAlternateScreen() const { return alternateScreen_; }
   const std::string& title() const { return title_; }
+  // Every byte the program wrote, for what an emulator does not keep.
+  const std::string& output() const { return output_; }
 
   termios modes() const;
   pid_t pid() const { return pid_; }
@@ -92,6 +94,7 @@ class PtyTerminal {
   bool cursorVisible_ = true;
   bool alternateScreen_ = false;
   std::string title_;
+  std::string output_;
   std::size_t bytesRead_ = 0;
   Clock::time_point lastOutput_{};
   std::optional<int> exitStatus_;

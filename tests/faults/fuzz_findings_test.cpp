@@ -33,12 +33,12 @@ TEST(FuzzFindings, DottedNotesNeverWrapTheirLength) {
 // wait. The decoder must keep no more than a sequence's worth waiting (the
 // run used to be kept whole and decoded by recursion, one level a byte, until
 // the stack ran out), and must not swallow the Esc presses into one key.
-TEST(FuzzFindings, ALongRunOfEscBytesIsNotKeptWaiting) {
+TEST(FuzzFindings, LongEscRunIsNotKept) {
   for (const std::size_t run : {std::size_t{3}, std::size_t{100}, std::size_t{200000}}) {
     KeyDecoder decoder;
     std::vector<KeyEvent> events;
     feedKeyBytes(decoder, std::string(run, '\x1b'), Nanos{0}, events);
-    EXPECT_LE(decoder.pending.size(), 64u) << run << " Esc bytes";
+    EXPECT_LE(decoder.pending.size(), kMostPendingKeyBytes) << run << " Esc bytes";
     expireKeyBytes(decoder, kEscapeWait, events);
     EXPECT_TRUE(decoder.pending.empty()) << run << " Esc bytes";
     EXPECT_GE(events.size(), run / 2) << run << " Esc bytes became " << events.size() << " keys";
