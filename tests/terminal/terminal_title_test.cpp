@@ -53,6 +53,7 @@ TEST(TerminalTitle, FromTheDescription) {
     int status = 0;
     ASSERT_EQ(setupterm(c.term, -1, &status), OK) << c.term;
     const TitleStrings strings = loadTitleStrings();
+    del_curterm(cur_term);  // each description is read afresh
     EXPECT_EQ(!strings.start.empty(), c.canSet) << c.term;
     EXPECT_EQ(!strings.end.empty(), c.canSet) << c.term;
     EXPECT_EQ(!strings.save.empty() && !strings.restore.empty(), c.keepsTheOld) << c.term;
