@@ -59,7 +59,7 @@ TEST_F(Drill, TheTitleIsYellowOnBlack) {
   EXPECT_FALSE(terminal.cursorVisible());
 }
 
-TEST_F(Drill, TheFirstSheetHasItsProblemsInARedFrame) {
+TEST_F(Drill, FirstSheetInARedFrame) {
   startFirstSheet();
   EXPECT_EQ(terminal.cell(1, 3).text, "\u2554");
   EXPECT_EQ(terminal.cell(1, 3).foreground, kAnsiRed);
@@ -84,7 +84,7 @@ TEST_F(Drill, TheFirstSheetHasItsProblemsInARedFrame) {
   EXPECT_EQ(terminal.cell(9, 20).text, "\u2588");
 }
 
-TEST_F(Drill, ARightAnswerEarnsHeartsAndAWrongOneShowsTheSum) {
+TEST_F(Drill, RightAndWrongAnswers) {
   startFirstSheet();
   terminal.send("4");
   ASSERT_TRUE(terminal.waitUntil([&] { return terminal.cell(8, 12).text == "4"; })) << terminal.screenText();
@@ -108,7 +108,7 @@ TEST_F(Drill, ARightAnswerEarnsHeartsAndAWrongOneShowsTheSum) {
   EXPECT_EQ(terminal.cell(2, 12).text, "1");
 }
 
-TEST_F(Drill, F1StopsTheClockAndSpaceStartsANewSheet) {
+TEST_F(Drill, F1ThenSpaceStartsANewSheet) {
   startFirstSheet();
   terminal.send("4\r");
   ASSERT_TRUE(terminal.waitUntil([&] { return terminal.cell(8, 14).text == kHeart; })) << terminal.screenText();
@@ -123,7 +123,7 @@ TEST_F(Drill, F1StopsTheClockAndSpaceStartsANewSheet) {
   EXPECT_EQ(terminal.rowText(25).find_first_not_of(' '), std::string::npos) << terminal.rowText(25);
 }
 
-TEST_F(Drill, EscEndsWithStatus0LeavingTheSheetAndTheTerminalAsTheyWere) {
+TEST_F(Drill, EscEndsWithStatus0) {
   startFirstSheet();
   terminal.send("4\r");
   ASSERT_TRUE(terminal.waitUntil([&] { return terminal.cell(8, 14).text == kHeart; })) << terminal.screenText();
@@ -185,12 +185,12 @@ struct RequestCase {
   bool display;
 };
 
-class EnlargeRequest : public ::testing::TestWithParam<RequestCase> {};
+class Enlarge : public ::testing::TestWithParam<RequestCase> {};
 
 // Every word of the request is on the screen, whole, however narrow the
 // terminal, and it says how to make room (and, with a display, that the
 // window needs no terminal).
-TEST_P(EnlargeRequest, FitsAndSaysHow) {
+TEST_P(Enlarge, ShowsAll) {
   const RequestCase& c = GetParam();
   ProgramStart start = drill(c.rows, c.columns);
   start.environment = {{"DISPLAY", c.display ? ":0" : ""}, {"WAYLAND_DISPLAY", ""}};
@@ -203,11 +203,11 @@ TEST_P(EnlargeRequest, FitsAndSaysHow) {
   EXPECT_TRUE(shown) << terminal.screenText();
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, EnlargeRequest,
+INSTANTIATE_TEST_SUITE_P(Size, Enlarge,
                          ::testing::Values(RequestCase{"Narrow", 25, 40, false},
-                                           RequestCase{"NarrowWithDisplay", 25, 40, true},
-                                           RequestCase{"Vt100Size", 24, 80, false},
-                                           RequestCase{"Vt100SizeWithDisplay", 24, 80, true},
+                                           RequestCase{"NarrowDisplay", 25, 40, true},
+                                           RequestCase{"Vt100", 24, 80, false},
+                                           RequestCase{"Vt100Display", 24, 80, true},
                                            RequestCase{"Tiny", 24, 20, true}),
                          [](const auto& param) { return std::string(param.param.name); });
 

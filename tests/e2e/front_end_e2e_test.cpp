@@ -131,7 +131,7 @@ TEST_F(ProbeKeys, SplitAcrossWritesDecodes) {
   expectKeys({{"rest of Shift+F1", "2P", "00 3B"}});
 }
 
-TEST(ProbeScreen, GlyphsAreCodePage437AndColoursThePcPalette) {
+TEST(ProbeScreen, Cp437GlyphsAndPcPalette) {
   PtyTerminal terminal(probe());
   ASSERT_TRUE(terminal.waitForText(1, "key probe"));
   struct Glyph {
@@ -154,7 +154,7 @@ TEST(ProbeScreen, GlyphsAreCodePage437AndColoursThePcPalette) {
   EXPECT_FALSE(terminal.cursorVisible());
 }
 
-TEST(ProbeScreen, WithoutUtf8TheFrameAndHeartsHaveAsciiStandIns) {
+TEST(ProbeScreen, AsciiStandInsWithoutUtf8) {
   ProgramStart start = probe();
   start.environment = {{"LANG", "C"}, {"LC_ALL", "C"}};
   PtyTerminal terminal(start);
@@ -165,7 +165,7 @@ TEST(ProbeScreen, WithoutUtf8TheFrameAndHeartsHaveAsciiStandIns) {
   EXPECT_EQ(terminal.cell(3 + 219 / 32, 1 + (219 % 32) * 2).text, "#");
 }
 
-TEST(ProbeScreen, ATooSmallTerminalAsksToBeEnlargedAndKeysWait) {
+TEST(ProbeScreen, TooSmallAsksAndKeysWait) {
   PtyTerminal terminal(probe(20, 60));
   ASSERT_TRUE(terminal.waitForText(1, "Please make this terminal at least 80")) << terminal.screenText();
   terminal.send("k");
@@ -190,9 +190,9 @@ struct Ending {
   int status;  // exit status, or the signal that ended it
 };
 
-class ProbeEndings : public ::testing::TestWithParam<Ending> {};
+class ProbeEnd : public ::testing::TestWithParam<Ending> {};
 
-TEST_P(ProbeEndings, GiveTheTerminalBackWithTheLastScreenInView) {
+TEST_P(ProbeEnd, GivesTerminalBack) {
   const Ending& ending = GetParam();
   PtyTerminal terminal(probe());
   const termios before = terminal.modes();
@@ -224,16 +224,15 @@ TEST_P(ProbeEndings, GiveTheTerminalBackWithTheLastScreenInView) {
   EXPECT_NE(screen.find("\u2665"), std::string::npos) << screen;
 }
 
-INSTANTIATE_TEST_SUITE_P(AllEndings, ProbeEndings,
+INSTANTIATE_TEST_SUITE_P(Each, ProbeEnd,
                          ::testing::Values(Ending{"Quit", "q", 0, false, 0}, Ending{"CtrlC", "\x03", 0, false, 0},
-                                           Ending{"FatalError", "e", 0, false, 5},
-                                           Ending{"Abort", "a", 0, true, SIGABRT},
+                                           Ending{"Fatal", "e", 0, false, 5}, Ending{"Abort", "a", 0, true, SIGABRT},
                                            Ending{"Term", "", SIGTERM, true, SIGTERM},
-                                           Ending{"Hangup", "", SIGHUP, true, SIGHUP},
-                                           Ending{"Interrupt", "", SIGINT, true, SIGINT}),
+                                           Ending{"Hup", "", SIGHUP, true, SIGHUP},
+                                           Ending{"Int", "", SIGINT, true, SIGINT}),
                          [](const ::testing::TestParamInfo<Ending>& param) { return std::string(param.param.name); });
 
-TEST(ProbeEndings, AFatalErrorLineStaysOnTheLastScreen) {
+TEST(ProbeEndings, FatalErrorLineStays) {
   PtyTerminal terminal(probe());
   ASSERT_TRUE(terminal.waitForText(1, "key probe"));
   terminal.send("e");
@@ -264,7 +263,7 @@ TEST(ProbeTitle, ShownAndPutBack) {
   EXPECT_EQ(output.find("\x1b[22;0t", saved + 1), std::string::npos) << "the old title is kept once";
 }
 
-TEST(ProbeStart, WithoutATerminalItSaysSoOnOneLineAndExitsWith2) {
+TEST(ProbeStart, NoTerminalOneLineStatus2) {
   const std::string errors = ::testing::TempDir() + "probe_errors.txt";
   const std::string command = std::string("'") + TALLYWICK_PROGRAM + "' </dev/null >/dev/null 2>'" + errors + "'";
   const int status = std::system(command.c_str());

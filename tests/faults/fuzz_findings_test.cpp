@@ -14,7 +14,7 @@ namespace {
 // Each dot makes a note half as long again. However many dots a string has,
 // the length must not wrap (nor overflow on the way): a longer note is never
 // shorter, and its silent part stays one eighth of it.
-TEST(FuzzFindings, DottedNotesNeverWrapTheirLength) {
+TEST(FuzzFindings, DottedNotesNeverWrap) {
   std::uint64_t previousTotal = 0;
   for (int dots = 0; dots <= 200; ++dots) {
     MusicSettings settings;

@@ -118,9 +118,9 @@ struct HangUpCase {
   bool duringSheet;  // else on the title screen
 };
 
-class TerminalHangUp : public ::testing::TestWithParam<HangUpCase> {};
+class HangUp : public ::testing::TestWithParam<HangUpCase> {};
 
-TEST_P(TerminalHangUp, TheProgramEndsByItselfWithoutACrash) {
+TEST_P(HangUp, EndsByItself) {
   const HangUpCase& c = GetParam();
   HangUpRig rig(c.blockHangUpSignal);
   ASSERT_TRUE(rig.waitForOutput("HIT ANY KEY")) << "the title never showed";
@@ -144,11 +144,11 @@ TEST_P(TerminalHangUp, TheProgramEndsByItselfWithoutACrash) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TerminalHangUp,
+INSTANTIATE_TEST_SUITE_P(Each, HangUp,
                          ::testing::Values(HangUpCase{"SignalOnTitle", false, false},
-                                           HangUpCase{"SignalDuringSheet", false, true},
-                                           HangUpCase{"ReadsOnlyOnTitle", true, false},
-                                           HangUpCase{"ReadsOnlyDuringSheet", true, true}),
+                                           HangUpCase{"SignalOnSheet", false, true},
+                                           HangUpCase{"ReadsOnTitle", true, false},
+                                           HangUpCase{"ReadsOnSheet", true, true}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 // The screen as the terminal shows it, but for the clock's digits, which
@@ -185,7 +185,7 @@ std::string undisturbedSheet() {
   return screenWithoutClock(terminal);
 }
 
-TEST(TerminalResize, ABurstOfResizesWhileTheSheetIsDrawnLeavesTheRightScreen) {
+TEST(TerminalResize, BurstLeavesRightScreen) {
   const std::string expected = undisturbedSheet();
 
   e2e::PtyTerminal terminal(drillStart());
@@ -255,7 +255,7 @@ class SignalEnd : public ::testing::TestWithParam<SignalCase> {};
 
 // However the signal is meant, it must not leave the terminal raw: the
 // program ends as the signal's default would, after giving the terminal back.
-TEST_P(SignalEnd, GivesTerminalBack) {
+TEST_P(SignalEnd, TerminalBack) {
   const int signalNumber = GetParam().number();
   SheetRun run;
   ASSERT_TRUE(run.started);
@@ -271,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(Each, SignalEnd,
                                            SignalCase{"Usr2", SIGUSR2}, SignalCase{"Alarm", SIGALRM},
                                            SignalCase{"VirtualAlarm", SIGVTALRM}, SignalCase{"Prof", SIGPROF},
                                            SignalCase{"CpuLimit", SIGXCPU}, SignalCase{"FileLimit", SIGXFSZ},
-                                           SignalCase{"StackFault", SIGSTKFLT}, SignalCase{"Power", SIGPWR},
+                                           SignalCase{"StackFlt", SIGSTKFLT}, SignalCase{"Power", SIGPWR},
                                            SignalCase{"Io", SIGIO}, SignalCase{"Quit", SIGQUIT},
                                            SignalCase{"RtMin", 0, SignalCase::FromRtMin},
                                            SignalCase{"RtMax", 0, SignalCase::FromRtMax}),
@@ -287,9 +287,9 @@ struct OverlapCase {
   bool readerReturns;  // else the terminal is never read again
 };
 
-class OverlappingEnds : public ::testing::TestWithParam<OverlapCase> {};
+class Overlap : public ::testing::TestWithParam<OverlapCase> {};
 
-TEST_P(OverlappingEnds, GiveTerminalBack) {
+TEST_P(Overlap, TerminalBack) {
   const OverlapCase& c = GetParam();
   SheetRun run;
   ASSERT_TRUE(run.started);
@@ -322,7 +322,7 @@ TEST_P(OverlappingEnds, GiveTerminalBack) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Two, OverlappingEnds,
+INSTANTIATE_TEST_SUITE_P(Two, Overlap,
                          ::testing::Values(OverlapCase{"TermInt", SIGTERM, SIGINT, true},
                                            OverlapCase{"TermHup", SIGTERM, SIGHUP, true},
                                            OverlapCase{"HupTerm", SIGHUP, SIGTERM, true},

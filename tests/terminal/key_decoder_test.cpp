@@ -183,7 +183,7 @@ TEST(KeyDecoder, AltAndUnknownLeaveNoEsc) {
 
 // A pasted line end (CR LF) is one Enter; a line feed of its own is Ctrl+J,
 // the control code 10, which the drill ignores as it ignores other controls.
-TEST(KeyDecoder, LineFeedAfterReturnIsSameEnter) {
+TEST(KeyDecoder, LineFeedAfterCrIsSameEnter) {
   const KeyEvent enter = key(key_text::kEnter);
   const KeyEvent lineFeed = character(pc_key::kCtrlEnter);
   const std::vector<BurstCase> cases = {
