@@ -21,8 +21,8 @@ struct Step {
   std::optional<KeyEvent> event;
 };
 
-KeyEvent keyEvent(std::string text) {
-  return KeyEvent{KeyEventKind::Key, std::move(text)};
+KeyEvent keyEvent(std::string_view text) {
+  return KeyEvent{KeyEventKind::Key, std::string(text)};
 }
 KeyEvent extendedKey(int code) {
   return keyEvent(extendedKeyText(code));
@@ -217,7 +217,7 @@ Step plainByte(char c) {
     case '\0':
       return Step{1, std::nullopt};  // Ctrl+Space has no PC key text
     case kDel:
-      return Step{1, keyEvent("\b")};
+      return Step{1, keyEvent(key_text::kBackspace)};
     default:
       return Step{1, keyEvent(std::string(1, c))};
   }
@@ -282,11 +282,11 @@ constexpr KeyByCode kAltControlKeys[] = {
 Step escapeStep(const KeyDecoder& decoder, std::string_view bytes, bool expired) {
   // A third Esc means the first cannot begin an Alt sequence: it was the Esc
   // key. Deciding this first keeps a run of Esc bytes cheap and from piling up.
-  if (bytes.size() >= 3 && bytes[1] == kEsc && bytes[2] == kEsc) return Step{1, keyEvent("\x1b")};
+  if (bytes.size() >= 3 && bytes[1] == kEsc && bytes[2] == kEsc) return Step{1, keyEvent(key_text::kEsc)};
   bool mayGrow = false;
   if (Step known = knownSequence(decoder.knownSequences, bytes, expired, mayGrow); known.consumed > 0) return known;
   if (mayGrow) return Step{};
-  if (bytes.size() == 1) return expired ? Step{1, keyEvent("\x1b")} : Step{};
+  if (bytes.size() == 1) return expired ? Step{1, keyEvent(key_text::kEsc)} : Step{};
 
   const char second = bytes[1];
   if (second == '[' || second == 'O') {
@@ -318,7 +318,7 @@ Step escapeStep(const KeyDecoder& decoder, std::string_view bytes, bool expired)
     // Esc before a sequence is how many terminals send Alt with that key.
     Step rest = decodeStep(decoder, bytes.substr(1), expired);
     if (rest.consumed == 0) return rest;
-    if (rest.event && rest.event->text == "\x1b") rest.event = extendedKey(pc_key::kAltEsc);
+    if (rest.event && rest.event->text == key_text::kEsc) rest.event = extendedKey(pc_key::kAltEsc);
     return Step{rest.consumed + 1, rest.event};
   }
   if (auto key = lookUp(kAltControlKeys, second)) return Step{2, key};
