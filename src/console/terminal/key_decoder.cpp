@@ -5,6 +5,7 @@
 #include <span>
 
 #include "console/cp437.hpp"
+#include "console/utf8.hpp"
 
 namespace tallywick {
 
@@ -225,33 +226,18 @@ Step plainByte(char c) {
 
 // A character typed in a UTF-8 terminal is a key when code page 437 has it.
 Step utf8Character(std::string_view bytes, bool expired) {
-  const auto lead = static_cast<unsigned char>(bytes[0]);
-  std::size_t length = 0;
-  char32_t character = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    character = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    character = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    character = lead & 0x07;
-  } else {
-    return Step{1, std::nullopt};
+  const Utf8Character read = decodeUtf8(bytes);
+  switch (read.status) {
+    case Utf8Character::Status::Incomplete:
+      return Step{expired ? read.length : 0, std::nullopt};
+    case Utf8Character::Status::Invalid:
+      return Step{read.length, std::nullopt};
+    case Utf8Character::Status::Complete:
+      break;
   }
-  for (std::size_t at = 1; at < length; ++at) {
-    if (at == bytes.size()) return Step{expired ? at : 0, std::nullopt};
-    const auto next = static_cast<unsigned char>(bytes[at]);
-    if ((next & 0xC0) != 0x80) return Step{at, std::nullopt};
-    character = (character << 6) | (next & 0x3F);
-  }
-  for (int code = 128; code < 256; ++code) {
-    if (cp437ToUnicode(static_cast<std::uint8_t>(code)) == character) {
-      return Step{length, keyEvent(std::string(1, static_cast<char>(code)))};
-    }
-  }
-  return Step{length, std::nullopt};
+  const std::optional<std::uint8_t> code = typedCp437(read.character);
+  if (!code) return Step{read.length, std::nullopt};
+  return Step{read.length, keyEvent(characterKeyText(*code))};
 }
 
 Step knownSequence(const std::vector<KeySequence>& known, std::string_view bytes, bool expired, bool& mayGrow) {
