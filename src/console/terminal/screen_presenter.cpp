@@ -48,15 +48,6 @@ void writeCell(const TerminalStrings& strings, TerminalView& view, int index, co
   view.shown.cells[static_cast<std::size_t>(index)] = cell;
 }
 
-bool rowIsBlank(const ScreenImage& image, int row) {
-  for (int column = 1; column <= kScreenColumns; ++column) {
-    const Cell cell = visibleForm(image.at(row, column));
-    const bool blankGlyph = cell.glyph == ' ' || cell.glyph == 0 || cell.glyph == 255;
-    if (!blankGlyph || attributeBackground(cell.attribute) != 0) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string presentImage(const TerminalStrings& strings, TerminalView& view, const ScreenImage& image) {
@@ -91,26 +82,39 @@ std::string presentImage(const TerminalStrings& strings, TerminalView& view, con
   return out;
 }
 
+std::string renderImageRow(const TerminalStrings& strings, const ScreenImage& image, int row) {
+  std::string out;
+  std::optional<CellLook> pen = CellLook{};
+  for (int column = 1; column <= kScreenColumns; ++column) {
+    const Cell cell = visibleForm(image.at(row, column));
+    changePen(strings, pen, lookOfAttribute(cell.attribute, strings.colours), out);
+    out += strings.glyphs[cell.glyph];
+  }
+  // Reset before the line end so that the terminal does not fill the rest
+  // of a wider line with the sheet's background.
+  out += strings.resetLook;
+  out += "\r\n";
+  return out;
+}
+
+bool imageRowIsBlank(const ScreenImage& image, int row) {
+  for (int column = 1; column <= kScreenColumns; ++column) {
+    const Cell cell = visibleForm(image.at(row, column));
+    const bool blankGlyph = cell.glyph == ' ' || cell.glyph == 0 || cell.glyph == 255;
+    if (!blankGlyph || attributeBackground(cell.attribute) != 0) return false;
+  }
+  return true;
+}
+
 std::string renderImageLines(const TerminalStrings& strings, const ScreenImage& image) {
   std::string out = strings.resetLook;
-  std::optional<CellLook> pen = CellLook{};
   // Blank rows at the bottom are left out: on a terminal of exactly 25 rows
   // the prompt then takes one of them instead of pushing the top row away.
   int lastRow = kScreenRows;
-  while (lastRow > 1 && rowIsBlank(image, lastRow))
+  while (lastRow > 1 && imageRowIsBlank(image, lastRow))
     --lastRow;
-  for (int row = 1; row <= lastRow; ++row) {
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      const Cell cell = visibleForm(image.at(row, column));
-      changePen(strings, pen, lookOfAttribute(cell.attribute, strings.colours), out);
-      out += strings.glyphs[cell.glyph];
-    }
-    // Reset before the line end so that the terminal does not fill the rest
-    // of a wider line with the sheet's background.
-    out += strings.resetLook;
-    pen = CellLook{};
-    out += "\r\n";
-  }
+  for (int row = 1; row <= lastRow; ++row)
+    out += renderImageRow(strings, image, row);
   return out;
 }
 

@@ -47,5 +47,9 @@ std::string presentImage(const TerminalStrings& strings, TerminalView& view, con
 // The whole image as 25 lines for the normal screen, so that the last screen
 // stays in view above the shell's prompt once the program has ended.
 std::string renderImageLines(const TerminalStrings& strings, const ScreenImage& image);
+// One of those lines (row from 1), starting from the reset look; and whether
+// the row shows nothing, so that it can be left out at the bottom.
+std::string renderImageRow(const TerminalStrings& strings, const ScreenImage& image, int row);
+bool imageRowIsBlank(const ScreenImage& image, int row);
 
 }  // namespace tallywick
