@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "console/music.hpp"
+#include "console/player/tone_renderer.hpp"
 #include "console/sound/device_sound.hpp"
 #include "console/sound/sound_output.hpp"
 #include "support/tone_measure.hpp"
-#include "console/player/tone_renderer.hpp"
 
 namespace {
 

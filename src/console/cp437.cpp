@@ -1,6 +1,8 @@
 #include "console/cp437.hpp"
 
+#include <algorithm>
 #include <array>
+#include <utility>
 
 namespace tallywick {
 
@@ -35,6 +37,23 @@ char32_t cp437ToUnicode(std::uint8_t glyph) {
   if (glyph == 127) return kHouse;
   if (glyph < 128) return glyph;
   return kHighHalf[glyph - 128];
+}
+
+std::optional<std::uint8_t> typedCp437(char32_t character) {
+  // Built once and sorted by character, for a binary search.
+  static const auto byCharacter = [] {
+    std::array<std::pair<char32_t, std::uint8_t>, 255 - 32> table{};
+    std::size_t next = 0;
+    for (int code = 32; code < 256; ++code) {
+      if (code == 127) continue;
+      table[next++] = {cp437ToUnicode(static_cast<std::uint8_t>(code)), static_cast<std::uint8_t>(code)};
+    }
+    std::sort(table.begin(), table.end());
+    return table;
+  }();
+  const auto found = std::lower_bound(byCharacter.begin(), byCharacter.end(), std::pair{character, std::uint8_t{0}});
+  if (found == byCharacter.end() || found->first != character) return std::nullopt;
+  return found->second;
 }
 
 void appendUtf8(std::string& out, char32_t c) {

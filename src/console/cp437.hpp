@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tallywick {
@@ -11,6 +12,10 @@ namespace tallywick {
 // Codes 1 to 31 and 127 give their graphic forms (3 is a heart); 0 is blank.
 char32_t cp437ToUnicode(std::uint8_t glyph);
 std::string cp437ToUtf8(std::uint8_t glyph);
+// The character code that typing `character` gives, if code page 437 has
+// it: 32 to 126 and 128 to 255. The pictures of the control codes (1 to 31,
+// 127) are never typed as characters; those codes come from control keys.
+std::optional<std::uint8_t> typedCp437(char32_t character);
 // Appends the UTF-8 form of any Unicode character.
 void appendUtf8(std::string& out, char32_t character);
 

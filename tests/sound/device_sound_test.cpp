@@ -17,12 +17,12 @@
 #include <string>
 #include <thread>
 
-#include "support/tone_measure.hpp"
 #include "console/player/tone_renderer.hpp"
 #include "sound/fake_clock.hpp"
 #include "sound/tunes.hpp"
 #include "support/real_time.hpp"
 #include "support/scoped_environment.hpp"
+#include "support/tone_measure.hpp"
 
 namespace tallywick::testing {
 namespace {

@@ -11,8 +11,8 @@
 #include <numbers>
 #include <numeric>
 
-#include "support/tone_measure.hpp"
 #include "sound/tunes.hpp"
+#include "support/tone_measure.hpp"
 
 namespace tallywick::testing {
 namespace {

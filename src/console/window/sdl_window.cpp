@@ -43,10 +43,6 @@ int firstWindowScale() {
   return startingScale(usable.w, usable.h - kDecorationAllowance, kPictureWidth, kPictureHeight);
 }
 
-KeyDown keyDownOf(const SDL_KeyboardEvent& key) {
-  return KeyDown{key.keysym.sym, key.keysym.scancode, key.keysym.mod, key.repeat != 0};
-}
-
 std::array<std::uint32_t, 16> paletteIn(const SDL_PixelFormat* format) {
   std::array<std::uint32_t, 16> colours{};
   for (std::size_t i = 0; i < colours.size(); ++i) {

@@ -1,0 +1,63 @@
+// Reading UTF-8, for the text that terminals, windows and pages type. A
+// decoder that works on what has arrived so far, so a character split between
+// two reads is told from a broken one.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace tallywick {
+
+struct Utf8Character {
+  enum class Status { Complete, Incomplete, Invalid };
+  Status status = Status::Invalid;
+  char32_t character = 0;  // when Complete
+  // Bytes taken: the whole sequence when Complete; when Invalid, the bytes
+  // that cannot begin or go on with a character (at least 1); the bytes
+  // that so far are a valid start when Incomplete.
+  std::size_t length = 0;
+};
+
+// The character at the start of `bytes`, which must not be empty.
+inline Utf8Character decodeUtf8(std::string_view bytes) {
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  if (lead < 0x80) return {Utf8Character::Status::Complete, lead, 1};
+  std::size_t length = 0;
+  char32_t character = 0;
+  // C0, C1 and F5 to FF never begin a character: C0 and C1 would spell an
+  // ASCII one the long way.
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    character = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    character = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    character = lead & 0x07;
+  } else {
+    return {Utf8Character::Status::Invalid, 0, 1};
+  }
+  for (std::size_t at = 1; at < length; ++at) {
+    if (at == bytes.size()) return {Utf8Character::Status::Incomplete, 0, at};
+    const auto next = static_cast<unsigned char>(bytes[at]);
+    if ((next & 0xC0) != 0x80) return {Utf8Character::Status::Invalid, 0, at};
+    character = (character << 6) | (next & 0x3F);
+  }
+  return {Utf8Character::Status::Complete, character, length};
+}
+
+// Every character of a whole text; a broken or cut sequence becomes U+FFFD,
+// which stands for no key.
+inline std::vector<char32_t> utf8CodePoints(std::string_view text) {
+  std::vector<char32_t> out;
+  while (!text.empty()) {
+    const Utf8Character next = decodeUtf8(text);
+    out.push_back(next.status == Utf8Character::Status::Complete ? next.character : U'\uFFFD');
+    text.remove_prefix(next.length);
+  }
+  return out;
+}
+
+}  // namespace tallywick
