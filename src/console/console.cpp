@@ -210,7 +210,12 @@ void Console::fatalError(int code, FaultSite site) {
   const std::string line = "Error" + numberText(code) + " " + " at pgm-ctr:" + numberText(static_cast<int>(site)) + " ";
   for (const char c : line)
     writeGlyph(screen_, static_cast<std::uint8_t>(c));
-  endProgram(code);
+  try {
+    endProgram(code);
+  } catch (ProgramEnd& end) {
+    end.errorLine = line;
+    throw;
+  }
 }
 
 void Console::endProgram(int exitStatus) {
