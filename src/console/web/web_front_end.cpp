@@ -1,0 +1,70 @@
+#include "console/web/web_front_end.hpp"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <string>
+
+#include "console/web/page_bridge.hpp"
+#include "console/web/page_keys.hpp"
+
+namespace tallywick {
+
+namespace {
+
+Nanos steadyNow() {
+  return Nanos{static_cast<std::int64_t>(emscripten_get_now() * 1e6)};
+}
+
+double milliseconds(Nanos span) {
+  return static_cast<double>(span.count()) / 1e6;
+}
+
+}  // namespace
+
+WebFrontEnd::WebFrontEnd(GlyphFont font) : font_(std::move(font)), picture_(std::make_unique<CanvasPicture>()) {
+  page::attachPicture(reinterpret_cast<const std::uint8_t*>(picture_->pixels.pixels.data()));
+}
+
+void WebFrontEnd::draw(const ScreenImage& image, BlinkPhase phase) {
+  for (const CellRun& run : updatePicture(*picture_, image, phase, font_)) {
+    page::drawRect((run.firstColumn - 1) * kGlyphWidth, (run.row - 1) * kGlyphHeight,
+                   (run.lastColumn - run.firstColumn + 1) * kGlyphWidth, kGlyphHeight);
+  }
+}
+
+void WebFrontEnd::present(const ScreenImage& image) {
+  draw(image, blinkPhaseAt(steadyNow()));
+}
+
+void WebFrontEnd::pollInput(InputSink& sink) {
+  for (int packed = page::nextInput(); packed >= 0; packed = page::nextInput())
+    sink.deliver(unpackInput(packed));
+}
+
+// The wait is cut where the picture blinks, so the cursor and blinking text
+// keep the PC's rhythm; a hidden page is not drawn, and sleeps through.
+void WebFrontEnd::waitForInput(Nanos timeout) {
+  const Nanos deadline = steadyNow() + timeout;
+  for (Nanos now = steadyNow(); now < deadline; now = steadyNow()) {
+    const bool visible = page::visible();
+    const Nanos untilBlink = visible ? untilBlinkChange(picture_->shown, now) : Nanos::max();
+    if (page::waitForInput(milliseconds(std::min(deadline - now, untilBlink)))) return;
+    if (visible) draw(picture_->shown, blinkPhaseAt(steadyNow()));
+  }
+}
+
+void WebFrontEnd::setTitle(std::string_view title) {
+  page::setTitle(std::string(title).c_str());
+}
+
+// The last screen stays, still: no cursor, as there was none before the
+// drill began, and blinking cells shown.
+void WebFrontEnd::finish(const ScreenImage& image) {
+  ScreenImage last = image;
+  last.cursorVisible = false;
+  draw(last, BlinkPhase{});
+  page::finish();
+}
+
+}  // namespace tallywick
