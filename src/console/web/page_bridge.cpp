@@ -6,6 +6,8 @@ namespace tallywick::page {
 
 namespace {
 
+// The script in these is JavaScript, which the C++ formatter would mangle.
+// clang-format off
 EM_JS(void, jsAttachPicture, (const std::uint8_t* rgba), { Module["tallywickPage"].attachPicture(HEAPU8, rgba); });
 EM_JS(void, jsDrawRect, (int x, int y, int width, int height),
       { Module["tallywickPage"].drawRect(x, y, width, height); });
@@ -18,7 +20,7 @@ EM_JS(void, jsFinish, (), { Module["tallywickPage"].finish(); });
 EM_JS(void, jsEnded, (int status, const char* line), { Module["tallywickPage"].ended(status, UTF8ToString(line)); });
 EM_JS(int, jsSeedText, (char* buffer, int size), {
   const seed = Module["tallywickPage"].seedText();
-  if (seed == = null) return 0;
+  if (seed === null) return 0;
   stringToUTF8(seed, buffer, size);
   return 1;
 });
@@ -26,6 +28,7 @@ EM_JS(int, jsAudioSampleRate, (), { return Module["tallywickPage"].audioSampleRa
 EM_JS(void, jsPlaySamples, (std::uint32_t run, double first, const float* samples, int count),
       { Module["tallywickPage"].playSamples(run, first, HEAPF32.subarray(samples >> 2, (samples >> 2) + count)); });
 EM_JS(void, jsSilenceAudio, (), { Module["tallywickPage"].silenceAudio(); });
+// clang-format on
 
 }  // namespace
 

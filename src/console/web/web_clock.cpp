@@ -10,10 +10,12 @@ namespace {
 
 // Local, because a parent reads the drill's midnight off the kitchen clock.
 // One Date gives all the fields, so they cannot straddle a second.
+// clang-format off
 EM_JS(double, localMillisecondsSinceMidnight, (), {
   const now = new Date();
   return ((now.getHours() * 60 + now.getMinutes()) * 60 + now.getSeconds()) * 1000 + now.getMilliseconds();
 });
+// clang-format on
 
 // A wake-up this much after the tick boundary cannot land just before it,
 // with the browser's clocks counting whole milliseconds.
