@@ -1,10 +1,13 @@
 # The two commands of the README: `make run` and `make test`.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+WEB_BUILD  ?= build-web
+WEB_TREE   ?= build-web-tree
+WEB_PORT   ?= 8000
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all setup build run test test-sanitize bench soak fuzz package install clean
+.PHONY: all setup build run test test-sanitize bench soak fuzz package install clean web web-serve
 
 all: build
 
@@ -44,5 +47,15 @@ package: build
 install: build
 	@cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
 
+# The web page's static files in $(WEB_BUILD), built with Debian's emscripten.
+web: setup
+	@emcmake cmake -S . -B $(WEB_TREE) -DTALLYWICK_WEB_OUTPUT=$(CURDIR)/$(WEB_BUILD) >/dev/null
+	@cmake --build $(WEB_TREE) -j $(JOBS)
+
+# Serves the page to this machine alone.
+web-serve: web
+	@echo "Tallywick's page: http://127.0.0.1:$(WEB_PORT)/  (Ctrl+C stops the server)"
+	@python3 -m http.server --bind 127.0.0.1 --directory $(WEB_BUILD) $(WEB_PORT)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD) $(WEB_TREE)
