@@ -212,11 +212,14 @@ class Browser:
         """One key pressed and let go, as a keyboard sends it."""
         key, code, vk, text = self.key_fields(name)
         bits = sum(self.MODIFIERS[m] for m in modifiers)
-        if modifiers and text:
-            text = ""  # a shortcut types nothing
         common = dict(key=key, code=code, windowsVirtualKeyCode=vk, nativeVirtualKeyCode=vk, modifiers=bits)
-        self.send("Input.dispatchKeyEvent", type="keyDown" if text else "rawKeyDown", text=text,
-                  unmodifiedText=text, **common)
+        if modifiers:
+            # A shortcut types nothing. (Chromium's own copy and paste take a
+            # "raw" Ctrl+C before the page sees it, so it is sent whole.)
+            self.send("Input.dispatchKeyEvent", type="keyDown", **common)
+        else:
+            self.send("Input.dispatchKeyEvent", type="keyDown" if text else "rawKeyDown", text=text,
+                      unmodifiedText=text, **common)
         self.send("Input.dispatchKeyEvent", type="keyUp", **common)
 
     def type(self, characters):

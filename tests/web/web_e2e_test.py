@@ -6,7 +6,7 @@ and measured.
 
     web_e2e_test.py --page DIR --expected PROGRAM --font FONT.psf.gz CASE
 
-CASE is one of: screens, tunes, silent."""
+CASE is one of: screens, tunes, silent, bad_seed."""
 
 import argparse
 import gzip
@@ -168,6 +168,7 @@ SCREEN_SCRIPT = [
     ("look", 500, "title"),
     ("key", 1000, "x"),             # the title's key: not a digit, so problem 1 ignores it
     ("look", 1250, "first_sheet"),
+    ("browser_keys", 1500),         # Ctrl+C and Tab stay the browser's: no break, no key
     ("key", 2000, "4"),
     ("key", 2100, "\r"),            # 2 + 2: right
     ("key", 3000, "9"),
@@ -213,8 +214,15 @@ def case_screens(args):
     server = PageServer(args.page)
     try:
         with Browser() as browser:
+            browser.send("Network.enable")
             page = VirtualPage(browser, server, touch=True)
             page.run_to(100)
+            # Whatever the page asks for after it has loaded, it must not need
+            # a network: the rest runs offline.
+            browser.send("Network.emulateNetworkConditions", offline=True, latency=0, downloadThroughput=-1,
+                         uploadThroughput=-1)
+            browser.evaluate("window.keysSeen = [];"
+                             " window.addEventListener('keydown', (e) => keysSeen.push([e.key, e.defaultPrevented]));")
             check(browser.evaluate("!document.getElementById('keypad').hidden"),
                   "the keypad is shown on a touch screen")
             check(browser.evaluate("document.activeElement === document.getElementById('screen')"),
@@ -227,6 +235,10 @@ def case_screens(args):
                     browser.press("F1")
                 elif step[0] == "tap":
                     page.tap(KEYPAD[step[2]])
+                elif step[0] == "browser_keys":
+                    browser.press("c", ["Ctrl"])
+                    browser.press("Tab")
+                    browser.evaluate("document.getElementById('screen').focus()")
                 elif step[0] == "look":
                     screen = expected[step[2]]
                     wrong = compare_canvas(browser.screenshot_canvas(), screen, font)
@@ -238,12 +250,23 @@ def case_screens(args):
             check(browser.evaluate("!document.getElementById('ended').hidden"), "the page says the drill has ended")
             check("has ended" in browser.evaluate("document.getElementById('ended').textContent"),
                   "the page's ending text")
-            # A new drill on the same page: its title again.
+            # A new drill on the same page, still offline: its title again.
             page.tap("#restart")
             page.run_to(12500)
             check(browser.evaluate("tallywickPage.drills") == 2, "the button starts a new drill")
             wrong = compare_canvas(browser.screenshot_canvas(), expected["title"], font)
             check(not wrong, "the new drill shows the title: %d cells differ\n%s" % (len(wrong), describe(wrong, font)))
+            page.tap("#keypad-switch")
+            check(browser.evaluate("document.getElementById('keypad').hidden"), "the keypad can be switched off")
+
+            taken = {key: prevented for key, prevented in browser.evaluate("keysSeen")}
+            for key in ["F1", "Backspace", "Enter", "Escape", "4", "9", " ", "/"]:
+                check(taken.get(key) is True, "the drill keeps %r from the browser" % key)
+            for key in ["c", "Tab"]:
+                check(taken.get(key) is False, "%r with its modifiers stays the browser's" % key)
+            origins = {e["params"]["request"]["url"] for e in browser.events if e["method"] == "Network.requestWillBeSent"}
+            check(origins and all(url.startswith(server.url) for url in origins),
+                  "the page asks no other site for anything: %s" % sorted(origins))
     finally:
         server.close()
 
@@ -352,16 +375,33 @@ def case_silent(args):
             page.run_to(2000)
             browser.type("4")
             browser.press("Enter")   # the rising tune: 1064 ms
-            page.run_to(2100)
-            browser.press("F1")
             page.run_to(2200)
-            browser.press("Escape")
+            browser.press("Pause", ["Ctrl"])  # the break, while problem 2 waits
             check(browser.evaluate("tallywickPage.audioState()") == "none", "the page has no audio")
             page.run_to(2900)
             check(browser.evaluate("tallywickPage.state") == "running",
                   "without audio the end still waits for the tune's time")
             page.run_to(3300)
-            check(browser.evaluate("tallywickPage.state") == "ended", "the drill ends once the tune's time is over")
+            check(browser.evaluate("tallywickPage.state") == "ended", "the break ends the drill once the tune is over")
+            check(browser.evaluate("tallywickPage.exitStatus") == 0, "the break ends with status 0")
+    finally:
+        server.close()
+
+
+def case_bad_seed(args):
+    server = PageServer(args.page)
+    try:
+        with Browser() as browser:
+            browser.send("Runtime.enable")
+            browser.send("Page.navigate", url=server.url + "?seed=ten")
+            browser.wait_until("window.tallywickPage && tallywickPage.state === 'ended'")
+            check(browser.evaluate("tallywickPage.exitStatus") == 2, "a seed that is no number: status 2")
+            check("not a number" in browser.evaluate("document.getElementById('ended').textContent"),
+                  "the page says why the drill cannot start")
+            errors = [e for e in browser.events if e["method"] == "Runtime.consoleAPICalled"
+                      and e["params"]["type"] == "error"]
+            check(any("not a number" in str(e["params"]["args"]) for e in errors),
+                  "the reason also goes to the browser's console")
     finally:
         server.close()
 
@@ -371,9 +411,9 @@ def main():
     parser.add_argument("--page", required=True)
     parser.add_argument("--expected", required=True)
     parser.add_argument("--font", required=True)
-    parser.add_argument("case", choices=["screens", "tunes", "silent"])
+    parser.add_argument("case", choices=["screens", "tunes", "silent", "bad_seed"])
     args = parser.parse_args()
-    {"screens": case_screens, "tunes": case_tunes, "silent": case_silent}[args.case](args)
+    {"screens": case_screens, "tunes": case_tunes, "silent": case_silent, "bad_seed": case_bad_seed}[args.case](args)
     if FAILURES:
         print("%d checks failed" % len(FAILURES))
         return 1
