@@ -24,25 +24,26 @@
   const keypadSwitch = document.getElementById('keypad-switch');
   const address = new URLSearchParams(location.search);
 
-  // What the tests read: the drill's state and, on request, the tunes heard.
-  const observed = { state: 'loading', exitStatus: null, errorLine: '', drills: 0 };
+  // What the tests and the benchmark read: the drill's state, when it first
+  // drew, how often its waits ended and, on request, the tunes heard.
+  const observed = { state: 'loading', exitStatus: null, errorLine: '', drills: 0, firstDrawMs: null, wakeUps: 0 };
   window.tallywickPage = observed;
 
   // ---------------------------------------------------------------- screen
 
   // The largest whole-number enlargement of the 640 x 400 pixels that fits,
-  // counted in the display's own pixels so that each is crisp; a screen too
-  // small for even that gets the picture scaled down.
+  // counted in the display's own pixels so that each is crisp. Where that
+  // would leave much of the room empty (a phone, whose few whole steps are
+  // far apart) or does not fit at all, the picture fills the room instead,
+  // each pixel still drawn as a block.
+  const kLeastFilled = 0.75;
   function fitScreen() {
     const box = screenBox.getBoundingClientRect();
     const ratio = window.devicePixelRatio || 1;
     const scale = Math.floor(Math.min((box.width * ratio) / kWidth, (box.height * ratio) / kHeight));
-    let width;
-    if (scale >= 1) {
-      width = (kWidth * scale) / ratio;
-    } else {
-      width = Math.min(box.width, (box.height * kWidth) / kHeight);
-    }
+    const filling = Math.min(box.width, (box.height * kWidth) / kHeight);
+    let width = (kWidth * scale) / ratio;
+    if (scale < 1 || width < kLeastFilled * filling) width = filling;
     canvas.style.width = `${width}px`;
     canvas.style.height = `${(width * kHeight) / kWidth}px`;
   }
@@ -70,14 +71,16 @@
       quietTimer: 0,
       captureDone: null,
     };
+    const quiet = () => {
+      clearTimeout(audio.quietTimer);
+      audio.quietTimer = setTimeout(() => {
+        if (context.state === 'running') context.suspend();
+      }, kQuietBeforeSuspendMs);
+    };
     const heard = (message) => {
       if (message.type === 'playing') {
         clearTimeout(audio.quietTimer);
-        if (!message.playing) {
-          audio.quietTimer = setTimeout(() => {
-            if (context.state === 'running') context.suspend();
-          }, kQuietBeforeSuspendMs);
-        }
+        if (!message.playing) quiet();
       } else if (message.type === 'captured' && audio.captureDone) {
         audio.captureDone(message.samples);
         audio.captureDone = null;
@@ -87,6 +90,7 @@
       audio.send = send;
       for (const [message, transfer] of audio.waiting) send(message, transfer);
       audio.waiting = [];
+      quiet();  // audio that may run at once, with nothing to play yet
     };
     // A ScriptProcessor runs the same player on the page's own thread.
     const useScriptProcessor = () => {
@@ -116,6 +120,7 @@
       useScriptProcessor();
     }
     audio.post = (message, transfer) => {
+      if (message.type === 'piece') clearTimeout(audio.quietTimer);
       if (audio.send) audio.send(message, transfer);
       else audio.waiting.push([message, transfer]);
     };
@@ -178,6 +183,7 @@
       },
       drawRect(x, y, width, height) {
         context2d.putImageData(run.picture, 0, 0, x, y, width, height);
+        if (observed.firstDrawMs === null) observed.firstDrawMs = performance.now();
       },
       nextInput() {
         return run.inputs.length > 0 ? run.inputs.shift() : -1;
@@ -185,15 +191,14 @@
       waitForInput(milliseconds) {
         if (run.inputs.length > 0) return Promise.resolve(1);
         return new Promise((resolve) => {
-          const timer = setTimeout(() => {
-            run.wake = null;
-            resolve(0);
-          }, milliseconds);
-          run.wake = (value) => {
+          const wakeUp = (value) => {
             clearTimeout(timer);
             run.wake = null;
+            observed.wakeUps += 1;
             resolve(value);
           };
+          const timer = setTimeout(() => wakeUp(0), milliseconds);
+          run.wake = wakeUp;
         });
       },
       visible() {

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "console/web/page_bridge.hpp"
@@ -16,8 +17,10 @@ Nanos steadyNow() {
   return Nanos{static_cast<std::int64_t>(emscripten_get_now() * 1e6)};
 }
 
+// Whole milliseconds, rounded up: a browser's timer may fire up to a
+// millisecond early, and a wait cut short would only be waited again.
 double milliseconds(Nanos span) {
-  return static_cast<double>(span.count()) / 1e6;
+  return std::ceil(static_cast<double>(span.count()) / 1e6);
 }
 
 }  // namespace
