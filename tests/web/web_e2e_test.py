@@ -200,6 +200,22 @@ KEY_NAMES = {"\r": "Enter", "\b": "Backspace", "\x1b": "Escape", " ": " ", "/": 
 KEYPAD = {"8": "#keypad button[data-key='8']", "enter": "#keypad button[data-key='enter']"}
 
 
+def check_cursor_blinks(page, screen, font):
+    """The cursor over a quarter of a second: both halves of its blink, each
+    shown for about 114 ms (8 frames of the PC's 70 Hz)."""
+    glyph, attribute = screen.cells[(screen.cursor_row - 1) * 80 + screen.cursor_column - 1]
+    with_cursor = glyph_pixels(font, glyph, attribute, True)
+    start = page.now_ms
+    shown = []
+    for k in range(1, 13):
+        page.run_to(start + 20 * k)
+        pixels = cell_pixels(page.browser.screenshot_canvas(), screen.cursor_row, screen.cursor_column)
+        shown.append(pixels == with_cursor)
+    changes = sum(1 for a, b in zip(shown, shown[1:]) if a != b)
+    check(changes in (1, 2, 3) and all(shown.count(v) >= 4 for v in (True, False)),
+          "the cursor blinks at the PC's rhythm: %s" % "".join("#" if v else "." for v in shown))
+
+
 def case_screens(args):
     font = load_font(args.font)
     # The keypad's taps are the keys "8" and Enter for the test machine.
@@ -244,6 +260,8 @@ def case_screens(args):
                     wrong = compare_canvas(browser.screenshot_canvas(), screen, font)
                     check(not wrong, "at %d ms the canvas shows %s: %d cells differ\n%s" % (
                         step[1], step[2], len(wrong), describe(wrong, font)))
+                    if screen.cursor_shown:
+                        check_cursor_blinks(page, screen, font)
             page.run_to(12000)
             check(browser.evaluate("tallywickPage.state") == "ended", "the drill has ended after Esc")
             check(browser.evaluate("tallywickPage.exitStatus") == 0, "Esc ends with status 0")
