@@ -103,6 +103,7 @@
         frames += out.length;
       };
       node.connect(context.destination);
+      audio.player = 'ScriptProcessor';
       ready((message) => player.receive(message));
     };
     if (context.audioWorklet && window.isSecureContext) {
@@ -114,6 +115,7 @@
         });
         node.port.onmessage = (event) => heard(event.data);
         node.connect(context.destination);
+        audio.player = 'AudioWorklet';
         ready((message, transfer) => node.port.postMessage(message, transfer || []));
       }).catch(useScriptProcessor);
     } else {
@@ -140,6 +142,7 @@
   // For the tests: every frame played until stopAudioCapture(), which
   // resolves to the samples and the rate.
   observed.audioState = () => (audio ? audio.context.state : 'none');
+  observed.audioPlayer = () => (audio ? audio.player : 'none');
   observed.startAudioCapture = () => audio && audio.post({ type: 'capture', on: true });
   observed.stopAudioCapture = () => new Promise((resolve) => {
     if (!audio) {

@@ -6,7 +6,7 @@ and measured.
 
     web_e2e_test.py --page DIR --expected PROGRAM --font FONT.psf.gz CASE
 
-CASE is one of: screens, tunes, silent, bad_seed."""
+CASE is one of: screens, tunes, tunes_script_processor, silent, bad_seed."""
 
 import argparse
 import gzip
@@ -328,12 +328,20 @@ def notes_in(samples, threshold):
     return notes
 
 
-def case_tunes(args):
+# A browser without AudioWorklet (as on a page served over plain http).
+NO_WORKLET = ("Object.defineProperty(BaseAudioContext.prototype, 'audioWorklet', "
+              "{ get() { return undefined; } });")
+
+
+def case_tunes(args, without_worklet=False):
     server = PageServer(args.page)
     try:
         # No autoplay switch: the audio must wait for the title's key and lose nothing.
         with Browser(autoplay=False) as browser:
             browser.send("Runtime.enable")
+            if without_worklet:
+                browser.send("Page.enable")
+                browser.send("Page.addScriptToEvaluateOnNewDocument", source=NO_WORKLET)
             browser.send("Page.navigate", url=server.url + "?seed=1")
             browser.wait_until("window.tallywickPage && tallywickPage.state === 'running'")
             time.sleep(0.3)
@@ -350,6 +358,8 @@ def case_tunes(args):
             browser.press("Enter")    # 4 + 4: wrong
             time.sleep(0.3)
             check(browser.evaluate("tallywickPage.audioState()") == "running", "audio runs after the first key")
+            player = browser.evaluate("tallywickPage.audioPlayer()")
+            check(player == ("ScriptProcessor" if without_worklet else "AudioWorklet"), "the tunes go through " + player)
             run_seconds = (2 * 4 + 3) * NOTE_TICKS * 2048 / PIT_HZ
             time.sleep(run_seconds + 0.5)
             captured = browser.evaluate("tallywickPage.stopAudioCapture()", await_promise=True)
@@ -424,14 +434,23 @@ def case_bad_seed(args):
         server.close()
 
 
+CASES = {
+    "screens": case_screens,
+    "tunes": case_tunes,
+    "tunes_script_processor": lambda args: case_tunes(args, without_worklet=True),
+    "silent": case_silent,
+    "bad_seed": case_bad_seed,
+}
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--page", required=True)
     parser.add_argument("--expected", required=True)
     parser.add_argument("--font", required=True)
-    parser.add_argument("case", choices=["screens", "tunes", "silent", "bad_seed"])
+    parser.add_argument("case", choices=list(CASES))
     args = parser.parse_args()
-    {"screens": case_screens, "tunes": case_tunes, "silent": case_silent, "bad_seed": case_bad_seed}[args.case](args)
+    CASES[args.case](args)
     if FAILURES:
         print("%d checks failed" % len(FAILURES))
         return 1
