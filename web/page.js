@@ -182,6 +182,7 @@
     };
     run.page = {
       attachPicture(heap, address) {
+        observed.moduleMemoryBytes = heap.buffer.byteLength;
         run.picture = new ImageData(new Uint8ClampedArray(heap.buffer, address, kWidth * kHeight * 4), kWidth, kHeight);
       },
       drawRect(x, y, width, height) {

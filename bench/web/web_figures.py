@@ -56,15 +56,24 @@ def cpu_seconds(pids):
     return total / CLOCK_TICKS
 
 
-def resident_kb(pid):
+def proportional_kb(pid):
+    """Resident memory with shared pages counted by their share (Pss)."""
     try:
-        with open("/proc/%d/status" % pid) as f:
+        with open("/proc/%d/smaps_rollup" % pid) as f:
             for line in f:
-                if line.startswith("VmRSS:"):
+                if line.startswith("Pss:"):
                     return int(line.split()[1])
     except OSError:
         pass
     return 0
+
+
+def is_renderer(pid):
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as f:
+            return b"--type=renderer" in f.read()
+    except OSError:
+        return False
 
 
 def processor_while(browser, seconds):
@@ -113,6 +122,7 @@ def main():
             browser.send("Page.navigate", url="about:blank")
             time.sleep(1)
             blank, _ = processor_while(browser, seconds)
+            blank_kb = sum(proportional_kb(pid) for pid in process_tree(browser.process.pid) if is_renderer(pid))
         with Browser() as browser:
             open_page(browser, server.url + "?seed=1")
             browser.press("x")
@@ -124,12 +134,16 @@ def main():
             hidden, hidden_wakes = processor_while(browser, seconds)
             browser.send("Performance.enable")
             metrics = {m["name"]: m["value"] for m in browser.send("Performance.getMetrics")["metrics"]}
-            renderer = max(process_tree(browser.process.pid), key=resident_kb)
+            renderers = [pid for pid in process_tree(browser.process.pid) if is_renderer(pid)]
+            renderer_kb = sum(proportional_kb(pid) for pid in renderers)
             print("processor while a problem waits, clock running (whole browser, %g s): visible tab %.2f %% of one core,"
                   " %.1f wake-ups a second; %s tab %.2f %%, %.1f wake-ups a second; a blank page in the same browser"
                   " %.2f %%" % (seconds, visible, visible_wakes, hidden_state, hidden, hidden_wakes, blank))
-            print("memory: JavaScript heap %.1f MB used; the module's memory 8 MB, fixed; largest browser process"
-                  " %.0f MB resident" % (metrics.get("JSHeapUsedSize", 0) / 1e6, resident_kb(renderer) / 1024))
+            module_mb = browser.evaluate("tallywickPage.moduleMemoryBytes") / 1048576
+            print("memory: JavaScript heap %.1f MB used; the module's memory %.0f MB (fixed, it does not grow);"
+                  " the renderer processes %.0f MB (Pss, the drill's tab and a blank one), against %.0f MB for a"
+                  " blank page alone" % (metrics.get("JSHeapUsedSize", 0) / 1e6, module_mb, renderer_kb / 1024,
+                                         blank_kb / 1024))
     finally:
         server.close()
 
