@@ -69,6 +69,8 @@
       send: null,
       waiting: [],
       quietTimer: 0,
+      playing: false,
+      started: false,  // has run once: a key or touch let it
       captureDone: null,
     };
     const quiet = () => {
@@ -77,8 +79,14 @@
         if (context.state === 'running') context.suspend();
       }, kQuietBeforeSuspendMs);
     };
+    context.onstatechange = () => {
+      if (context.state !== 'running') return;
+      audio.started = true;
+      if (!audio.playing) quiet();
+    };
     const heard = (message) => {
       if (message.type === 'playing') {
+        audio.playing = message.playing;
         clearTimeout(audio.quietTimer);
         if (!message.playing) quiet();
       } else if (message.type === 'captured' && audio.captureDone) {
@@ -134,9 +142,10 @@
 
   const audio = makeAudio();
 
-  // A browser lets audio start only after a key or a touch on the page.
+  // A browser lets audio start only after a key or a touch on the page;
+  // once it has run, the tunes themselves wake it.
   function firstGesture() {
-    if (audio) audio.resume();
+    if (audio && !audio.started) audio.resume();
   }
 
   // For the tests: every frame played until stopAudioCapture(), which
