@@ -32,18 +32,15 @@
   // ---------------------------------------------------------------- screen
 
   // The largest whole-number enlargement of the 640 x 400 pixels that fits,
-  // counted in the display's own pixels so that each is crisp. Where that
-  // would leave much of the room empty (a phone, whose few whole steps are
-  // far apart) or does not fit at all, the picture fills the room instead,
-  // each pixel still drawn as a block.
-  const kLeastFilled = 0.75;
+  // counted in the display's own pixels so that each is crisp. Where not
+  // even one pixel of the page's own size a picture pixel fits (a phone), the
+  // picture fills the room instead, each pixel still drawn as a block.
   function fitScreen() {
     const box = screenBox.getBoundingClientRect();
     const ratio = window.devicePixelRatio || 1;
     const scale = Math.floor(Math.min((box.width * ratio) / kWidth, (box.height * ratio) / kHeight));
-    const filling = Math.min(box.width, (box.height * kWidth) / kHeight);
     let width = (kWidth * scale) / ratio;
-    if (scale < 1 || width < kLeastFilled * filling) width = filling;
+    if (width < kWidth) width = Math.min(box.width, (box.height * kWidth) / kHeight);
     canvas.style.width = `${width}px`;
     canvas.style.height = `${(width * kHeight) / kWidth}px`;
   }

@@ -6,7 +6,7 @@ and measured.
 
     web_e2e_test.py --page DIR --expected PROGRAM --font FONT.psf.gz CASE
 
-CASE is one of: screens, tunes, tunes_script_processor, silent, bad_seed."""
+CASE is one of: screens, tunes, tunes_script_processor, silent, bad_seed, layout."""
 
 import argparse
 import gzip
@@ -434,12 +434,48 @@ def case_bad_seed(args):
         server.close()
 
 
+def case_layout(args):
+    """The picture at whole-number enlargements where they fill the room, and
+    all of it in view on a phone."""
+    server = PageServer(args.page)
+    try:
+        with Browser() as browser:
+            browser.send("Runtime.enable")
+            browser.send("Page.navigate", url=server.url + "?seed=1")
+            browser.wait_until("window.tallywickPage && tallywickPage.state === 'running'")
+            # (width, height, device pixel ratio, a phone): the whole enlargement expected, 0 for none
+            for width, height, ratio, phone, scale in [(1920, 1080, 1, False, 2), (1280, 900, 1, False, 1),
+                                                        (1024, 768, 2, True, 2), (2560, 1440, 1, False, 3),
+                                                        (390, 844, 3, True, 0)]:
+                browser.send("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                             deviceScaleFactor=ratio, mobile=phone)
+                time.sleep(0.2)
+                shown = browser.evaluate(
+                    "(() => { const r = document.getElementById('screen').getBoundingClientRect();"
+                    " return [r.left, r.top, r.right, r.bottom]; })()")
+                css_width = shown[2] - shown[0]
+                where = "%d x %d at %g" % (width, height, ratio)
+                check(shown[0] >= 0 and shown[1] >= 0 and shown[2] <= width and shown[3] <= height,
+                      "%s: the picture is all in view (%s)" % (where, shown))
+                check(abs((shown[3] - shown[1]) * 640 - css_width * 400) < 2, "%s: the picture keeps its shape" % where)
+                if scale:
+                    check(abs(css_width * ratio - 640 * scale) < 0.5,
+                          "%s: the picture is %g display pixels wide, not %d" % (where, css_width * ratio, 640 * scale))
+                else:
+                    check(css_width >= 0.9 * width, "%s: the picture takes the phone's width (%g)" % (where, css_width))
+            check(browser.evaluate("getComputedStyle(document.getElementById('screen')).imageRendering")
+                  in ("pixelated", "crisp-edges"), "the picture's pixels are drawn as blocks, not smoothed")
+    finally:
+        server.close()
+
+
 CASES = {
     "screens": case_screens,
     "tunes": case_tunes,
     "tunes_script_processor": lambda args: case_tunes(args, without_worklet=True),
     "silent": case_silent,
     "bad_seed": case_bad_seed,
+    "layout": case_layout,
 }
 
 
