@@ -26,7 +26,15 @@
 
   // What the tests and the benchmark read: the drill's state, when it first
   // drew, how often its waits ended and, on request, the tunes heard.
-  const observed = { state: 'loading', exitStatus: null, errorLine: '', drills: 0, firstDrawMs: null, wakeUps: 0 };
+  const observed = {
+    state: 'loading',
+    exitStatus: null,
+    errorLine: '',
+    drills: 0,
+    firstDrawMs: null,
+    wakeUps: 0,
+    cellsDrawn: 0,
+  };
   window.tallywickPage = observed;
 
   // ---------------------------------------------------------------- screen
@@ -193,6 +201,7 @@
       },
       drawRect(x, y, width, height) {
         context2d.putImageData(run.picture, 0, 0, x, y, width, height);
+        observed.cellsDrawn += (width / 8) * (height / 16);
         if (observed.firstDrawMs === null) observed.firstDrawMs = performance.now();
       },
       nextInput() {

@@ -168,6 +168,7 @@ SCREEN_SCRIPT = [
     ("look", 500, "title"),
     ("key", 1000, "x"),             # the title's key: not a digit, so problem 1 ignores it
     ("look", 1250, "first_sheet"),
+    ("clock_only", 1900),           # the clock's second changes, and only its digit is drawn
     ("browser_keys", 1500),         # Ctrl+C and Tab stay the browser's: no break, no key
     ("key", 2000, "4"),
     ("key", 2100, "\r"),            # 2 + 2: right
@@ -182,6 +183,7 @@ SCREEN_SCRIPT = [
     ("look", 5750, "taken_back"),
     ("f1", 6000),
     ("look", 6250, "stopped"),
+    ("still", 6900),                # nothing changes on a stopped sheet, so nothing is drawn
     ("key", 7000, " "),
     ("look", 7250, "new_sheet"),
     ("f1", 8000),
@@ -251,6 +253,13 @@ def case_screens(args):
                     browser.press("F1")
                 elif step[0] == "tap":
                     page.tap(KEYPAD[step[2]])
+                elif step[0] == "clock_only":
+                    cells = browser.evaluate("tallywickPage.cellsDrawn") - drawn
+                    check(1 <= cells <= 4, "only the clock's changed digits drawn: %d cells" % cells)
+                elif step[0] == "still":
+                    check(browser.evaluate("tallywickPage.cellsDrawn") == drawn,
+                          "nothing drawn while nothing changes: %d cells" % (
+                              browser.evaluate("tallywickPage.cellsDrawn") - drawn))
                 elif step[0] == "browser_keys":
                     browser.press("c", ["Ctrl"])
                     browser.press("Tab")
@@ -262,6 +271,7 @@ def case_screens(args):
                         step[1], step[2], len(wrong), describe(wrong, font)))
                     if screen.cursor_shown:
                         check_cursor_blinks(page, screen, font)
+                    drawn = browser.evaluate("tallywickPage.cellsDrawn")
             page.run_to(12000)
             check(browser.evaluate("tallywickPage.state") == "ended", "the drill has ended after Esc")
             check(browser.evaluate("tallywickPage.exitStatus") == 0, "Esc ends with status 0")
