@@ -80,14 +80,15 @@ def processor_while(browser, seconds):
     """Per cent of one core that the whole browser uses over `seconds`, and
     the drill's wake-ups a second."""
     pids = process_tree(browser.process.pid)
-    wakes = browser.evaluate("window.tallywickPage ? tallywickPage.wakeUps : 0")
+    counters = "window.tallywickPage ? [tallywickPage.wakeUps, tallywickPage.cellsDrawn] : [0, 0]"
+    wakes, cells = browser.evaluate(counters)
     used = cpu_seconds(pids)
     start = time.monotonic()
     time.sleep(seconds)
     elapsed = time.monotonic() - start
     used = cpu_seconds(pids) - used
-    wakes = browser.evaluate("window.tallywickPage ? tallywickPage.wakeUps : 0") - wakes
-    return 100 * used / elapsed, wakes / elapsed
+    wakes_after, cells_after = browser.evaluate(counters)
+    return 100 * used / elapsed, (wakes_after - wakes) / elapsed, (cells_after - cells) / elapsed
 
 
 def open_page(browser, url):
@@ -121,24 +122,25 @@ def main():
             browser.send("Runtime.enable")
             browser.send("Page.navigate", url="about:blank")
             time.sleep(1)
-            blank, _ = processor_while(browser, seconds)
+            blank, _, _ = processor_while(browser, seconds)
             blank_kb = sum(proportional_kb(pid) for pid in process_tree(browser.process.pid) if is_renderer(pid))
         with Browser() as browser:
             open_page(browser, server.url + "?seed=1")
             browser.press("x")
             time.sleep(1.5)
-            visible, visible_wakes = processor_while(browser, seconds)
+            visible, visible_wakes, visible_cells = processor_while(browser, seconds)
             browser.send("Target.createTarget", url="about:blank")
             time.sleep(1.5)
             hidden_state = browser.evaluate("document.visibilityState")
-            hidden, hidden_wakes = processor_while(browser, seconds)
+            hidden, hidden_wakes, _ = processor_while(browser, seconds)
             browser.send("Performance.enable")
             metrics = {m["name"]: m["value"] for m in browser.send("Performance.getMetrics")["metrics"]}
             renderers = [pid for pid in process_tree(browser.process.pid) if is_renderer(pid)]
             renderer_kb = sum(proportional_kb(pid) for pid in renderers)
             print("processor while a problem waits, clock running (whole browser, %g s): visible tab %.2f %% of one core,"
-                  " %.1f wake-ups a second; %s tab %.2f %%, %.1f wake-ups a second; a blank page in the same browser"
-                  " %.2f %%" % (seconds, visible, visible_wakes, hidden_state, hidden, hidden_wakes, blank))
+                  " %.1f wake-ups and %.1f cells drawn a second; %s tab %.2f %%, %.1f wake-ups a second; a blank page"
+                  " in the same browser %.2f %%" % (seconds, visible, visible_wakes, visible_cells, hidden_state, hidden,
+                                                     hidden_wakes, blank))
             module_mb = browser.evaluate("tallywickPage.moduleMemoryBytes") / 1048576
             print("memory: JavaScript heap %.1f MB used; the module's memory %.0f MB (fixed, it does not grow);"
                   " the renderer processes %.0f MB (Pss, the drill's tab and a blank one), against %.0f MB for a"
