@@ -10,7 +10,6 @@ CASE is one of: screens, tunes, tunes_script_processor, silent, bad_seed, layout
 
 import argparse
 import gzip
-import math
 import subprocess
 import sys
 import time
@@ -245,6 +244,7 @@ def case_screens(args):
                   "the keypad is shown on a touch screen")
             check(browser.evaluate("document.activeElement === document.getElementById('screen')"),
                   "the canvas has the focus at load")
+            drawn = 0  # cells the canvas has had drawn by the last look
             for step in SCREEN_SCRIPT:
                 page.run_to(step[1])
                 if step[0] == "key":
