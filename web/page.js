@@ -216,7 +216,7 @@
             observed.wakeUps += 1;
             resolve(value);
           };
-          const timer = setTimeout(() => wakeUp(0), milliseconds);
+          const timer = milliseconds >= 0 ? setTimeout(() => wakeUp(0), milliseconds) : 0;
           run.wake = wakeUp;
         });
       },

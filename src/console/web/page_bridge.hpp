@@ -16,7 +16,9 @@ void drawRect(int x, int y, int width, int height);
 // << 8 | second byte, or -1 when none waits.
 int nextInput();
 // Sleeps (yielding to the browser) until input arrives or `milliseconds`
-// pass; true when input arrived.
+// pass (kNoTimeLimit: until input alone); true when input arrived. The page
+// also ends it early, without input, when it is shown again.
+inline constexpr double kNoTimeLimit = -1;
 bool waitForInput(double milliseconds);
 bool visible();
 

@@ -17,6 +17,11 @@ Nanos steadyNow() {
   return Nanos{static_cast<std::int64_t>(emscripten_get_now() * 1e6)};
 }
 
+// Longer than this is no deadline at all: only input ends the wait. (A
+// browser's timer takes at most 2^31 - 1 ms, and a sum with the clock would
+// overflow long before the largest span.)
+constexpr Nanos kLongestTimedWait = std::chrono::hours(24);
+
 // Whole milliseconds, rounded up: a browser's timer may fire up to a
 // millisecond early, and a wait cut short would only be waited again.
 double milliseconds(Nanos span) {
@@ -48,11 +53,13 @@ void WebFrontEnd::pollInput(InputSink& sink) {
 // The wait is cut where the picture blinks, so the cursor and blinking text
 // keep the PC's rhythm; a hidden page is not drawn, and sleeps through.
 void WebFrontEnd::waitForInput(Nanos timeout) {
-  const Nanos deadline = steadyNow() + timeout;
+  const bool timed = timeout < kLongestTimedWait;
+  const Nanos deadline = timed ? steadyNow() + timeout : Nanos::max();
   for (Nanos now = steadyNow(); now < deadline; now = steadyNow()) {
     const bool visible = page::visible();
     const Nanos untilBlink = visible ? untilBlinkChange(picture_->shown, now) : Nanos::max();
-    if (page::waitForInput(milliseconds(std::min(deadline - now, untilBlink)))) return;
+    const Nanos wait = std::min(timed ? deadline - now : Nanos::max(), untilBlink);
+    if (page::waitForInput(wait < kLongestTimedWait ? milliseconds(wait) : page::kNoTimeLimit)) return;
     if (visible) draw(picture_->shown, blinkPhaseAt(steadyNow()));
   }
 }
