@@ -4,9 +4,12 @@ ASAN_BUILD ?= build-asan
 # Settings for CMake (e.g. CMAKE_ARGS=-DCMAKE_BUILD_TYPE=Debug); the build
 # type is RelWithDebInfo when none is named.
 CMAKE_ARGS ?=
+WEB_BUILD  ?= build-web
+WEB_TREE   ?= build-web-tree
+WEB_PORT   ?= 8000
 export JOBS ?= $(shell nproc)
 
-.PHONY: all setup setup-test build build-tests run test test-sanitize bench soak fuzz package install clean
+.PHONY: all setup setup-test build build-tests run test test-sanitize bench soak fuzz package install clean web web-serve
 
 all: build
 
@@ -57,5 +60,15 @@ install: setup
 	@scripts/build $(BUILD) --initial -DBUILD_TESTING=OFF $(CMAKE_ARGS)
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
 
+# The web page's static files in $(WEB_BUILD), built with Debian's emscripten.
+web: setup-test
+	@emcmake cmake -S . -B $(WEB_TREE) -DTALLYWICK_WEB_OUTPUT=$(CURDIR)/$(WEB_BUILD) >/dev/null
+	@cmake --build $(WEB_TREE) -j $(JOBS)
+
+# Serves the page to this machine alone.
+web-serve: web
+	@echo "Tallywick's page: http://127.0.0.1:$(WEB_PORT)/  (Ctrl+C stops the server)"
+	@python3 -m http.server --bind 127.0.0.1 --directory $(WEB_BUILD) $(WEB_PORT)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD) $(WEB_TREE)
