@@ -16,7 +16,6 @@ namespace {
 using namespace std::chrono_literals;
 using testing::TestMachine;
 
-
 // ---------------------------------------------------------------- records
 
 struct RecordsCase {

@@ -11,8 +11,8 @@
 
 #include "console/player/tone_renderer.hpp"
 #include "console/sound/device_sound.hpp"
-#include "support/fake_clock.hpp"
 #include "sound/tunes.hpp"
+#include "support/fake_clock.hpp"
 #include "support/real_time.hpp"
 #include "support/tone_measure.hpp"
 

@@ -16,6 +16,12 @@ using testing::kFallingTune;
 using testing::kRisingTune;
 using testing::readNotes;
 
+// A note's silent part in samples at `rate`: player ticks of 2048 PIT clocks.
+double silentSamples(const Note& note, std::int64_t rate) {
+  return static_cast<double>(note.silentTicks) * kPitClocksPerPlayerTick * static_cast<double>(rate) /
+         static_cast<double>(kPitHz);
+}
+
 // Both tunes, and notes whose silent part is too short for a jump's
 // smoothing to be out within it: their pieces stop at the note's end.
 std::vector<Note> bothTunesAndShortSilences() {

@@ -416,11 +416,9 @@ def case_silent(args):
             page.run_to(2200)
             browser.press("Pause", ["Ctrl"])  # the break, while problem 2 waits
             check(browser.evaluate("tallywickPage.audioState()") == "none", "the page has no audio")
-            page.run_to(2900)
-            check(browser.evaluate("tallywickPage.state") == "running",
-                  "without audio the end still waits for the tune's time")
-            page.run_to(3300)
-            check(browser.evaluate("tallywickPage.state") == "ended", "the break ends the drill once the tune is over")
+            page.run_to(2400)
+            check(browser.evaluate("tallywickPage.state") == "ended",
+                  "the break ends the drill at once, the tune still queued silenced")
             check(browser.evaluate("tallywickPage.exitStatus") == 0, "the break ends with status 0")
     finally:
         server.close()
