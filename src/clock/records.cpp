@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <string>
 
+#include "sheet/sheet_geometry.hpp"
+
 namespace tallywick {
 
 namespace {
 
-constexpr int kBottomRow = 25;
 constexpr int kPromptColumn = 3;
-constexpr int kRecordsColour = 4;
-constexpr int kRestingColour = 14;
 constexpr int kBlankedWidth = 50;
 
 }  // namespace
@@ -23,7 +22,7 @@ void updateRecords(DrillState& state, Console& console) {
   stopPoint(console);
   console.setColour(kRecordsColour);
   stopPoint(console);
-  console.locate(kBottomRow, 1);
+  console.locate(kRecordsRow, 1);
   stopPoint(console);
   console.printText("BEST SCORE WAS ");
   stopPoint(console);
@@ -33,7 +32,7 @@ void updateRecords(DrillState& state, Console& console) {
   stopPoint(console);
   console.printNumber(state.bestTime);
   stopPoint(console);
-  console.setColour(kRestingColour);
+  console.setColour(kTextColour);
 }
 
 float maxSumFromTyped(double typed) {
@@ -42,17 +41,17 @@ float maxSumFromTyped(double typed) {
 
 void askMaxSum(DrillState& state, Console& console) {
   stopPoint(console);
-  console.locate(kBottomRow, kPromptColumn);
+  console.locate(kRecordsRow, kPromptColumn);
   stopPoint(console);
   // One step: the four quarters blank the row together.
   for (int quarter = 0; quarter < 4; ++quarter)
     console.printText(state.blank19);
   stopPoint(console);
-  console.locate(kBottomRow, kPromptColumn);
+  console.locate(kRecordsRow, kPromptColumn);
   stopPoint(console);
   state.maxSum = maxSumFromTyped(textValue(console.inputLine(kMaxSumPrompt)));
   stopPoint(console);
-  console.locate(kBottomRow, 1);
+  console.locate(kRecordsRow, 1);
   stopPoint(console);
   state.blank50 = spaceText(kBlankedWidth);
   stopPoint(console);

@@ -21,8 +21,6 @@ class VirtualClock final : public TimeSource {
   void advanceTo(Nanos when) {
     if (when > now_) now_ = when;
   }
-  // To any moment, earlier ones too: for tests that replay moments.
-  void set(Nanos when) { now_ = when; }
 
  private:
   // Kept in range whatever the steady time, even at its end.

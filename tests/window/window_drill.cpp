@@ -1,6 +1,6 @@
-// The drill in the window, on the silent sound output: the end-to-end test
-// and the figures run it where the program itself cannot be built yet, and
-// it records when each picture is drawn.
+// The drill in the window, on the silent sound output, recording when each
+// picture is drawn: the figures run it to count the pictures, which the
+// program itself does not report.
 //
 //   window_drill [--seed N] [--frames FILE]
 //
@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/console.hpp"
 #include "console/player/clocked_sound.hpp"
@@ -46,6 +47,7 @@ class FrameLog final : public FrontEnd {
     window_.waitForInput(timeout);
     note();
   }
+  void setTitle(std::string_view title) override { window_.setTitle(title); }
   void finish(const ScreenImage& image) override {
     window_.finish(image);
     note();

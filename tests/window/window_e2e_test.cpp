@@ -2,6 +2,7 @@
 // as a keyboard would, the screen read back from the server's framebuffer
 // and compared, cell by cell, with what the drill shows on the test machine.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <array>
@@ -9,8 +10,10 @@
 #include <iostream>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "console/window/psf_font.hpp"
+#include "console/window/window_icon.hpp"
 #include "drill/controller.hpp"
 #include "sheet/grid_frame.hpp"
 #include "support/test_machine.hpp"
@@ -196,12 +199,15 @@ std::string describe(const Comparison& c, const testing::Screenshot& shot, const
   return note.str();
 }
 
+constexpr int kScreenWidth = 1280;
+constexpr int kScreenHeight = 1024;
+
 class WindowEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!testing::programInstalled("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (Debian's xvfb package)";
     if (!testing::programInstalled("xdotool")) GTEST_SKIP() << "xdotool is not installed (Debian's xdotool package)";
-    display_ = std::make_unique<testing::VirtualDisplay>(1280, 1024);
+    display_ = std::make_unique<testing::VirtualDisplay>(kScreenWidth, kScreenHeight);
   }
   void TearDown() override {
     if (program_ > 0) testing::stopProcess(program_);
@@ -271,15 +277,41 @@ class WindowEndToEnd : public ::testing::Test {
                                          << (last ? describe(nearest, *last, geometry_, font_) : "");
   }
 
-  static std::string programPath() {
-    // The program itself once it is built; until then the drill's driver.
-    if (std::filesystem::exists(TALLYWICK_PROGRAM)) return TALLYWICK_PROGRAM;
-    return TALLYWICK_WINDOW_DRILL;
+  // Starts the program in the window and waits for its window.
+  ::testing::AssertionResult startProgram() {
+    program_ =
+        // X's and D-Bus's libraries keep memory to the end on purpose, which a
+        // sanitizer build would report as leaks and fail the exit status for.
+        testing::startProcess({programPath(), "--window", "--seed", "1"},
+                              {display_->environment(), "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
+    windowId_ = findWindow("^Tallywick$");
+    if (windowId_.empty()) return ::testing::AssertionFailure() << programPath() << " opened no window named Tallywick";
+    geometry_ = windowGeometry(windowId_);
+    if (geometry_.width < 640 || geometry_.height < 400) {
+      return ::testing::AssertionFailure() << "the window is " << geometry_.width << " x " << geometry_.height;
+    }
+    return ::testing::AssertionSuccess();
   }
+
+  ::testing::AssertionResult startFocused() {
+    if (::testing::AssertionResult started = startProgram(); !started) return started;
+    if (!xdotool({"windowfocus", "--sync", windowId_})) return ::testing::AssertionFailure() << "no focus";
+    return ::testing::AssertionSuccess();
+  }
+
+  // The status the program ends with, within `limit`.
+  std::optional<int> endsWithin(milliseconds limit) {
+    const std::optional<int> status = testing::waitForExit(program_, limit);
+    if (status) program_ = -1;
+    return status;
+  }
+
+  static std::string programPath() { return TALLYWICK_PROGRAM; }
 
   const GlyphFont font_ = loadPsfFont(kConsoleFontPath);
   std::unique_ptr<testing::VirtualDisplay> display_;
   pid_t program_ = -1;
+  std::string windowId_;
   Geometry geometry_;
 };
 
@@ -291,24 +323,15 @@ TEST_F(WindowEndToEnd, TitleKeyFirstSheetF1AndEscInTheWindow) {
   ASSERT_EQ(clocksShown(sheet), everySecond());
   ASSERT_EQ(clocksShown(stopped), everySecond());
 
-  const std::string program = programPath();
   const auto started = Clock::now();
-  program_ =
-      // X's and D-Bus's libraries keep memory to the end on purpose, which a
-      // sanitizer build would report as leaks and fail the exit status for.
-      testing::startProcess({program, "--window", "--seed", "1"},
-                            {display_->environment(), "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
-  const std::string id = findWindow("^Tallywick$");
-  ASSERT_FALSE(id.empty()) << program << " opened no window named Tallywick";
-  geometry_ = windowGeometry(id);
-  ASSERT_GE(geometry_.width, 640);
-  ASSERT_GE(geometry_.height, 400);
+  ASSERT_TRUE(startProgram());
+  const std::string& id = windowId_;
 
   ASSERT_TRUE(showsOneOf(title, "the title"));
   const auto titleShown = Clock::now();
   std::cout << "[ figure   ] start to title in the window: "
             << std::chrono::duration_cast<std::chrono::milliseconds>(titleShown - started).count() << " ms ("
-            << std::filesystem::path(program).filename().string() << ", " << geometry_.width << " x "
+            << std::filesystem::path(programPath()).filename().string() << ", " << geometry_.width << " x "
             << geometry_.height << ")\n";
 
   ASSERT_TRUE(xdotool({"windowfocus", "--sync", id}));
@@ -330,6 +353,134 @@ TEST_F(WindowEndToEnd, TitleKeyFirstSheetF1AndEscInTheWindow) {
   ASSERT_TRUE(status.has_value()) << "the program did not end after Esc";
   program_ = -1;
   EXPECT_EQ(*status, 0);
+}
+
+// Alt+Enter to the full screen and back, where no window manager makes the
+// window full screen (so SDL's idea of its size and X's differ): the picture
+// is placed anew each time, whole and at the window's own origin. A key after
+// each switch shows when it has been made.
+TEST_F(WindowEndToEnd, AltEnterPlacesThePictureAgain) {
+  const std::vector<ScreenImage> title = titleScreens();
+  const std::vector<ScreenImage> sheet = sheetScreens();
+  const std::vector<ScreenImage> stopped = stoppedScreens();
+  ASSERT_TRUE(startFocused());
+  ASSERT_TRUE(showsOneOf(title, "the title"));
+  ASSERT_TRUE(xdotool({"key", "alt+Return", "x"}));
+  geometry_ = windowGeometry(windowId_);
+  ASSERT_TRUE(showsOneOf(sheet, "the first sheet after Alt+Enter"));
+  ASSERT_TRUE(xdotool({"key", "alt+Return", "F1"}));
+  geometry_ = windowGeometry(windowId_);
+  ASSERT_TRUE(showsOneOf(stopped, "the sheet stopped after Alt+Enter again"));
+}
+
+// A burst of Alt+Enter presses is one switch to the mode the last press asks
+// for; the keys behind it are not kept waiting while the window switches.
+TEST_F(WindowEndToEnd, AltEnterBurstIsOneSwitch) {
+  const std::vector<ScreenImage> sheet = sheetScreens();
+  const std::vector<ScreenImage> stopped = stoppedScreens();
+  ASSERT_TRUE(startFocused());
+  ASSERT_TRUE(xdotool({"key", "x"}));
+  ASSERT_TRUE(showsOneOf(sheet, "the first sheet"));
+  std::vector<std::string> burst{"key", "--delay", "1"};
+  for (int i = 0; i < 200; ++i)
+    burst.push_back("alt+Return");
+  burst.insert(burst.end(), {"F1", "Escape"});
+  ASSERT_TRUE(xdotool(burst));
+  // One switch after another took a tenth of a second each: 20 s for these.
+  const std::optional<int> status = endsWithin(milliseconds(5000));
+  ASSERT_TRUE(status.has_value()) << "F1 and Esc behind the burst were not acted on";
+  EXPECT_EQ(*status, 0);
+}
+
+// The display gone while the drill runs ends it as closing the window does,
+// not with Xlib's own status 1.
+TEST_F(WindowEndToEnd, LostDisplayEndsAsClosedWindow) {
+  enum class Loss { ServerEnds, ClientKilled, WindowDestroyed };
+  struct Case {
+    const char* how;
+    Loss loss;
+  };
+  for (const Case c : {Case{"the X server ends", Loss::ServerEnds}, Case{"xkill kills the window", Loss::ClientKilled},
+                       Case{"another client destroys the window", Loss::WindowDestroyed}}) {
+    SCOPED_TRACE(c.how);
+    if (!display_) display_ = std::make_unique<testing::VirtualDisplay>(kScreenWidth, kScreenHeight);
+    const std::vector<ScreenImage> sheet = sheetScreens();
+    ASSERT_TRUE(startFocused());
+    ASSERT_TRUE(xdotool({"key", "x"}));
+    ASSERT_TRUE(showsOneOf(sheet, "the first sheet"));
+    switch (c.loss) {
+      case Loss::ServerEnds:
+        display_->stopServer();
+        break;
+      case Loss::ClientKilled:
+        ASSERT_TRUE(testing::runCommand({"xkill", "-id", windowId_}, {display_->environment()}, milliseconds(10000)));
+        break;
+      case Loss::WindowDestroyed:
+        ASSERT_TRUE(testing::destroyWindow(display_->name(), windowId_));
+        break;
+    }
+    const std::optional<int> status = endsWithin(milliseconds(10000));
+    EXPECT_EQ(status, std::optional<int>(0)) << "nullopt: the program did not end";
+    if (!status) testing::stopProcess(std::exchange(program_, -1));
+    display_.reset();
+  }
+}
+
+// SIGTERM while the window waits for a key alone (the end of a sheet) ends
+// the drill as closing the window does: the wait on the X connection gives
+// way to the signal that SDL turns into its quit event.
+TEST_F(WindowEndToEnd, SigtermEndsAsClosedWindow) {
+  const std::vector<ScreenImage> stopped = stoppedScreens();
+  ASSERT_TRUE(startFocused());
+  ASSERT_TRUE(xdotool({"key", "x"}));
+  std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(xdotool({"key", "F1"}));
+  ASSERT_TRUE(showsOneOf(stopped, "the sheet stopped by F1"));
+  std::this_thread::sleep_for(200ms);  // well into the wait
+  ASSERT_EQ(kill(program_, SIGTERM), 0);
+  const std::optional<int> status = endsWithin(milliseconds(5000));
+  EXPECT_EQ(status, std::optional<int>(0)) << "nullopt: the program did not end";
+}
+
+// The window shows the desktop entry's icon to the desktop, as the window
+// manager reads it from the window's properties.
+TEST_F(WindowEndToEnd, WindowHasTheIcon) {
+  if (!testing::programInstalled("xprop")) GTEST_SKIP() << "xprop is not installed (Debian's x11-utils package)";
+  ASSERT_TRUE(startProgram());
+  const std::optional<std::string> property =
+      testing::runCommand({"xprop", "-id", windowId_, "-notype", "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON"},
+                          {display_->environment()}, milliseconds(10000));
+  ASSERT_TRUE(property.has_value());
+  std::vector<std::uint32_t> numbers;
+  std::istringstream values(property->substr(std::min(property->find('='), property->size() - 1) + 1));
+  for (std::string number; std::getline(values, number, ',');)
+    numbers.push_back(static_cast<std::uint32_t>(std::stoul(number)));
+  std::vector<std::uint32_t> expected{kIconSize, kIconSize};
+  const std::vector<std::uint32_t> icon = drawWindowIcon(font_);
+  expected.insert(expected.end(), icon.begin(), icon.end());
+  EXPECT_EQ(numbers, expected) << *property;
+}
+
+// A display that no X server answers, or an SDL driver that shows nothing,
+// ends the start at once with the status of a program that cannot start,
+// instead of a drill that runs for ever where nobody sees it.
+TEST(WindowStart, InvisibleDisplayEndsAtOnce) {
+  const std::string nobody = "DISPLAY=" + testing::displayNobodyServes();
+  const std::vector<std::vector<std::string>> cases = {
+      {nobody},
+      {nobody, "SDL_VIDEODRIVER=offscreen"},
+      {"DISPLAY", "SDL_VIDEODRIVER=dummy"},
+  };
+  for (const std::vector<std::string>& environment : cases) {
+    SCOPED_TRACE(environment.back());
+    std::vector<std::string> full = environment;
+    full.insert(full.end(), {"WAYLAND_DISPLAY", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
+    const pid_t program = testing::startProcess({TALLYWICK_PROGRAM, "--window", "--seed", "1"}, full);
+    // A deadline for the fault, far beyond the few milliseconds it takes.
+    const std::optional<int> status = testing::waitForExit(program, milliseconds(1000));
+    testing::stopProcess(program);
+    EXPECT_EQ(status, std::optional<int>(kExitCannotStart)) << "nullopt: still running after a second";
+  }
 }
 
 }  // namespace

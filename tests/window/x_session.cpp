@@ -1,5 +1,6 @@
 #include "x_session.hpp"
 
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -21,8 +22,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 [[noreturn]] void execInChild(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
-  for (const std::string& assignment : environment)
-    putenv(const_cast<char*>(assignment.c_str()));
+  for (const std::string& assignment : environment) {
+    if (assignment.find('=') == std::string::npos) {
+      unsetenv(assignment.c_str());
+    } else {
+      putenv(const_cast<char*>(assignment.c_str()));
+    }
+  }
   std::vector<char*> args;
   for (const std::string& a : argv)
     args.push_back(const_cast<char*>(a.c_str()));
@@ -141,8 +147,36 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
 }
 
 VirtualDisplay::~VirtualDisplay() {
-  stopProcess(server_);
+  stopServer();
   std::filesystem::remove_all(directory_);
+}
+
+void VirtualDisplay::stopServer() {
+  stopProcess(server_);
+  server_ = -1;
+}
+
+std::string displayNobodyServes() {
+  std::ifstream unixSockets("/proc/net/unix");
+  const std::string listening((std::istreambuf_iterator<char>(unixSockets)), std::istreambuf_iterator<char>());
+  for (int number = 199;; ++number) {
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+    // An X server listens on the socket file and on an abstract socket of the same name.
+    if (std::filesystem::exists(socket) || listening.find(socket + "\n") != std::string::npos ||
+        std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock")) {
+      continue;
+    }
+    return ":" + std::to_string(number);
+  }
+}
+
+bool destroyWindow(const std::string& display, const std::string& id) {
+  ::Display* connection = XOpenDisplay(display.c_str());
+  if (connection == nullptr) return false;
+  XDestroyWindow(connection, std::stoul(id));
+  XSync(connection, False);
+  XCloseDisplay(connection);
+  return true;
 }
 
 std::optional<Screenshot> readXwd(const std::string& path) {

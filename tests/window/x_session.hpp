@@ -14,7 +14,8 @@ namespace tallywick::testing {
 
 using std::chrono::milliseconds;
 
-// Runs argv[0] (looked up in PATH) with `environment` added to ours.
+// Runs argv[0] (looked up in PATH) with `environment` added to ours; an entry
+// without "=" takes that variable away.
 pid_t startProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});
 // The exit status, or nullopt when it has not ended within `limit`.
 std::optional<int> waitForExit(pid_t pid, milliseconds limit);
@@ -39,12 +40,20 @@ class VirtualDisplay {
   const std::string& name() const { return name_; }  // e.g. ":5"
   std::string environment() const { return "DISPLAY=" + name_; }
   std::string framebufferPath() const { return directory_ + "/Xvfb_screen0"; }
+  // Ends the server, as a desktop session that closes does.
+  void stopServer();
 
  private:
   std::string directory_;
   std::string name_;
   pid_t server_ = -1;
 };
+
+// A display name no X server on this machine answers to.
+std::string displayNobodyServes();
+
+// Destroys a window (its id in decimal) as another client of the display.
+bool destroyWindow(const std::string& display, const std::string& id);
 
 struct Screenshot {
   int width = 0;

@@ -1,6 +1,7 @@
 #include "console/window/blink.hpp"
 
 #include <algorithm>
+#include <optional>
 
 namespace tallywick {
 
@@ -17,6 +18,16 @@ Nanos untilNextMultiple(Nanos now, Nanos period) {
 bool anyCellBlinks(const ScreenImage& image) {
   return std::any_of(image.cells.begin(), image.cells.end(),
                      [](const Cell& c) { return attributeBlinks(c.attribute); });
+}
+
+// The cell where the cursor is drawn, if it is drawn at all.
+std::optional<std::size_t> drawnCursor(const ScreenImage& image, BlinkPhase phase) {
+  if (!image.cursorVisible || !phase.cursorShown) return std::nullopt;
+  if (image.cursorRow < 1 || image.cursorRow > kScreenRows || image.cursorColumn < 1 ||
+      image.cursorColumn > kScreenColumns) {
+    return std::nullopt;
+  }
+  return static_cast<std::size_t>((image.cursorRow - 1) * kScreenColumns + image.cursorColumn - 1);
 }
 
 }  // namespace
@@ -40,6 +51,22 @@ Nanos untilBlinkChange(const ScreenImage& image, Nanos steadyNow) {
   if (image.cursorVisible) return untilNextMultiple(steadyNow, kCursorBlinkHalfPeriod);
   if (anyCellBlinks(image)) return untilNextMultiple(steadyNow, kTextBlinkHalfPeriod);
   return Nanos::max();
+}
+
+CellChanges cellsThatChange(const ScreenImage& before, BlinkPhase phaseBefore, const ScreenImage& after,
+                            BlinkPhase phaseAfter) {
+  CellChanges changed{};
+  const bool textPhaseFlipped = phaseBefore.textShown != phaseAfter.textShown;
+  for (std::size_t i = 0; i < changed.size(); ++i) {
+    changed[i] = before.cells[i] != after.cells[i] || (textPhaseFlipped && attributeBlinks(after.cells[i].attribute));
+  }
+  const std::optional<std::size_t> cursorBefore = drawnCursor(before, phaseBefore);
+  const std::optional<std::size_t> cursorAfter = drawnCursor(after, phaseAfter);
+  if (cursorBefore != cursorAfter) {
+    if (cursorBefore) changed[*cursorBefore] = true;
+    if (cursorAfter) changed[*cursorAfter] = true;
+  }
+  return changed;
 }
 
 }  // namespace tallywick

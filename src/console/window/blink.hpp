@@ -3,6 +3,8 @@
 // window keeps that rhythm so that both look as they did there.
 #pragma once
 
+#include <array>
+
 #include "console/ports.hpp"
 
 namespace tallywick {
@@ -31,5 +33,16 @@ BlinkPhase visibleBlinkPhase(const ScreenImage& image, Nanos steadyNow);
 // How long after `steadyNow` the picture of `image` next changes by blinking
 // alone; Nanos::max() when nothing in it blinks.
 Nanos untilBlinkChange(const ScreenImage& image, Nanos steadyNow);
+
+// One flag a cell, in the order of ScreenImage::cells.
+using CellChanges = std::array<bool, kScreenRows * kScreenColumns>;
+
+// The cells whose picture differs between two images, each at its phase:
+// those whose cell differs, the blinking ones when the text's phase flipped,
+// and the cursor's old and new cells when where it is drawn changed (moved,
+// shown, hidden, or its phase flipped). A cursor standing still in the same
+// phase changes nothing.
+CellChanges cellsThatChange(const ScreenImage& before, BlinkPhase phaseBefore, const ScreenImage& after,
+                            BlinkPhase phaseAfter);
 
 }  // namespace tallywick

@@ -1,15 +1,19 @@
 #include "console/window/sdl_window.hpp"
 
 #include <SDL.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "console/sdl/sdl_init_lock.hpp"
+#include "console/window/window_icon.hpp"
 
 namespace tallywick {
 
@@ -20,9 +24,27 @@ constexpr const char* kWindowTitle = "Tallywick";
 // first size is chosen.
 constexpr int kDecorationAllowance = 64;
 constexpr int kBytesPerPixel = 4;
+// SDL's video drivers that show a window to a person. Its others (offscreen,
+// dummy, evdev) would let the drill run where nobody sees it, and SDL falls
+// back to its offscreen driver when no X server answers.
+bool visibleDriver(const char* name) {
+  if (name == nullptr) return false;
+  const std::string_view driver(name);
+  return driver == "x11" || driver == "wayland";
+}
 
-Nanos steadyNow() {
-  return std::chrono::steady_clock::now().time_since_epoch();
+bool environmentNames(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+// The visible drivers for the displays the environment names, in SDL's own
+// order; both where it names none, as SDL would try them.
+std::string visibleDriverOrder() {
+  const bool x11 = environmentNames("DISPLAY");
+  const bool wayland = environmentNames("WAYLAND_DISPLAY");
+  if (x11 == wayland) return "x11,wayland";
+  return x11 ? "x11" : "wayland";
 }
 
 [[noreturn]] void failWith(const std::string& what) {
@@ -53,26 +75,20 @@ std::array<std::uint32_t, 16> paletteIn(const SDL_PixelFormat* format) {
   return colours;
 }
 
-// The cells a change of image or blink phase alters: what differs, and the
-// cursor's cell before and after.
-std::array<bool, kScreenRows * kScreenColumns> changedCells(const ScreenImage& before, BlinkPhase phaseBefore,
-                                                            const ScreenImage& after, BlinkPhase phaseAfter) {
-  std::array<bool, kScreenRows * kScreenColumns> changed{};
-  const bool textPhaseMoved = phaseBefore.textShown != phaseAfter.textShown;
-  for (std::size_t i = 0; i < changed.size(); ++i) {
-    changed[i] = before.cells[i] != after.cells[i] || (textPhaseMoved && attributeBlinks(after.cells[i].attribute));
+// The window's size or mode has changed, or X has dropped its picture: the
+// surface SDL gives is new and the picture is placed in it again.
+bool changesPlacement(Uint8 windowEvent) {
+  switch (windowEvent) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+      return true;
+    default:
+      return false;
   }
-  auto markCursor = [&changed](const ScreenImage& image, BlinkPhase phase) {
-    if (!image.cursorVisible || !phase.cursorShown) return;
-    if (image.cursorRow < 1 || image.cursorRow > kScreenRows || image.cursorColumn < 1 ||
-        image.cursorColumn > kScreenColumns) {
-      return;
-    }
-    changed[static_cast<std::size_t>((image.cursorRow - 1) * kScreenColumns + image.cursorColumn - 1)] = true;
-  };
-  markCursor(before, phaseBefore);
-  markCursor(after, phaseAfter);
-  return changed;
 }
 
 }  // namespace
@@ -88,10 +104,20 @@ SdlWindow::VideoSubsystem::VideoSubsystem() {
   // A child's drill must not keep a desktop's compositor or screen saver off.
   SDL_SetHintWithPriority(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0", SDL_HINT_DEFAULT);
   SDL_SetHintWithPriority(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1", SDL_HINT_DEFAULT);
+  // Tried in this order unless SDL_VIDEODRIVER names one; the check after
+  // the start catches a driver named there that shows nothing.
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, visibleDriverOrder().c_str(), SDL_HINT_DEFAULT);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) failWith("no display answers");
+  if (const char* driver = SDL_GetCurrentVideoDriver(); !visibleDriver(driver)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    throw std::runtime_error(std::string("cannot open the window: no display answers: SDL's video driver ") +
+                             (driver != nullptr ? driver : "?") + " shows nothing");
+  }
 }
 
 SdlWindow::VideoSubsystem::~VideoSubsystem() {
+  if (abandoned) return;
+  const std::lock_guard<std::mutex> lock(sdlInitLock());
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -102,6 +128,8 @@ SdlWindow::SdlWindow(GlyphFont font) : font_(std::move(font)) {
                                  kPictureHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
   if (!window_) failWith("SDL_CreateWindow");
   SDL_SetWindowMinimumSize(window_.get(), kPictureWidth, kPictureHeight);
+  x_ = XConnection::of(window_.get());
+  showIcon();
   if (SDL_GetWindowSurface(window_.get()) == nullptr) failWith("SDL_GetWindowSurface");
   // Mouse movement would only wake the waits for nothing.
   for (const Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL}) {
@@ -114,31 +142,84 @@ SdlWindow::SdlWindow(GlyphFont font) : font_(std::move(font)) {
   drawAll();
 }
 
+// The desktop entry's picture, for the task bar and the window switcher. A
+// window without it still works, so a failure here is no reason to stop.
+void SdlWindow::showIcon() {
+  std::vector<std::uint32_t> icon = drawWindowIcon(font_);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), kIconSize, kIconSize, 32,
+                                                            kIconSize * kBytesPerPixel, SDL_PIXELFORMAT_ARGB8888);
+  if (surface == nullptr) return;
+  SDL_SetWindowIcon(window_.get(), surface);
+  SDL_FreeSurface(surface);
+}
+
 SdlWindow::~SdlWindow() {
   close();
 }
 
 void SdlWindow::present(const ScreenImage& image) {
-  if (!window_) return;
+  if (!connected()) return;
   const ScreenImage before = shown_;
   const BlinkPhase phaseBefore = shownPhase_;
   shown_ = image;
   drawChanged(before, phaseBefore);
 }
 
+// A lost X connection is a closed window: the drill ends as if the user had
+// closed it, and nothing reaches X again.
 void SdlWindow::pollInput(InputSink& sink) {
   if (!window_) return;
+  if (connected() && inputMayHaveCome()) takeInEvents();
   SDL_Event event;
-  while (SDL_PollEvent(&event) != 0)
+  while (connected() && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
     handle(event, sink);
+  if (connected()) applyFullScreenWish();
+  if (connected() && placementDue_) drawAll();
+  if (!connected()) sink.deliver({InputKind::Closed, {}});
 }
 
+// One blocking call on the X connection's socket: SDL's own wait reads the
+// socket again and again while it waits.
 void SdlWindow::waitForInput(Nanos timeout) {
   if (!window_) return;
   Nanos wait = timeout;
-  if (anythingBlinks(shown_)) wait = std::min(wait, untilBlinkChange(shown_, steadyNow()));
-  SDL_WaitEventTimeout(nullptr, waitMilliseconds(wait));
-  drawChanged(shown_, shownPhase_);
+  if (anythingBlinks(shown_)) wait = std::min(wait, untilBlinkChange(shown_, clock_.steadyNow()));
+  if (!connected()) {
+    poll(nullptr, 0, waitMilliseconds(wait));
+    return;
+  }
+  if (!x_) {
+    SDL_WaitEventTimeout(nullptr, waitMilliseconds(wait));
+    pumpDue_ = true;
+  } else {
+    // What has come already, and a signal SDL noted while the drill was busy
+    // (SIGTERM becomes its quit event), must not wait behind the block.
+    takeInEvents();
+    SDL_Event event;
+    if (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 || x_->eventsBuffered()) return;
+    pollfd socket{x_->socket(), POLLIN, 0};
+    // Woken by the socket or by a signal: either way SDL has to look.
+    if (poll(&socket, 1, waitMilliseconds(wait)) != 0) pumpDue_ = true;
+  }
+  if (connected()) drawChanged(shown_, shownPhase_);
+}
+
+void SdlWindow::setTitle(std::string_view title) {
+  if (!connected()) return;
+  const std::string text = title.empty() ? std::string(kWindowTitle) : std::string(title);
+  SDL_SetWindowTitle(window_.get(), text.c_str());
+}
+
+bool SdlWindow::inputMayHaveCome() const {
+  if (pumpDue_ || !x_) return true;
+  if (x_->eventsBuffered()) return true;
+  pollfd socket{x_->socket(), POLLIN, 0};
+  return poll(&socket, 1, 0) != 0;
+}
+
+void SdlWindow::takeInEvents() {
+  SDL_PumpEvents();
+  pumpDue_ = false;
 }
 
 void SdlWindow::finish(const ScreenImage& image) {
@@ -161,8 +242,8 @@ void SdlWindow::handle(const SDL_Event& event, InputSink& sink) {
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
         sink.deliver({InputKind::Closed, {}});
-      } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-        drawAll();
+      } else if (changesPlacement(event.window.event)) {
+        placementDue_ = true;
       }
       break;
     default:
@@ -175,22 +256,39 @@ void SdlWindow::handleKeyDown(const SDL_KeyboardEvent& key, InputSink& sink) {
   lastKeyDown_ = press;
   const KeyAction action = actionForKeyDown(press);
   if (action.kind == KeyAction::Kind::Input) sink.deliver(action.event);
-  if (action.kind == KeyAction::Kind::ToggleFullScreen) toggleFullScreen();
+  if (action.kind == KeyAction::Kind::ToggleFullScreen) fullScreenWanted_ = !fullScreenWanted_;
 }
 
-void SdlWindow::toggleFullScreen() {
-  fullScreen_ = !fullScreen_;
+void SdlWindow::applyFullScreenWish() {
+  if (fullScreenWanted_ == fullScreen_) return;
+  fullScreen_ = fullScreenWanted_;
   SDL_SetWindowFullscreen(window_.get(), fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   SDL_ShowCursor(fullScreen_ ? SDL_DISABLE : SDL_ENABLE);
-  drawAll();
+  placementDue_ = true;
 }
 
-std::optional<SdlWindow::Placement> SdlWindow::place() {
+std::optional<SdlWindow::Placement> SdlWindow::place(bool again) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
   if (surface == nullptr) return std::nullopt;
+  if (!again && placement_ && placement_->surface == surface && placement_->surfaceWidth == surface->w &&
+      placement_->surfaceHeight == surface->h) {
+    return placement_;
+  }
+  placement_.reset();
   Placement p;
   p.surface = surface;
-  p.rect = fitPicture(surface->w, surface->h, kPictureWidth, kPictureHeight);
+  p.surfaceWidth = surface->w;
+  p.surfaceHeight = surface->h;
+  // The part of the surface that the window shows.
+  int width = surface->w;
+  int height = surface->h;
+  if (x_) {
+    if (const std::optional<XConnection::Size> shown = x_->windowSize()) {
+      width = std::min(width, shown->width);
+      height = std::min(height, shown->height);
+    }
+  }
+  p.rect = fitPicture(width, height, kPictureWidth, kPictureHeight);
   p.direct = surface->format->BytesPerPixel == kBytesPerPixel && p.rect.width % kPictureWidth == 0 &&
              p.rect.width > 0 && !SDL_MUSTLOCK(surface);
   if (p.direct) {
@@ -200,25 +298,27 @@ std::optional<SdlWindow::Placement> SdlWindow::place() {
                            p.rect.y,
                            p.rect.width / kPictureWidth,
                            paletteIn(surface->format)};
-    return p;
+  } else {
+    if (!standIn_) {
+      standIn_.reset(SDL_CreateRGBSurfaceWithFormat(0, kPictureWidth, kPictureHeight, 32, SDL_PIXELFORMAT_XRGB8888));
+      if (!standIn_) return std::nullopt;
+    }
+    p.target = PixelTarget{static_cast<std::uint32_t*>(standIn_->pixels),
+                           standIn_->pitch / kBytesPerPixel,
+                           0,
+                           0,
+                           1,
+                           paletteIn(standIn_->format)};
   }
-  if (!standIn_) {
-    standIn_.reset(SDL_CreateRGBSurfaceWithFormat(0, kPictureWidth, kPictureHeight, 32, SDL_PIXELFORMAT_XRGB8888));
-    if (!standIn_) return std::nullopt;
-  }
-  p.target = PixelTarget{static_cast<std::uint32_t*>(standIn_->pixels),
-                         standIn_->pitch / kBytesPerPixel,
-                         0,
-                         0,
-                         1,
-                         paletteIn(standIn_->format)};
+  placement_ = p;
   return p;
 }
 
 void SdlWindow::drawAll() {
-  const std::optional<Placement> p = place();
+  placementDue_ = false;
+  const std::optional<Placement> p = place(true);
   if (!p) return;
-  shownPhase_ = visibleBlinkPhase(shown_, steadyNow());
+  shownPhase_ = visibleBlinkPhase(shown_, clock_.steadyNow());
   SDL_FillRect(p->surface, nullptr, SDL_MapRGB(p->surface->format, 0, 0, 0));
   renderScreen(shown_, font_, shownPhase_, p->target);
   if (!p->direct) {
@@ -230,10 +330,10 @@ void SdlWindow::drawAll() {
 }
 
 void SdlWindow::drawChanged(const ScreenImage& before, BlinkPhase phaseBefore) {
-  shownPhase_ = visibleBlinkPhase(shown_, steadyNow());
-  const auto changed = changedCells(before, phaseBefore, shown_, shownPhase_);
+  shownPhase_ = visibleBlinkPhase(shown_, clock_.steadyNow());
+  const CellChanges changed = cellsThatChange(before, phaseBefore, shown_, shownPhase_);
   if (std::none_of(changed.begin(), changed.end(), [](bool c) { return c; })) return;
-  const std::optional<Placement> p = place();
+  const std::optional<Placement> p = place(false);
   if (!p) return;
   if (!p->direct) {
     drawAll();
@@ -263,10 +363,20 @@ void SdlWindow::drawChanged(const ScreenImage& before, BlinkPhase phaseBefore) {
 
 void SdlWindow::close() {
   if (!window_) return;
-  SDL_StopTextInput();
   standIn_.reset();
+  placement_.reset();
+  if (!connected()) {
+    // The dead connection's window and display are left to the process's end.
+    static_cast<void>(window_.release());
+    video_->abandoned = true;
+    video_.reset();
+    return;
+  }
+  SDL_StopTextInput();
   window_.reset();
+  // The handlers for a lost connection stay until SDL has closed it.
   video_.reset();
+  x_.reset();
 }
 
 }  // namespace tallywick
