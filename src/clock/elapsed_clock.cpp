@@ -3,19 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "console/clock_ticks.hpp"
 #include "sheet/sheet_geometry.hpp"
 
 namespace tallywick {
-
-namespace {
-
-// A tick's time of day, computed as the Console computes it from the tick
-// count, so that the two agree to the last bit.
-double tickTimeOfDay(std::int64_t ticksSinceMidnight) {
-  return static_cast<double>(ticksSinceMidnight * kPitClocksPerTick) / static_cast<double>(kPitHz);
-}
-
-}  // namespace
 
 std::int16_t elapsedWholeSeconds(float startTime, float now) {
   // Both are below one day in single precision, so the difference is exact in
@@ -61,8 +52,7 @@ void showElapsedTime(DrillState& state, Console& console) {
   console.printNumber(state.elapsedSeconds);
   // One step with the print: nothing it shows changes before then, so the
   // wait that follows need not wake at every tick.
-  if (const auto change = whenShownSecondsChange(state.startTime, timeOfDay, state.elapsedSeconds))
-    console.wakeAt(*change);
+  console.wakeAt(whenShownSecondsChange(state.startTime, timeOfDay, state.elapsedSeconds).value_or(kWakeOnInputOnly));
 }
 
 }  // namespace tallywick

@@ -138,7 +138,12 @@ void Console::present() {
 
 bool Console::keyPending() {
   collectInput();
-  if (!keyboard_.keys.empty()) return true;
+  // A key to act on makes the caller's wake-up time stale: it is for this wait
+  // only, not for the next one.
+  if (!keyboard_.keys.empty()) {
+    wakeAt_.reset();
+    return true;
+  }
   idleUntilSomethingChanges();
   collectInput();
   return !keyboard_.keys.empty();

@@ -56,9 +56,11 @@ DrillPhase sheetDone(DrillState& state, Console& console) {
   for (;;) {
     stopPoint(console);
     showElapsedTime(state, console);
-    // The clock stands still while the command key is awaited.
+    // The clock stands still while the command key is awaited, so only
+    // input (an F1 press too) ends each wait.
     for (;;) {
       stopPoint(console);
+      console.wakeAt(kWakeOnInputOnly);
       const bool keyWaiting = console.keyPending();
       stopPoint(console);
       if (keyWaiting) break;

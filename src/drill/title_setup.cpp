@@ -50,8 +50,10 @@ void showTitleScreen(Console& console) {
     if (line.endsLine) console.newLine();
   }
   // The key is only looked at: it becomes the first key of the first answer.
-  while (!console.keyPending()) {
-  }
+  // Nothing here changes with time, so only input ends each wait.
+  do {
+    console.wakeAt(kWakeOnInputOnly);
+  } while (!console.keyPending());
 }
 
 void setUpDrill(DrillState& state, Console& console, std::function<void()> stopHandler, std::optional<double> seed) {

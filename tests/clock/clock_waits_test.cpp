@@ -42,21 +42,21 @@ struct Picture {
 
 using Script = std::function<void(TestMachine&)>;
 
-struct Run {
+struct DrillRun {
   std::vector<Picture> pictures;
   std::vector<Nanos> waits;
 };
 
-Run runSeed1(Nanos timeOfDayAtStart, const Script& script) {
+DrillRun runSeed1(Nanos timeOfDayAtStart, const Script& script) {
   TestMachine machine(timeOfDayAtStart);
   script(machine);
   testing::WatchedConsole watched(machine);
-  Run run;
+  DrillRun run;
   watched.watching.onPresent = [&run](Nanos at, const ScreenImage& image) {
     std::string field;
     for (int c = kClockField.column; c <= kScreenColumns; ++c)
       field += static_cast<char>(image.at(kClockField.row, c).glyph);
-    run.pictures.push_back({at, std::stoi(field)});
+    run.pictures.push_back({at, static_cast<int>(textValue(field))});
   };
   try {
     runDrill(watched.console, DrillOptions{1.0});
@@ -90,7 +90,7 @@ std::vector<Shown> changesDue(Nanos timeOfDayAtStart, Nanos from, Nanos to) {
 }
 
 // The changes of the clock field that a run presented from `from` to `to`.
-std::vector<Shown> changesShown(Nanos timeOfDayAtStart, const Run& run, Nanos from, Nanos to) {
+std::vector<Shown> changesShown(Nanos timeOfDayAtStart, const DrillRun& run, Nanos from, Nanos to) {
   VirtualClock clock(timeOfDayAtStart);
   std::vector<Shown> shown;
   int last = 0;
@@ -127,7 +127,7 @@ Script twoSheets(const std::vector<Nanos>& answersAt, Nanos secondSheetAnswerAt)
 
 void expectEveryChangeAtItsTick(Nanos timeOfDayAtStart, const std::vector<Nanos>& answersAt,
                                 Nanos secondSheetAnswerAt) {
-  const Run run = runSeed1(timeOfDayAtStart, twoSheets(answersAt, secondSheetAnswerAt));
+  const DrillRun run = runSeed1(timeOfDayAtStart, twoSheets(answersAt, secondSheetAnswerAt));
   const Nanos secondStart = answersAt.back() + 7s;
   for (const Sheet sheet : {Sheet{0s, answersAt.back()}, Sheet{secondStart, secondStart + 2 * secondSheetAnswerAt}}) {
     SCOPED_TRACE(::testing::Message() << "the sheet from " << sheet.startsAt.count() << " ns");
@@ -153,6 +153,64 @@ TEST(ClockWaits, EveryChangeOnTimeTo32767) {
   for (int k = 1; k < kProblemsPerSheet; ++k)
     answers.push_back(answers.back() + 2s);
   expectEveryChangeAtItsTick(8h, answers, 3s);
+}
+
+// F1 and Space typed together: the end of the sheet finds its command key
+// already there, and what it told the Console of its own wait must not hold
+// back the next sheet's clock.
+TEST(ClockWaits, NextSheetRunsAfterTypedAhead) {
+  const Nanos timeOfDayAtStart = 10h;
+  const DrillRun run = runSeed1(timeOfDayAtStart, [](TestMachine& machine) {
+    machine.at(0s).type("x");
+    machine.at(1s).pressF1().type(key_text::kSpace);
+    machine.at(10s).pressF1();
+    machine.at(11s).key(std::string(key_text::kEsc));
+  });
+  const std::vector<Shown> due = changesDue(timeOfDayAtStart, 1s, 10s);
+  ASSERT_FALSE(due.empty());
+  EXPECT_EQ(changesShown(timeOfDayAtStart, run, 1s, 10s), due);
+}
+
+// The waits that began within (from, to].
+long waitsWithin(const DrillRun& run, Nanos from, Nanos to) {
+  return std::count_if(run.waits.begin(), run.waits.end(), [&](Nanos at) { return at > from && at <= to; });
+}
+
+// While a problem waits the drill wakes once a shown second; once the clock
+// stands at 32767 it sleeps until a key comes.
+TEST(ClockWaits, OneWaitPerShownSecond) {
+  const Nanos timeOfDayAtStart = 8h;
+  std::vector<Nanos> answers{9h + 7min};
+  for (int k = 1; k < kProblemsPerSheet; ++k)
+    answers.push_back(answers.back() + 2s);
+  const DrillRun run = runSeed1(timeOfDayAtStart, twoSheets(answers, 3s));
+  const Nanos limitReached = 32767s;
+  const auto changes = static_cast<long>(changesShown(timeOfDayAtStart, run, 0s, limitReached).size());
+  EXPECT_EQ(changes, 32767);
+  const long waits = waitsWithin(run, 0s, limitReached);
+  EXPECT_GE(waits, changes - 1);
+  EXPECT_LE(waits, changes + 1);
+  EXPECT_LE(waitsWithin(run, limitReached + 1s, answers.front() - 1ms), 1);
+}
+
+// Where no clock runs the drill sleeps until a key: on the title, at the end
+// of a sheet, while a new largest sum is typed.
+TEST(ClockWaits, NoneWhereNoClockRuns) {
+  const DrillRun run = runSeed1(10h, [](TestMachine& machine) {
+    machine.at(30s).type("x");
+    machine.at(31s);
+    for (int k = 0; k < kProblemsPerSheet; ++k)
+      machine.type(testing::thenEnter("7"));
+    machine.at(60s).type(key_text::kSlash);
+    machine.at(90s).type(testing::thenEnter("12"));
+    machine.at(91s).pressF1();
+    machine.at(120s).key(std::string(key_text::kEsc));
+  });
+  EXPECT_LE(waitsWithin(run, 0s, 30s), 1) << "on the title";
+  // The twelve tunes have played out by 45 s.
+  EXPECT_LE(waitsWithin(run, 45s, 60s), 1) << "at the end of the sheet";
+  EXPECT_LE(waitsWithin(run, 60s, 90s), 1) << "typing the largest sum";
+  EXPECT_LE(waitsWithin(run, 91s, 120s), 1) << "at the end of the sheet, after F1";
 }
 
 }  // namespace

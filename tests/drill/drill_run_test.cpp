@@ -20,12 +20,13 @@ int runSeed1(TestMachine& machine) {
   return machine.run([](Console& console) { runDrill(console, DrillOptions{1.0}); });
 }
 
-// The right answer to problem k of `sums`, typed k seconds after `from`.
-void answerAllRight(TestMachine& machine, const testing::SheetSums& sums, std::chrono::nanoseconds from) {
-  for (int k = 1; k <= kProblemsPerSheet; ++k) {
-    machine.at(from + std::chrono::seconds(k))
-        .type(testing::thenEnter(std::to_string(sums[static_cast<std::size_t>(k - 1)])));
-  }
+// The title key at 0 s, then the right answer to problem k of seed 1's first
+// sheet typed k seconds on, so the sheet ends at 12 s with all twelve right.
+void firstSheetAllRight(TestMachine& machine) {
+  const testing::SheetSums sums = testing::sheetSumsOfSeed1(1)[0];
+  machine.at(0s).type("x");
+  for (int k = 1; k <= kProblemsPerSheet; ++k)
+    machine.at(std::chrono::seconds(k)).type(testing::thenEnter(std::to_string(sums[static_cast<std::size_t>(k - 1)])));
 }
 
 void expectEndedWithTheScreenKept(TestMachine& machine, int status) {
@@ -99,14 +100,18 @@ TEST(TitleKeys, SheetsFollowTheKeyMoment) {
 
 // ---------------------------------------------------------------- sheets and records
 
-TEST(DrillRun, AllRightSpaceThenF1) {
-  const auto sums = testing::sheetSumsOfSeed1(2);
-  TestMachine machine;
-  machine.at(0s).type("x");
-  answerAllRight(machine, sums[0], 0s);
+// The first sheet all right in 12 s, Space at 14 s, the next sheet's first
+// problem right at 15 s and F1 at 18 s, while problem 2 waits.
+void counted12sThenStoppedAt18s(TestMachine& machine) {
+  firstSheetAllRight(machine);
   machine.at(14s).type(key_text::kSpace);
-  machine.at(15s).type(testing::thenEnter(std::to_string(sums[1][0])));
+  machine.at(15s).type(testing::thenEnter(std::to_string(testing::sheetSumsOfSeed1(2)[1][0])));
   machine.at(18s).pressF1();
+}
+
+TEST(DrillRun, AllRightSpaceThenF1) {
+  TestMachine machine;
+  counted12sThenStoppedAt18s(machine);
   machine.at(20s).key(kEsc);
   expectEndedWithTheScreenKept(machine, runSeed1(machine));
   EXPECT_EQ(machine.row(25).substr(0, 41), "BEST SCORE WAS  12    BEST TIME WAS  12  ");
@@ -120,13 +125,8 @@ TEST(DrillRun, AllRightSpaceThenF1) {
 
 // A sheet stopped with F1 leaves the records alone.
 TEST(DrillRun, StoppedSheetLeavesRecords) {
-  const auto sums = testing::sheetSumsOfSeed1(2);
   TestMachine machine;
-  machine.at(0s).type("x");
-  answerAllRight(machine, sums[0], 0s);
-  machine.at(14s).type(key_text::kSpace);
-  machine.at(15s).type(testing::thenEnter(std::to_string(sums[1][0])));
-  machine.at(18s).pressF1();
+  counted12sThenStoppedAt18s(machine);
   machine.at(19s).type("a");
   machine.at(20s).type(key_text::kSpace);
   machine.at(22s).pressF1();
@@ -141,10 +141,8 @@ TEST(DrillRun, StoppedSheetLeavesRecords) {
 
 // F1 after the twelfth answer shows the clock again and the sheet no longer counts.
 TEST(DrillRun, F1AfterTheTwelfthAnswer) {
-  const auto sums = testing::sheetSumsOfSeed1(1);
-  auto finishedThenF1 = [&sums](TestMachine& machine) {
-    machine.at(0s).type("x");
-    answerAllRight(machine, sums[0], 0s);
+  auto finishedThenF1 = [](TestMachine& machine) {
+    firstSheetAllRight(machine);
     machine.at(40s).pressF1();
   };
   TestMachine stopped;
@@ -164,10 +162,8 @@ TEST(DrillRun, F1AfterTheTwelfthAnswer) {
 
 // A key at the end of a sheet shows the clock again, and Space records that time.
 TEST(DrillRun, KeyInSheetDoneShowsClock) {
-  const auto sums = testing::sheetSumsOfSeed1(1);
   TestMachine machine;
-  machine.at(0s).type("x");
-  answerAllRight(machine, sums[0], 0s);
+  firstSheetAllRight(machine);
   machine.at(60s).type("a");
   machine.at(61s).type(key_text::kSpace);
   machine.at(62s).pressF1();
@@ -179,10 +175,8 @@ TEST(DrillRun, KeyInSheetDoneShowsClock) {
 // Where the screen does not say what the keys do, at the end of a sheet, the
 // display's title does; the next sheet gives the program's own title back.
 TEST(DrillRun, TitleNamesTheKeysAtTheEnd) {
-  const auto sums = testing::sheetSumsOfSeed1(1);
   TestMachine machine;
-  machine.at(0s).type("x");
-  answerAllRight(machine, sums[0], 0s);
+  firstSheetAllRight(machine);
   machine.at(13s).type("a");
   machine.at(14s).type(key_text::kSpace);
   machine.at(16s).pressF1();
@@ -242,10 +236,8 @@ TEST(DrillRun, F1HalfwayThroughAnAnswer) {
 
 // "/" takes a new largest sum, and F1 while typing keeps the value and the prompt.
 TEST(DrillRun, SlashThenF1WhileTyping) {
-  const auto sums = testing::sheetSumsOfSeed1(1);
   TestMachine machine;
-  machine.at(0s).type("x");
-  answerAllRight(machine, sums[0], 0s);
+  firstSheetAllRight(machine);
   machine.at(14s).type(key_text::kSlash);
   machine.at(15s).type(testing::thenEnter("15"));
   machine.at(17s).pressF1();

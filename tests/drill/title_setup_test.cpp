@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/pc_keys.hpp"
+#include "drill/drill_fixture.hpp"
 #include "support/test_machine.hpp"
 
 namespace tallywick {
@@ -41,11 +42,30 @@ TEST(SetUpDrill, FillsTheStateAndDrawsTheGrid) {
     console.printText("Welcome");
     setUpDrill(state, console, [&handlerRan] { handlerRan = true; });
   });
-  const int tops[] = {4, 4, 4, 4, 11, 11, 11, 11, 18, 18, 18, 18};
-  const int lefts[] = {4, 22, 40, 58, 4, 22, 40, 58, 4, 22, 40, 58};
+  // Each cell is the interior of a box of the frame just drawn, 6 rows by 17
+  // columns between two walls and two rules, and the cells follow in reading
+  // order; twelve of them in the twelve boxes leave none out.
+  const ScreenImage& screen = machine.console().screen();
   for (int k = 1; k <= kProblemsPerSheet; ++k) {
-    EXPECT_EQ(state.cells.cellTop[k], tops[k - 1]) << k;
-    EXPECT_EQ(state.cells.cellLeft[k], lefts[k - 1]) << k;
+    SCOPED_TRACE(::testing::Message() << "cell " << k);
+    const int top = static_cast<int>(state.cells.cellTop[k]);
+    const int left = static_cast<int>(state.cells.cellLeft[k]);
+    ASSERT_EQ(top, state.cells.cellTop[k]);
+    ASSERT_EQ(left, state.cells.cellLeft[k]);
+    for (int r = top; r < top + 6; ++r) {
+      EXPECT_EQ(screen.at(r, left - 1).glyph, 186);
+      EXPECT_EQ(screen.at(r, left + 17).glyph, 186);
+      EXPECT_EQ(testing::glyphs(machine.console(), r, left, left + 16), std::string(17, ' '));
+    }
+    for (int c = left; c < left + 17; ++c) {
+      EXPECT_EQ(screen.at(top - 1, c).glyph, 205);
+      EXPECT_EQ(screen.at(top + 6, c).glyph, 205);
+    }
+    if (k > 1) {
+      const float previousTop = state.cells.cellTop[k - 1];
+      const float previousLeft = state.cells.cellLeft[k - 1];
+      EXPECT_TRUE(previousTop < top || (previousTop == top && previousLeft < left));
+    }
   }
   EXPECT_EQ(state.highlightTop, "\xDB" + std::string(15, '\xDF') + "\xDB");
   EXPECT_EQ(state.highlightBottom, "\xDB" + std::string(15, '\xDC') + "\xDB");

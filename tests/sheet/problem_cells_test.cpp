@@ -49,11 +49,18 @@ TEST_F(ProblemCellsTest, Seed1Golden) {
 TEST_F(ProblemCellsTest, AnswerPlacesAndCount) {
   layOutSheet(state, console);
   EXPECT_EQ(state.currentProblem, kSheetDoneIndex);
-  constexpr float kRows[] = {8, 8, 8, 8, 15, 15, 15, 15, 22, 22, 22, 22};
-  constexpr float kColumns[] = {11, 29, 47, 65, 11, 29, 47, 65, 11, 29, 47, 65};
+  // Every problem is 0 + 0: the answer's last character goes under the
+  // addends' last digits, on the row below the dash line, which is the
+  // box's fifth row, two above the rule under the box.
   for (int p = 1; p <= kProblemsPerSheet; ++p) {
-    EXPECT_EQ(state.sheet[p].answerRow, kRows[p - 1]) << "problem " << p;
-    EXPECT_EQ(state.sheet[p].answerColumn, kColumns[p - 1]) << "problem " << p;
+    SCOPED_TRACE(::testing::Message() << "problem " << p);
+    const int row = static_cast<int>(state.sheet[p].answerRow);
+    const int end = static_cast<int>(state.sheet[p].answerColumn) + 1;
+    ASSERT_EQ(row, state.sheet[p].answerRow);
+    EXPECT_EQ(glyphs(console, row - 3, end, end + 1), "0 ");
+    EXPECT_EQ(glyphs(console, row - 2, end, end + 1), "0 ");
+    EXPECT_EQ(glyphs(console, row - 1, end, end + 1), "- ");
+    EXPECT_EQ(console.screen().at(row + 2, end).glyph, 205);
   }
 }
 
