@@ -1,12 +1,17 @@
 // The built program's sound and SDL, as a user meets them: the title comes
 // before SDL is loaded; without the SDL module there is no window and the
-// drill runs silently; a sound device whose open never returns does not
-// hold the end.
+// drill runs silently; a sound device whose open never returns, or a sound
+// server that never answers, does not hold the end, in the terminal or the
+// window.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +19,7 @@
 
 #include "pty_terminal.hpp"
 #include "support/real_time.hpp"
+#include "x_session.hpp"
 
 namespace tallywick::e2e {
 namespace {
@@ -105,6 +111,50 @@ TEST(SoundProgram, HungDeviceDoesNotHoldTheEnd) {
   // from the answer), never for the device.
   const std::optional<int> status = terminal.waitForExit(std::chrono::milliseconds(3000));
   std::filesystem::remove_all(folder);
+  ASSERT_TRUE(status.has_value()) << "the program did not end";
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+}
+
+// A sound server that takes connections and never answers, for as long as it
+// lives.
+struct SilentSoundServer {
+  std::filesystem::path folder = scratchFolder("tallywick-silent");
+  std::filesystem::path path = folder / "native";
+  int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  SilentSoundServer() {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    if (bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(socket, 8) != 0)
+      throw std::runtime_error("cannot listen on " + path.string());
+  }
+  ~SilentSoundServer() {
+    close(socket);
+    std::filesystem::remove_all(folder);
+  }
+};
+
+TEST(SoundProgram, WindowEndsDespiteSilentServer) {
+  using tallywick::testing::runCommand;
+  if (!tallywick::testing::programInstalled("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  if (!tallywick::testing::programInstalled("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  const tallywick::testing::VirtualDisplay display(1024, 768);
+  const SilentSoundServer server;
+  // The tune after the first answer starts SDL's audio, which waits on the
+  // server for ever with SDL's start-up lock held; the window closes anyway.
+  const pid_t program = tallywick::testing::startProcess(
+      {TALLYWICK_PROGRAM, "--window", "--seed", "1"},
+      {display.environment(), "SDL_AUDIODRIVER=pulseaudio", "PULSE_SERVER=unix:" + server.path.string()});
+  const auto xdotool = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    return runCommand(args, {display.environment()}, std::chrono::milliseconds(10000)).has_value();
+  };
+  ASSERT_TRUE(xdotool({"search", "--sync", "--name", "Tallywick"}));
+  // Keys typed on the title wait in the queue, in order.
+  ASSERT_TRUE(xdotool({"key", "--delay", "100", "x", "4", "Return", "F1", "Escape"}));
+  const std::optional<int> status = tallywick::testing::waitForExit(program, std::chrono::milliseconds(3000));
+  if (!status) tallywick::testing::stopProcess(program);
   ASSERT_TRUE(status.has_value()) << "the program did not end";
   ASSERT_TRUE(WIFEXITED(*status));
   EXPECT_EQ(WEXITSTATUS(*status), 0);

@@ -117,8 +117,10 @@ SdlWindow::VideoSubsystem::VideoSubsystem() {
 
 SdlWindow::VideoSubsystem::~VideoSubsystem() {
   if (abandoned) return;
-  const std::lock_guard<std::mutex> lock(sdlInitLock());
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // A sound server that never answers keeps the sound's start of SDL, and
+  // this lock, for ever; the window still closes.
+  const std::unique_lock<std::mutex> lock = sdlInitLockWithin(std::chrono::milliseconds(200));
+  if (lock.owns_lock()) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 SdlWindow::SdlWindow(GlyphFont font) : font_(std::move(font)) {
