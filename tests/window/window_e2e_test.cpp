@@ -296,6 +296,11 @@ class WindowEndToEnd : public ::testing::Test {
   ::testing::AssertionResult startFocused() {
     if (::testing::AssertionResult started = startProgram(); !started) return started;
     if (!xdotool({"windowfocus", "--sync", windowId_})) return ::testing::AssertionFailure() << "no focus";
+    // The server draws the pointer into its framebuffer once a window shows
+    // it again (after the full screen hid it): it goes where no cell is.
+    if (!xdotool({"mousemove", std::to_string(kScreenWidth - 1), std::to_string(kScreenHeight - 1)})) {
+      return ::testing::AssertionFailure() << "the pointer does not move";
+    }
     return ::testing::AssertionSuccess();
   }
 
