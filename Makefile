@@ -1,48 +1,74 @@
 # The two commands of the README: `make run` and `make test`.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
-JOBS       ?= $(shell nproc)
-CMAKE_ARGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Settings for CMake (e.g. CMAKE_ARGS=-DCMAKE_BUILD_TYPE=Debug); the build
+# type is RelWithDebInfo when none is named.
+CMAKE_ARGS ?=
+WEB_BUILD  ?= build-web
+WEB_TREE   ?= build-web-tree
+WEB_PORT   ?= 8000
+export JOBS ?= $(shell nproc)
 
-.PHONY: all setup build run test test-sanitize bench soak fuzz package install clean
+.PHONY: all setup setup-test build build-tests run test test-sanitize bench soak fuzz package install clean web web-serve
 
 all: build
 
+# What building and running the drill needs; the tests' tools come with
+# setup-test.
 setup:
-	@scripts/setup
+	@scripts/setup run
 
+setup-test:
+	@scripts/setup test
+
+# The program alone. A build folder made here leaves the tests out, so their
+# tools need not be installed; one that `make test` made keeps them.
 build: setup
-	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
+	@scripts/build $(BUILD) --initial -DBUILD_TESTING=OFF $(CMAKE_ARGS) --target tallywick
+
+build-tests: setup-test
+	@scripts/build $(BUILD) -DBUILD_TESTING=ON $(CMAKE_ARGS)
 
 run: build
 	@$(BUILD)/src/tallywick $(ARGS)
 
-test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+test: build-tests
+	@scripts/test $(BUILD)
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
-test-sanitize: setup
-	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTALLYWICK_SANITIZE=ON -DTALLYWICK_BENCH=OFF >/dev/null
-	@cmake --build $(ASAN_BUILD) -j $(JOBS)
-	@cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+test-sanitize: setup-test
+	@scripts/build $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON -DTALLYWICK_SANITIZE=ON -DTALLYWICK_BENCH=OFF
+	@scripts/test $(ASAN_BUILD)
 
-bench: build
+bench: build-tests
 	@bench/run $(BUILD)
 
 # The long soak: thousands of sheets on the test machine, with peak memory.
-soak: build
+soak: build-tests
 	@cd $(BUILD) && TALLYWICK_SOAK_SHEETS=10000 ctest --output-on-failure -R soak -V
 
 # Each fuzz target for a bounded time (FUZZ_SECONDS, a minute by default).
-fuzz: setup
+fuzz: setup-test
 	@fuzz/run $(FUZZ_SECONDS)
 
-package: build
-	@cd $(BUILD) && cpack -G DEB
+# The Debian package, built by dpkg-buildpackage from a clean copy of the
+# tree; the .deb lands in $(BUILD)/.
+package: setup-test
+	@JOBS=$(JOBS) packaging/build-deb $(BUILD)
 
-install: build
-	@cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
+install: setup
+	@scripts/build $(BUILD) --initial -DBUILD_TESTING=OFF $(CMAKE_ARGS)
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
+
+# The web page's static files in $(WEB_BUILD), built with Debian's emscripten.
+web: setup-test
+	@emcmake cmake -S . -B $(WEB_TREE) -DTALLYWICK_WEB_OUTPUT=$(CURDIR)/$(WEB_BUILD) >/dev/null
+	@cmake --build $(WEB_TREE) -j $(JOBS)
+
+# Serves the page to this machine alone.
+web-serve: web
+	@echo "Tallywick's page: http://127.0.0.1:$(WEB_PORT)/  (Ctrl+C stops the server)"
+	@python3 -m http.server --bind 127.0.0.1 --directory $(WEB_BUILD) $(WEB_PORT)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD) $(WEB_TREE)

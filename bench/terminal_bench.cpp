@@ -1,58 +1,33 @@
-// Figures of the drill on a terminal, measured on the built program in a
-// pseudo-terminal of 80 x 25 read back through libvterm. Prints one line a
-// figure, with the budget it is held against; it fails nothing.
-#include <algorithm>
+// Figures of the drill in an 80 x 25 pseudo-terminal read back through
+// libvterm, each beside the same figure of bsdgames' `arithmetic`, measured
+// in the same run. It prints figures and fails nothing.
+//
+//   terminal_bench TALLYWICK [ARITHMETIC]
+//
+// BENCH_SECONDS sets each measuring window (30 s by default), BENCH_STARTS
+// the starts timed (20), BENCH_KEYS the keys timed (200).
+#include <unistd.h>
+
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "process_probe.hpp"
 #include "pty_terminal.hpp"
 
 namespace {
 
 using namespace tallywick::e2e;
+using namespace tallywick::bench;
 using Millis = std::chrono::duration<double, std::milli>;
 
-constexpr int kStarts = 20;
-constexpr int kKeys = 200;
-constexpr auto kWaitingTime = std::chrono::seconds(10);
-constexpr auto kQuietTime = std::chrono::seconds(1);
+const int kSeconds = fromEnvironment("BENCH_SECONDS", 30);
+const int kStarts = fromEnvironment("BENCH_STARTS", 20);
+const int kKeys = fromEnvironment("BENCH_KEYS", 200);
 
-ProgramStart drill(const std::string& program) {
-  ProgramStart start;
-  start.program = program;
-  start.arguments = {"--terminal", "--seed", "1"};
-  return start;
-}
-
-// Processor time the program has used, from the scheduler's own count.
-double cpuSeconds(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/schedstat");
-  double nanoseconds = 0;
-  file >> nanoseconds;
-  return nanoseconds / 1e9;
-}
-
-long statusKib(pid_t pid, const std::string& field) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(file, line)) {
-    if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
-  }
-  return -1;
-}
-
-double percentile(std::vector<double> values, double fraction) {
-  std::sort(values.begin(), values.end());
-  const auto at = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
-  return values[at];
-}
-
-void report(const char* figure, const std::string& measured, const char* budget) {
-  std::printf("%-44s %18s   budget %s\n", figure, measured.c_str(), budget);
-}
+// ------------------------------------------------------------ printing
 
 std::string format(const char* pattern, double value) {
   char text[64];
@@ -60,27 +35,91 @@ std::string format(const char* pattern, double value) {
   return text;
 }
 
-bool onTitle(PtyTerminal& terminal) {
-  return terminal.rowText(5).find("Welcome to the Tallywick") != std::string::npos;
+// One figure for each program; the ratio where the peer's is not zero.
+void row(const std::string& figure, std::optional<double> ours, std::optional<double> peer, const char* pattern,
+         const char* goal) {
+  const std::string shownOurs = ours ? format(pattern, *ours) : "-";
+  const std::string shownPeer = peer ? format(pattern, *peer) : "-";
+  const std::string ratio = ours && peer && *peer > 0 ? format("%.2f", *ours / *peer) : "-";
+  std::printf("%-46s %12s %12s %8s  %s\n", figure.c_str(), shownOurs.c_str(), shownPeer.c_str(), ratio.c_str(), goal);
 }
 
-void measureStart(const std::string& program) {
-  std::vector<double> starts;
+void threads(const Activity& activity) {
+  std::string line = "    by thread:";
+  for (const ThreadRate& thread : activity.byThread)
+    line += " " + thread.name + " " + format("%.2f", thread.wakeUpsPerSecond) + ",";
+  line.pop_back();
+  if (activity.threadsEnded > 0) line += format(" (%.0f ended, not counted)", activity.threadsEnded);
+  std::printf("%s\n", line.c_str());
+}
+
+// ------------------------------------------------------------ measuring
+
+// Reads the program's output for the window and returns what it did meanwhile.
+Activity watch(PtyTerminal& terminal, int seconds) {
+  const ProcessSample before = sampleProcess(terminal.pid());
+  terminal.pump(std::chrono::seconds(seconds));
+  return activityBetween(before, sampleProcess(terminal.pid()));
+}
+
+double residentMib(pid_t pid) {
+  return static_cast<double>(statusKib(pid, "VmRSS")) / 1024.0;
+}
+
+std::vector<double> startTimes(const ProgramStart& start, const std::function<bool(PtyTerminal&)>& complete) {
+  std::vector<double> times;
   for (int run = 0; run < kStarts; ++run) {
     const auto began = Clock::now();
-    PtyTerminal terminal(drill(program));
-    if (!terminal.waitUntilFirst([&] { return onTitle(terminal); })) continue;
-    starts.push_back(Millis(Clock::now() - began).count());
+    PtyTerminal terminal(start);
+    if (terminal.waitUntilFirst([&] { return complete(terminal); }))
+      times.push_back(Millis(Clock::now() - began).count());
   }
-  if (starts.empty()) {
-    report("start to title on screen", "never", "under 30 ms");
-    return;
-  }
-  report("start to title on screen (median of 20)", format("%.1f ms", percentile(starts, 0.5)), "under 30 ms");
-  report("start to title on screen (slowest of 20)", format("%.1f ms", percentile(starts, 1.0)), "under 30 ms");
+  return times;
 }
 
-// The text of the header's clock field, columns 54 to 60 of row 2.
+// Types a character and takes it back, `kKeys` times in all, timing each
+// until the screen shows it at (row, column).
+std::vector<double> echoTimes(PtyTerminal& terminal, int row, int column) {
+  std::vector<double> times;
+  for (int key = 0; key < kKeys; ++key) {
+    const bool digit = key % 2 == 0;
+    const auto sent = Clock::now();
+    terminal.send(digit ? "1" : "\x7f");
+    if (!terminal.waitUntilFirst([&] { return terminal.cell(row, column).text == (digit ? "1" : " "); })) break;
+    times.push_back(Millis(Clock::now() - sent).count());
+  }
+  return times;
+}
+
+// ------------------------------------------------------------ the drill
+
+struct DrillFigures {
+  std::vector<double> starts;
+  double resident = 0;
+  std::vector<double> echoes;
+  Activity title, waiting, sheetDone, sumInput;
+  std::vector<double> clockChangeBytes;
+};
+
+ProgramStart drill(const std::string& program, const std::string& audioDriver, const std::string& audioFile = "") {
+  ProgramStart start;
+  start.program = program;
+  start.arguments = {"--terminal", "--seed", "1"};
+  start.environment = {{"SDL_AUDIODRIVER", audioDriver}};
+  if (!audioFile.empty()) start.environment.emplace_back("SDL_DISKAUDIOFILE", audioFile);
+  return start;
+}
+
+bool titleComplete(PtyTerminal& terminal) {
+  return terminal.rowText(20).find("HIT ANY KEY TO CONTINUE") != std::string::npos;
+}
+
+// The first problem's box highlighted: the sheet is there and waits.
+bool sheetWaits(PtyTerminal& terminal) {
+  return terminal.cell(4, 4).text == "\u2588";
+}
+
+// The header's clock field, columns 54 to 60 of row 2.
 std::string clockField(PtyTerminal& terminal) {
   std::string text;
   for (int column = 54; column <= 60; ++column)
@@ -88,80 +127,162 @@ std::string clockField(PtyTerminal& terminal) {
   return text;
 }
 
-void measureRun(const std::string& program) {
-  PtyTerminal terminal(drill(program));
-  if (!terminal.waitUntil([&] { return onTitle(terminal); })) {
-    std::printf("the title never showed\n");
-    return;
-  }
-  terminal.pump(std::chrono::milliseconds(300));
-  const std::size_t titleBytes = terminal.bytesRead();
-  terminal.pump(kQuietTime);
-  report("bytes in 1 s with nothing changing (title)", std::to_string(terminal.bytesRead() - titleBytes), "0");
-
-  terminal.send("x");  // a key the first answer ignores
-  terminal.waitUntil([&] { return terminal.cell(4, 4).text == "\u2588"; });
-  terminal.pump(std::chrono::milliseconds(200));
-
-  // A problem waits with the clock running.
-  const double cpuBefore = cpuSeconds(terminal.pid());
-  const auto began = Clock::now();
-  std::size_t bytesBefore = terminal.bytesRead();
+// A problem waits: the window's activity, and the bytes each change of the
+// shown seconds cost.
+Activity watchWaitingProblem(PtyTerminal& terminal, std::vector<double>& changeBytes) {
+  const ProcessSample before = sampleProcess(terminal.pid());
+  std::size_t bytes = terminal.bytesRead();
   std::string shown = clockField(terminal);
-  std::vector<double> changeBytes;
-  while (Clock::now() - began < kWaitingTime) {
+  const auto until = Clock::now() + std::chrono::seconds(kSeconds);
+  while (Clock::now() < until) {
     terminal.pump(std::chrono::milliseconds(20));
     const std::string now = clockField(terminal);
     if (now != shown) {
       shown = now;
-      changeBytes.push_back(static_cast<double>(terminal.bytesRead() - bytesBefore));
-      bytesBefore = terminal.bytesRead();
+      changeBytes.push_back(static_cast<double>(terminal.bytesRead() - bytes));
+      bytes = terminal.bytesRead();
     }
   }
-  const double waited = std::chrono::duration<double>(Clock::now() - began).count();
-  const double cpu = cpuSeconds(terminal.pid()) - cpuBefore;
-  report("processor while a problem waits 10 s", format("%.3f %% of a core", 100.0 * cpu / waited), "under 0.5 %");
-  if (!changeBytes.empty()) {
-    report("bytes for one clock change (median)", format("%.0f", percentile(changeBytes, 0.5)), "under 40");
-    report("bytes for one clock change (largest)", format("%.0f", percentile(changeBytes, 1.0)), "under 40");
-  }
+  return activityBetween(before, sampleProcess(terminal.pid()));
+}
 
-  // Key to echo: a digit appears at the answer's place, Backspace takes it away.
-  std::vector<double> latencies;
-  for (int key = 0; key < kKeys; ++key) {
-    const bool digit = key % 2 == 0;
-    const auto sent = Clock::now();
-    terminal.send(digit ? "1" : "\x7f");
-    if (!terminal.waitUntilFirst([&] { return terminal.cell(8, 12).text == (digit ? "1" : " "); })) break;
-    latencies.push_back(Millis(Clock::now() - sent).count());
-  }
-  if (!latencies.empty()) {
-    report("key to echo (median of 200)", format("%.3f ms", percentile(latencies, 0.5)), "under 2 ms");
-    report("key to echo (99th percentile)", format("%.3f ms", percentile(latencies, 0.99)), "under 2 ms");
-  }
+// Title, a waiting problem, the end of a sheet and the "/" input, with no
+// sound device.
+bool measureDrill(const std::string& program, DrillFigures& figures) {
+  const ProgramStart start = drill(program, "none");
+  figures.starts = startTimes(start, titleComplete);
+  PtyTerminal terminal(start);
+  if (!terminal.waitUntil([&] { return titleComplete(terminal); })) return false;
+  terminal.pump(std::chrono::milliseconds(300));
+  figures.title = watch(terminal, kSeconds);
 
-  // The end of a sheet, stopped by F1: the clock is shown once and stays.
-  terminal.send("\x1bOP");
+  terminal.send("x");  // goes on to the sheet; the answer ignores it
+  if (!terminal.waitUntil([&] { return sheetWaits(terminal); })) return false;
+  terminal.pump(std::chrono::milliseconds(300));
+  figures.resident = residentMib(terminal.pid());
+  figures.echoes = echoTimes(terminal, 8, 12);
+
+  // A wrong answer (no sum is 99 while the largest is 10) plays its tune;
+  // the wait is measured once the last note has long gone.
+  terminal.send("99\r");
+  terminal.pump(std::chrono::seconds(3));
+  figures.waiting = watchWaitingProblem(terminal, figures.clockChangeBytes);
+
+  terminal.send("\x1bOP");  // F1: the end of the sheet
   terminal.pump(std::chrono::milliseconds(500));
-  const std::size_t doneBytes = terminal.bytesRead();
-  terminal.pump(kQuietTime);
-  report("bytes in 1 s with nothing changing (sheet done)", std::to_string(terminal.bytesRead() - doneBytes), "0");
+  figures.sheetDone = watch(terminal, kSeconds);
 
-  report("peak memory (VmHWM)", format("%.1f MiB", static_cast<double>(statusKib(terminal.pid(), "VmHWM")) / 1024.0),
-         "under 16 MiB");
-  terminal.send("\x1b");
+  terminal.send("/");
+  terminal.pump(std::chrono::milliseconds(500));
+  figures.sumInput = watch(terminal, kSeconds);
+
+  terminal.send("\x03");  // the break ends the "/" input at once
   terminal.waitForExit();
+  return true;
+}
+
+// A waiting problem with a sound device open: SDL's disk driver.
+std::optional<Activity> measureDrillWithDevice(const std::string& program) {
+  const std::string audio = "/tmp/tallywick-bench-audio-" + std::to_string(::getpid()) + ".raw";
+  std::optional<Activity> waiting;
+  {
+    PtyTerminal terminal(drill(program, "disk", audio));
+    if (terminal.waitUntil([&] { return titleComplete(terminal); })) {
+      terminal.send("x");
+      if (terminal.waitUntil([&] { return sheetWaits(terminal); })) {
+        terminal.send("99\r");
+        terminal.pump(std::chrono::seconds(3));
+        std::vector<double> unused;
+        waiting = watchWaitingProblem(terminal, unused);
+      }
+      terminal.send("\x1bOP\x1b");
+      terminal.waitForExit();
+    }
+  }
+  std::filesystem::remove(audio);
+  return waiting;
+}
+
+// ------------------------------------------------------------ the peer
+
+struct PeerFigures {
+  std::vector<double> starts;
+  double resident = 0;
+  std::vector<double> echoes;
+  Activity waiting;
+};
+
+bool problemShown(PtyTerminal& terminal) {
+  return terminal.rowText(1).find(" = ") != std::string::npos;
+}
+
+bool measurePeer(const std::string& program, PeerFigures& figures) {
+  ProgramStart start;
+  start.program = program;
+  start.arguments = {"-o", "+"};
+  figures.starts = startTimes(start, problemShown);
+  PtyTerminal terminal(start);
+  if (!terminal.waitUntil([&] { return problemShown(terminal); })) return false;
+  terminal.pump(std::chrono::milliseconds(300));
+  figures.resident = residentMib(terminal.pid());
+  // The answer is typed three places after the "=".
+  const int column = static_cast<int>(terminal.rowText(1).find('=')) + 5;
+  figures.echoes = echoTimes(terminal, 1, column);
+  figures.waiting = watch(terminal, kSeconds);
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: terminal_bench PATH_TO_TALLYWICK\n");
+  if (argc < 2 || argc > 3) {
+    std::fprintf(stderr, "usage: terminal_bench TALLYWICK [ARITHMETIC]\n");
     return 2;
   }
-  std::printf("Terminal figures for %s (80 x 25 pseudo-terminal, TERM=xterm-256color)\n", argv[1]);
-  measureStart(argv[1]);
-  measureRun(argv[1]);
+  const std::string peerProgram = argc == 3 ? argv[2] : "/usr/games/arithmetic";
+  std::printf("Terminal figures: %s --seed 1 beside %s -o +, in an 80 x 25 pseudo-terminal (TERM=xterm-256color);\n",
+              argv[1], peerProgram.c_str());
+  std::printf("windows of %d s (BENCH_SECONDS), medians of %d starts (BENCH_STARTS) and %d keys (BENCH_KEYS).\n",
+              kSeconds, kStarts, kKeys);
+
+  DrillFigures ours;
+  if (!measureDrill(argv[1], ours)) {
+    std::printf("the drill's title or sheet never showed\n");
+    return 0;
+  }
+  const std::optional<Activity> withDevice = measureDrillWithDevice(argv[1]);
+  PeerFigures peer;
+  const bool peerRan = ::access(peerProgram.c_str(), X_OK) == 0 && measurePeer(peerProgram, peer);
+  auto peerValue = [&](double value) { return peerRan ? std::optional<double>(value) : std::nullopt; };
+
+  std::printf("\n%-46s %12s %12s %8s  %s\n", "figure", "tallywick", "arithmetic", "ratio", "goal");
+  // The peer waits in one read of its terminal whatever the phase: its one
+  // waiting figure stands beside each of ours.
+  const auto wakeRow = [&](const char* figure, const Activity& activity, const char* goal) {
+    row(figure, activity.wakeUpsPerSecond, peerValue(peer.waiting.wakeUpsPerSecond), "%.2f", goal);
+    threads(activity);
+  };
+  wakeRow("wake-ups a second, a problem waits, no device", ours.waiting, "at most 1.05");
+  if (withDevice) wakeRow("  the same, sound device open (SDL disk)", *withDevice, "at most 1.05");
+  wakeRow("wake-ups a second, end of a sheet", ours.sheetDone, "under 0.05");
+  wakeRow("wake-ups a second, title", ours.title, "under 0.05");
+  wakeRow("wake-ups a second, \"/\" input", ours.sumInput, "under 0.05");
+  row("processor, a problem waits, no device (%)", 100 * ours.waiting.processorShare,
+      peerValue(100 * peer.waiting.processorShare), "%.4f", "under 0.02 %");
+  if (withDevice)
+    row("  the same, sound device open (%)", 100 * withDevice->processorShare,
+        peerValue(100 * peer.waiting.processorShare), "%.4f", "under 0.02 %");
+  row("processor, end of a sheet (%)", 100 * ours.sheetDone.processorShare,
+      peerValue(100 * peer.waiting.processorShare), "%.4f", "");
+  row(format("start to complete title, median of %.0f (ms)", kStarts), percentile(ours.starts, 0.5),
+      peerValue(percentile(peer.starts, 0.5)), "%.2f", "under 4 ms, at most 3 x arithmetic");
+  row(format("key to echo, median of %.0f (ms)", kKeys), percentile(ours.echoes, 0.5),
+      peerValue(percentile(peer.echoes, 0.5)), "%.3f", "under 0.1 ms");
+  row(format("key to echo, 99th percentile of %.0f (ms)", kKeys), percentile(ours.echoes, 0.99),
+      peerValue(percentile(peer.echoes, 0.99)), "%.3f", "");
+  row("resident memory before the first tune (MiB)", ours.resident, peerValue(peer.resident), "%.1f", "under 4 MB");
+  if (!ours.clockChangeBytes.empty())
+    row("bytes for one change of the clock (median)", percentile(ours.clockChangeBytes, 0.5), std::nullopt, "%.0f",
+        "under 40");
   return 0;
 }

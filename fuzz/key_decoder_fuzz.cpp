@@ -44,9 +44,6 @@ void check(const std::vector<KeyEvent>& events) {
   }
 }
 
-// Past this many bytes a wait is no longer a key sequence in the making.
-constexpr std::size_t kMostBytesWaiting = 64;
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -69,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     events.clear();
     tallywick::feedKeyBytes(decoder, std::string_view(reinterpret_cast<const char*>(data + at), length), now, events);
     check(events);
-    if (decoder.pending.size() > kMostBytesWaiting) std::abort();
+    if (decoder.pending.size() > tallywick::kMostPendingKeyBytes) std::abort();
     const std::optional<tallywick::Nanos> deadline = tallywick::keyDeadline(decoder);
     if (deadline.has_value() == decoder.pending.empty()) std::abort();
     at += length;

@@ -25,6 +25,7 @@
 #include "console/music.hpp"
 #include "console/player/tone_renderer.hpp"
 #include "console/sound/device_sound.hpp"
+#include "console/sound/sdl_audio_device.hpp"
 #include "console/sound/sound_output.hpp"
 #include "support/tone_measure.hpp"
 
@@ -106,15 +107,15 @@ std::vector<float> recordThroughDiskDriver(const std::vector<Note>& notes, std::
   setenv("SDL_DISKAUDIODELAY", "1", 1);
   {
     StillClock clock;
-    DeviceSound sound(clock);
+    DeviceSound sound(clock, openSdlAudioDevice);
+    for (const Note& n : notes)
+      sound.enqueue(n);
     if (!waitUntil([&] { return sound.deviceState() != DeviceSound::DeviceState::Opening; }) ||
         sound.deviceState() != DeviceSound::DeviceState::Open) {
       std::printf("\nthe disk driver did not open\n");
       return {};
     }
     rate = sound.deviceSampleRateHz();
-    for (const Note& n : notes)
-      sound.enqueue(n);
     waitUntil([&] { return sound.notesRenderedByDevice() == notes.size(); });
   }
   unsetenv("SDL_AUDIODRIVER");
@@ -177,7 +178,8 @@ void openingTimes(const char* name, const char* driver) {
   std::unique_ptr<SoundOutput> output = openSoundOutput(clock);
   const auto returned = SteadyClock::now();
   output.reset();
-  auto device = std::make_unique<DeviceSound>(clock);
+  auto device = std::make_unique<DeviceSound>(clock, openSdlAudioDevice);
+  device->enqueue(Note{1355, 136, 19});
   const auto created = SteadyClock::now();
   waitUntil([&] { return device->deviceState() != DeviceSound::DeviceState::Opening; });
   const auto settled = SteadyClock::now();

@@ -1,10 +1,21 @@
 #include "clock/elapsed_clock.hpp"
 
 #include <algorithm>
+#include <cmath>
 
-#include "sheet/grid_frame.hpp"
+#include "sheet/sheet_geometry.hpp"
 
 namespace tallywick {
+
+namespace {
+
+// A tick's time of day, computed as the Console computes it from the tick
+// count, so that the two agree to the last bit.
+double tickTimeOfDay(std::int64_t ticksSinceMidnight) {
+  return static_cast<double>(ticksSinceMidnight * kPitClocksPerTick) / static_cast<double>(kPitHz);
+}
+
+}  // namespace
 
 std::int16_t elapsedWholeSeconds(float startTime, float now) {
   // Both are below one day in single precision, so the difference is exact in
@@ -15,6 +26,22 @@ std::int16_t elapsedWholeSeconds(float startTime, float now) {
   return static_cast<std::int16_t>(whole);
 }
 
+std::optional<double> whenShownSecondsChange(float startTime, double timeOfDay, std::int16_t shown) {
+  if (shown == kLongestShownSeconds) return std::nullopt;
+  const auto tick = static_cast<std::int64_t>(
+      std::llround(timeOfDay * static_cast<double>(kPitHz) / static_cast<double>(kPitClocksPerTick)));
+  // The shown seconds only grow, by one within twenty ticks, so the walk is
+  // short; trying each tick as showElapsedTime would read it keeps the float
+  // rounding of the reading, the ties and midnight exactly as they are shown.
+  for (std::int64_t next = tick + 1; next <= tick + kTicksPerDay; ++next) {
+    const std::int64_t ofDay = next % kTicksPerDay;
+    if (elapsedWholeSeconds(startTime, static_cast<float>(tickTimeOfDay(ofDay))) != shown) {
+      return next < kTicksPerDay ? tickTimeOfDay(next) : kSecondsPerDay + tickTimeOfDay(ofDay);
+    }
+  }
+  return std::nullopt;
+}
+
 void startClock(DrillState& state, Console& console) {
   stopPoint(console);
   state.startTime = static_cast<float>(console.timeOfDay());
@@ -22,7 +49,8 @@ void startClock(DrillState& state, Console& console) {
 
 void showElapsedTime(DrillState& state, Console& console) {
   stopPoint(console);
-  const auto now = static_cast<float>(console.timeOfDay());
+  const double timeOfDay = console.timeOfDay();
+  const auto now = static_cast<float>(timeOfDay);
   stopPoint(console);
   console.locate(kClockField.row, kClockField.column);
   stopPoint(console);
@@ -31,6 +59,10 @@ void showElapsedTime(DrillState& state, Console& console) {
   if (state.elapsedSeconds != kLongestShownSeconds) state.elapsedSeconds = elapsedWholeSeconds(state.startTime, now);
   stopPoint(console);
   console.printNumber(state.elapsedSeconds);
+  // One step with the print: nothing it shows changes before then, so the
+  // wait that follows need not wake at every tick.
+  if (const auto change = whenShownSecondsChange(state.startTime, timeOfDay, state.elapsedSeconds))
+    console.wakeAt(*change);
 }
 
 }  // namespace tallywick

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "console/console.hpp"
 #include "drill/drill_state.hpp"
@@ -17,7 +18,16 @@ inline constexpr std::int16_t kLongestShownSeconds = 32767;
 // A reading earlier than the start lies in the next day.
 std::int16_t elapsedWholeSeconds(float startTime, float now);
 
+// The time of day (as Console::timeOfDay counts it, past kSecondsPerDay for
+// the next day) of the first clock tick after the one that read `timeOfDay`
+// at which the clock would show other seconds than `shown`; nothing once the
+// clock stands at its limit for good.
+std::optional<double> whenShownSecondsChange(float startTime, double timeOfDay, std::int16_t shown);
+
 void startClock(DrillState& state, Console& console);
+
+// Shows the seconds so far, and lets the Console's next wait sleep until they
+// would change.
 void showElapsedTime(DrillState& state, Console& console);
 
 }  // namespace tallywick

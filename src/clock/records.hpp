@@ -10,7 +10,6 @@
 namespace tallywick {
 
 inline constexpr std::string_view kMaxSumPrompt = "ENTER NEW HIGH VALUE--";
-inline constexpr int kLineCapacity = 255;
 
 // The largest sums whose problems still fit their boxes: a sum needs at most
 // seven digits, and a negative setting allows sums down to twice its value.
@@ -22,11 +21,6 @@ void updateRecords(DrillState& state, Console& console);
 
 // Asks on row 25 for a new largest sum and stores it in `maxSum`.
 void askMaxSum(DrillState& state, Console& console);
-
-// Prints `prompt`, lets the user type one line on the rest of the row, and
-// returns the number the line begins with. It never scrolls: it takes only
-// as many characters as fit before the last column.
-double readNumberLine(Console& console, std::string_view prompt);
 
 // A typed value as `maxSum` keeps it: inside the range exactly as typed
 // (rounded to single precision), outside it the nearest end.

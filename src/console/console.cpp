@@ -1,102 +1,70 @@
 #include "console/console.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <utility>
+
+#include "console/clock_ticks.hpp"
 
 namespace tallywick {
 
 namespace {
 
-constexpr std::uint8_t kBlinkBit = 0x80;
-constexpr int kMaxForeground = 31;
-constexpr int kMaxBackground = 15;
-constexpr int kTabWidth = 8;
-constexpr std::size_t kKeyQueueCapacity = 1024;
-// waitKey and the end's wait for the tunes need no clock; they still wake now
-// and then so that a front end that lost a wake-up cannot hang them.
+// The waits for the tunes to make room or to end still wake now and then, so
+// that a sound output that misjudged its next change cannot hang them.
 constexpr Nanos kLongestWait = std::chrono::seconds(1);
-
-// Control codes a text may carry. The drill prints none of them; they act as
-// on the PC's text screen so that a stray one cannot leave a glyph behind.
-enum ControlCode : std::uint8_t {
-  kBell = 7,       // no glyph, no move: the speaker belongs to the tunes
-  kTab = 9,        // spaces up to the next tab stop (columns 9, 17, ...)
-  kLineFeed = 10,  // as newLine
-  kHome = 11,      // row 1, column 1
-  kFormFeed = 12,  // as clearScreen
-  kReturn = 13,    // as newLine
-  kCursorRight = 28,
-  kCursorLeft = 29,
-  kCursorUp = 30,
-  kCursorDown = 31,  // cursor moves stop at the screen's edges
-};
-
-bool isControl(std::uint8_t code) {
-  return code == kBell || (code >= kTab && code <= kReturn) || code >= kCursorRight;
-}
+constexpr double kSecondsPerDay = 86400;
 
 Nanos boundedWait(Nanos wait) {
   return std::clamp(wait, Nanos{0}, kLongestWait);
 }
 
+// The first tick whose time of day, exactly as timeOfDay() gives it and
+// counted on from `dayStart` (0, or 86400 past midnight), is at or after
+// `seconds`: a rounding of the caller's cannot make the wake-up a tick late.
+std::int64_t firstTickAtOrAfter(double seconds, double dayStart) {
+  auto tick = static_cast<std::int64_t>((seconds - dayStart) * static_cast<double>(kPitHz) / kPitClocksPerTick);
+  while (tick > 0 && dayStart + tickTimeOfDay(tick - 1) >= seconds)
+    --tick;
+  while (dayStart + tickTimeOfDay(tick) < seconds)
+    ++tick;
+  return tick;
+}
+
+// Ticks from tick `now` until the time of day reaches `timeOfDay`; 0 or less
+// when it has. The time of day forgets whole days, so of the readings a day
+// apart the nearest is meant: past 86400 is soon after midnight.
+std::int64_t ticksUntil(double timeOfDay, std::int64_t now) {
+  const double dayStart = std::floor(timeOfDay / kSecondsPerDay) * kSecondsPerDay;
+  std::int64_t ahead = (firstTickAtOrAfter(timeOfDay, dayStart) - now) % kTicksPerDay;
+  if (ahead > kTicksPerDay / 2) ahead -= kTicksPerDay;
+  if (ahead < -kTicksPerDay / 2) ahead += kTicksPerDay;
+  return ahead;
+}
+
 }  // namespace
 
 Console::Console(FrontEnd& frontEnd, TimeSource& time, SoundOutput& sound)
-    : frontEnd_(frontEnd), time_(time), sound_(sound) {
-  image_.cells.fill(Cell{' ', attribute_});
-}
+    : frontEnd_(frontEnd), time_(time), sound_(sound) {}
 
 // ---------------------------------------------------------------- screen
 
-void Console::clearScreen() {
-  image_.cells.fill(Cell{' ', attribute_});
-  position_ = Position{1, 1};
-  imageChanged_ = true;
-}
-
 void Console::setColour(std::optional<int> foreground, std::optional<int> background) {
-  if ((foreground && (*foreground < 0 || *foreground > kMaxForeground)) ||
-      (background && (*background < 0 || *background > kMaxBackground))) {
-    fatalError(kErrorIllegalArgument, FaultSite::SetColour);
-  }
-  if (foreground) {
-    const int blink = *foreground >= 16 ? kBlinkBit : 0;
-    attribute_ = static_cast<std::uint8_t>((attribute_ & 0x70) | blink | (*foreground & 0x0F));
-  }
-  if (background) attribute_ = static_cast<std::uint8_t>((attribute_ & 0x8F) | ((*background & 0x07) << 4));
+  if (!applyColour(screen_, foreground, background)) fatalError(kErrorIllegalArgument, FaultSite::SetColour);
 }
 
 void Console::locate(int row, int column) {
-  if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) {
-    fatalError(kErrorIllegalArgument, FaultSite::Locate);
-  }
-  position_ = Position{row, column};
+  if (!moveTo(screen_, row, column)) fatalError(kErrorIllegalArgument, FaultSite::Locate);
 }
 
 void Console::printText(std::string_view text) {
   handleBreakIfRequested();
-  if (position_.column - 1 + static_cast<int>(text.size()) > kScreenColumns) newLine();
-  for (const char c : text) {
-    const auto code = static_cast<std::uint8_t>(c);
-    if (isControl(code)) {
-      applyControl(code);
-    } else {
-      putGlyph(code);
-    }
-  }
+  writeText(screen_, text);
 }
 
 void Console::printNumber(double value) {
   printText(numberText(value) + ' ');
-}
-
-void Console::newLine() {
-  if (position_.row < kScreenRows - 1) {
-    position_ = Position{position_.row + 1, 1};
-    return;
-  }
-  scrollRowsUp();
-  position_ = Position{kScreenRows - 1, 1};
 }
 
 std::string Console::charText(int code) {
@@ -105,110 +73,30 @@ std::string Console::charText(int code) {
 }
 
 bool Console::setCursorVisible(bool visible) {
-  const bool was = image_.cursorVisible;
-  image_.cursorVisible = visible;
-  return was;
-}
-
-// Row 25 stays: only rows 1 to 24 take part in a scroll.
-void Console::scrollRowsUp() {
-  auto rowStart = [this](int row) { return image_.cells.begin() + (row - 1) * kScreenColumns; };
-  std::copy(rowStart(2), rowStart(kScreenRows), rowStart(1));
-  std::fill(rowStart(kScreenRows - 1), rowStart(kScreenRows), Cell{' ', attribute_});
-  imageChanged_ = true;
-}
-
-void Console::putGlyph(std::uint8_t glyph) {
-  // The clock field is rewritten on every pass of a wait with the same
-  // digits; only a real change is worth presenting.
-  Cell& cell = image_.at(position_.row, position_.column);
-  const Cell written{glyph, attribute_};
-  if (cell != written) {
-    cell = written;
-    imageChanged_ = true;
-  }
-  if (position_.column == kScreenColumns) {
-    newLine();
-  } else {
-    ++position_.column;
-  }
-}
-
-void Console::applyControl(std::uint8_t code) {
-  switch (code) {
-    case kBell:
-      break;
-    case kTab:
-      do
-        putGlyph(' ');
-      while (position_.column != 1 && (position_.column - 1) % kTabWidth != 0);
-      break;
-    case kLineFeed:
-    case kReturn:
-      newLine();
-      break;
-    case kHome:
-      position_ = Position{1, 1};
-      break;
-    case kFormFeed:
-      clearScreen();
-      break;
-    case kCursorRight:
-      position_.column = std::min(position_.column + 1, kScreenColumns);
-      break;
-    case kCursorLeft:
-      position_.column = std::max(position_.column - 1, 1);
-      break;
-    case kCursorUp:
-      position_.row = std::max(position_.row - 1, 1);
-      break;
-    case kCursorDown:
-      position_.row = std::min(position_.row + 1, kScreenRows);
-      break;
-    default:
-      putGlyph(code);
-      break;
-  }
+  return std::exchange(screen_.image.cursorVisible, visible);
 }
 
 // ---------------------------------------------------------------- keyboard
 
-void Console::deliver(const InputEvent& event) {
-  switch (event.kind) {
-    case InputKind::Key:
-      if (!event.text.empty()) queueKey(event.text);
-      break;
-    case InputKind::F1Press:
-      if (trapState_ == TrapState::Disarmed) {
-        queueKey(std::string("\0;", 2));
-      } else {
-        trapPending_ = true;
-      }
-      break;
-    case InputKind::Break:
-      breakRequested_ = true;
-      break;
-    case InputKind::Closed:
-      displayClosed_ = true;
-      break;
-  }
-}
-
-// Like the PC's keyboard buffer the queue is bounded, so a paste or a held key
-// while the drill is busy cannot pile up without end: keys past it are dropped.
-void Console::queueKey(std::string key) {
-  if (keys_.size() < kKeyQueueCapacity) keys_.push_back(std::move(key));
-}
-
 void Console::collectInput() {
   frontEnd_.pollInput(*this);
-  if (displayClosed_) endProgram(kExitNormal);
+  if (keyboard_.displayClosed) endProgram(kExitNormal);
 }
 
-// Blocks only when the caller has already seen the current clock tick: the
-// time of day cannot change before the next one, so polling in between would
-// only burn the processor. Input and signals end the block at once.
+// With a wake-up time from the caller, sleeps until the tick that reaches it:
+// nothing shown changes before then. Without one, blocks only when the caller
+// has already seen the current clock tick: the time of day cannot change
+// before the next one, so polling in between would only burn the processor.
+// Input and signals end the block at once.
 void Console::idleUntilSomethingChanges() {
+  if (const std::optional<double> wakeAt = std::exchange(wakeAt_, std::nullopt)) {
+    present();
+    if (const std::optional<Nanos> wait = untilTimeOfDay(*wakeAt)) {
+      frontEnd_.waitForInput(std::min(*wait, sound_.untilNextChange()));
+      lastIdleTick_ = time_.ticksSinceMidnight();
+      return;
+    }
+  }
   if (time_.ticksSinceMidnight() != lastIdleTick_) {
     lastIdleTick_ = time_.ticksSinceMidnight();
     return;
@@ -219,52 +107,68 @@ void Console::idleUntilSomethingChanges() {
   lastIdleTick_ = time_.ticksSinceMidnight();
 }
 
+// How long until the tick that reaches `timeOfDay`; nothing when that tick
+// has come, so the caller falls back to waking at every tick.
+std::optional<Nanos> Console::untilTimeOfDay(double timeOfDay) {
+  if (timeOfDay == kWakeOnInputOnly) return kNoDeadline;
+  if (!std::isfinite(timeOfDay)) return std::nullopt;
+  // The tick and the time to the next one must be read within one tick.
+  std::int64_t now = 0;
+  Nanos untilNext{0};
+  do {
+    now = time_.ticksSinceMidnight();
+    untilNext = time_.untilNextTick();
+  } while (time_.ticksSinceMidnight() != now);
+  const std::int64_t ahead = ticksUntil(timeOfDay, now);
+  if (ahead <= 0) return std::nullopt;
+  return untilNext + (tickStartOnward(now + ahead) - tickStartOnward(now + 1));
+}
+
 void Console::present() {
-  const bool cursorMoved =
-      image_.cursorVisible && (image_.cursorRow != position_.row || image_.cursorColumn != position_.column);
-  if (!imageChanged_ && !cursorMoved && image_.cursorVisible == presentedCursorVisible_) return;
-  image_.cursorRow = position_.row;
-  image_.cursorColumn = position_.column;
-  frontEnd_.present(image_);
-  imageChanged_ = false;
-  presentedCursorVisible_ = image_.cursorVisible;
+  ScreenImage& image = screen_.image;
+  const Position at = screen_.position;
+  const bool cursorMoved = image.cursorVisible && (image.cursorRow != at.row || image.cursorColumn != at.column);
+  if (!screen_.changed && !cursorMoved && image.cursorVisible == presentedCursorVisible_) return;
+  image.cursorRow = at.row;
+  image.cursorColumn = at.column;
+  frontEnd_.present(image);
+  screen_.changed = false;
+  presentedCursorVisible_ = image.cursorVisible;
 }
 
 bool Console::keyPending() {
   collectInput();
-  if (!keys_.empty()) return true;
+  if (!keyboard_.keys.empty()) return true;
   idleUntilSomethingChanges();
   collectInput();
-  return !keys_.empty();
+  return !keyboard_.keys.empty();
 }
 
 std::string Console::readKey() {
   collectInput();
-  if (keys_.empty()) return "";
+  if (keyboard_.keys.empty()) return "";
   handleBreakIfRequested();
   present();
-  std::string key = std::move(keys_.front());
-  keys_.pop_front();
-  return key;
+  return *takeKey(keyboard_);
 }
 
+// No clock is shown while a key is awaited here: only input, and a note
+// that is due, end the sleep.
 std::string Console::waitKey() {
+  wakeAt_.reset();
   for (;;) {
     collectInput();
     handleBreakIfRequested();
     present();
-    if (!keys_.empty()) break;
-    frontEnd_.waitForInput(kLongestWait);
+    if (std::optional<std::string> key = takeKey(keyboard_)) return *std::move(key);
+    frontEnd_.waitForInput(sound_.untilNextChange());
   }
-  std::string key = std::move(keys_.front());
-  keys_.pop_front();
-  return key;
 }
 
 void Console::handleBreakIfRequested() {
-  if (!breakRequested_) return;
-  breakRequested_ = false;
-  keys_.clear();
+  if (!takeBreakRequest(keyboard_)) return;
+  // Ctrl+Break is the end that does not wait for the tunes.
+  sound_.silence();
   endProgram(kExitNormal);
 }
 
@@ -278,65 +182,69 @@ void Console::setKeyTrap(std::function<void()> handler) {
 // that each counts by the trap's state at the time it was made.
 void Console::armKeyTrap() {
   collectInput();
-  trapState_ = TrapState::Armed;
+  armTrap(keyboard_);
 }
 
 void Console::disarmKeyTrap() {
   collectInput();
-  trapState_ = TrapState::Disarmed;
-  trapPending_ = false;
+  disarmTrap(keyboard_);
 }
 
 void Console::runKeyTrap() {
-  if (trapState_ != TrapState::Armed || !trapHandler_) return;
-  trapPending_ = false;
-  trapState_ = TrapState::Active;
+  if (!trapHandler_ || !beginTrapDelivery(keyboard_)) return;
   // The trap is armed again however the handler leaves: returning, or
   // abandoning the interrupted work by throwing.
   struct Rearm {
-    TrapState& state;
-    ~Rearm() {
-      if (state == TrapState::Active) state = TrapState::Armed;
-    }
-  } rearm{trapState_};
+    Keyboard& keyboard;
+    ~Rearm() { endTrapDelivery(keyboard); }
+  } rearm{keyboard_};
   trapHandler_();
 }
 
 // ---------------------------------------------------------------- ending
 
 void Console::fatalError(int code, FaultSite site) {
-  attribute_ = 0x07;
-  newLine();
+  screen_.attribute = 0x07;
+  advanceLine(screen_);
   // Written glyph by glyph: the error line takes no fit test and no break.
   const std::string line = "Error" + numberText(code) + " " + " at pgm-ctr:" + numberText(static_cast<int>(site)) + " ";
   for (const char c : line)
-    putGlyph(static_cast<std::uint8_t>(c));
-  endProgram(code);
+    writeGlyph(screen_, static_cast<std::uint8_t>(c));
+  try {
+    endProgram(code);
+  } catch (ProgramEnd& end) {
+    end.errorLine = line;
+    throw;
+  }
 }
 
 void Console::endProgram(int exitStatus) {
   // Input that still arrives is taken in and dropped, so a front end cannot
-  // keep waking the wait for the last tune.
+  // keep waking the wait for the last tune; only the break is heard: it cuts
+  // the tunes short.
   struct Discard final : InputSink {
-    void deliver(const InputEvent&) override {}
+    bool breakRequested = false;
+    void deliver(const InputEvent& event) override { breakRequested |= event.kind == InputKind::Break; }
   } discard;
   while (sound_.busy()) {
     present();
     frontEnd_.pollInput(discard);
+    if (discard.breakRequested) {
+      sound_.silence();
+      break;
+    }
     frontEnd_.waitForInput(boundedWait(sound_.untilNextChange()));
   }
-  image_.cursorRow = position_.row;
-  image_.cursorColumn = position_.column;
-  frontEnd_.finish(image_);
+  screen_.image.cursorRow = screen_.position.row;
+  screen_.image.cursorColumn = screen_.position.column;
+  frontEnd_.finish(screen_.image);
   throw ProgramEnd{exitStatus};
 }
 
 // ---------------------------------------------------------------- time, random, music
 
-// Ticks times 65536 is exact in double precision, so the one division is the
-// only rounding.
 double Console::timeOfDay() {
-  return static_cast<double>(time_.ticksSinceMidnight() * kPitClocksPerTick) / static_cast<double>(kPitHz);
+  return tickTimeOfDay(time_.ticksSinceMidnight());
 }
 
 void Console::seedRandom(double seed) {

@@ -1,27 +1,28 @@
-// The Console: the drill's only door to the machine. It owns the screen model
-// and its printing rules, the key queue with the F1 trap and the break
-// request, the time of day, the random numbers and the music queue.
+// The Console: the drill's only door to the machine. A facade over the screen
+// model (cells, colour, print position, printing rules) and the keyboard (key
+// queue, F1 trap, break request); it adds the fatal errors and the end, the
+// waits, the time of day, the random numbers and the music queue, and keeps
+// the wiring to the front end, the time source and the sound output.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "console/fault_site.hpp"
+#include "console/keyboard.hpp"
 #include "console/music.hpp"
 #include "console/ports.hpp"
 #include "console/program_end.hpp"
+#include "console/screen_model.hpp"
 
 namespace tallywick {
 
-struct Position {
-  int row = 1;
-  int column = 1;
-  friend bool operator==(const Position&, const Position&) = default;
-};
+// For Console::wakeAt: no time of day makes anything change.
+inline constexpr double kWakeOnInputOnly = std::numeric_limits<double>::infinity();
 
 class Console final : private InputSink {
  public:
@@ -30,24 +31,30 @@ class Console final : private InputSink {
   Console& operator=(const Console&) = delete;
 
   // Screen.
-  void clearScreen();
+  void clearScreen() { blankScreen(screen_); }
   void setColour(std::optional<int> foreground, std::optional<int> background = std::nullopt);
   void locate(int row, int column);
   void printText(std::string_view text);
   void printNumber(double value);
-  void newLine();
+  void newLine() { advanceLine(screen_); }
   std::string charText(int code);
-  Position printPosition() const { return position_; }
+  Position printPosition() const { return screen_.position; }
   bool setCursorVisible(bool visible);
 
   // Keyboard.
   bool keyPending();
   std::string readKey();
   std::string waitKey();
+  // Prints `prompt` and lets the user type one line after it, with the cursor
+  // shown; returns the line when Enter ends it. It never scrolls: it takes
+  // only as many characters as fit before the last column.
+  std::string inputLine(std::string_view prompt);
 
   // The caller shows nothing new before the time of day (in seconds, past
   // 86400 for after midnight) reaches `timeOfDay`: the next wait for a key
-  // need not end before then unless input arrives. Holds for one wait.
+  // sleeps until the first clock tick at or after it, unless input arrives
+  // or a note is due. kWakeOnInputOnly: nothing shown changes with time at
+  // all. Holds for one wait; without it keyPending wakes at every tick.
   void wakeAt(double timeOfDay) { wakeAt_ = timeOfDay; }
 
   // The display's title: what the keys do at the moment.
@@ -60,7 +67,7 @@ class Console final : private InputSink {
   // Costs one test of a flag when no press is pending, so it can stand before
   // every step of the drill.
   void deliverKeyTrap() {
-    if (trapPending_) runKeyTrap();
+    if (keyboard_.trapPending) runKeyTrap();
   }
 
   // Ending.
@@ -74,43 +81,30 @@ class Console final : private InputSink {
   void playMusic(std::string_view music);
 
   // For front ends that repaint and for the test machine's screen dumps.
-  const ScreenImage& screen() const { return image_; }
-  int currentAttribute() const { return attribute_; }
+  const ScreenImage& screen() const { return screen_.image; }
+  int currentAttribute() const { return screen_.attribute; }
 
  private:
-  enum class TrapState { Disarmed, Armed, Active };
-
-  void deliver(const InputEvent& event) override;
-  void queueKey(std::string key);
+  void deliver(const InputEvent& event) override { takeEvent(keyboard_, event); }
   void collectInput();
   void idleUntilSomethingChanges();
+  std::optional<Nanos> untilTimeOfDay(double timeOfDay);
   void present();
   void handleBreakIfRequested();
   void runKeyTrap();
-  void scrollRowsUp();
-  void putGlyph(std::uint8_t glyph);
-  void applyControl(std::uint8_t code);
   void waitWhile(const std::function<bool()>& condition);
 
   FrontEnd& frontEnd_;
   TimeSource& time_;
   SoundOutput& sound_;
 
-  ScreenImage image_;
-  bool imageChanged_ = true;
+  ScreenModel screen_;
   bool presentedCursorVisible_ = false;
-  std::uint8_t attribute_ = 0x07;
-  Position position_;
 
-  std::deque<std::string> keys_;
-  bool breakRequested_ = false;
-  bool displayClosed_ = false;
+  Keyboard keyboard_;
+  std::function<void()> trapHandler_;
   std::int64_t lastIdleTick_ = -1;
   std::optional<double> wakeAt_;
-
-  std::function<void()> trapHandler_;
-  TrapState trapState_ = TrapState::Disarmed;
-  bool trapPending_ = false;
 
   std::uint32_t randomState_ = 0;
   MusicSettings music_;

@@ -90,52 +90,103 @@ int readLength(MusicCursor& cursor, const MusicSettings& settings) {
   return n && *n >= 1 && *n <= kMaxNoteLength ? *n : settings.noteLength;
 }
 
+using Emit = std::function<void(const Note&)>;
+
+// A letter "A" to "G", an optional sharp or flat, length and dots.
+void readNote(char letter, MusicCursor& cursor, const MusicSettings& settings, const Emit& emit) {
+  int semitone = settings.octave * 12 + kLetterSemitone[static_cast<std::size_t>(letter - 'A')];
+  if (accept(cursor, '#') || accept(cursor, '+')) {
+    ++semitone;
+  } else if (accept(cursor, '-')) {
+    --semitone;
+  }
+  const int length = readLength(cursor, settings);
+  emit(timedNote(divisorOf(semitone), length, readDots(cursor), settings));
+}
+
+MusicError readTempo(MusicCursor& cursor, MusicSettings& settings, const Emit&) {
+  const std::optional<int> tempo = takeNumber(cursor);
+  if (!tempo || *tempo < kMinTempo || *tempo > kMaxTempo) return MusicError::BadTempo;
+  settings.tempo = *tempo;
+  return MusicError::None;
+}
+
+MusicError readOctave(MusicCursor& cursor, MusicSettings& settings, const Emit&) {
+  const std::optional<int> octave = takeNumber(cursor);
+  if (!octave || *octave > kMaxOctave) return MusicError::BadOctave;
+  settings.octave = *octave;
+  return MusicError::None;
+}
+
+// Only the one letter after "M" belongs to it, so "MBF" is the mode and then
+// the note F. MN, ML and MS (articulation) are read and ignored: every note
+// keeps its seven eighths.
+MusicError readMode(MusicCursor& cursor, MusicSettings& settings, const Emit&) {
+  if (accept(cursor, 'B')) {
+    settings.background = true;
+  } else if (accept(cursor, 'F')) {
+    settings.background = false;
+  } else {
+    accept(cursor, 'N') || accept(cursor, 'L') || accept(cursor, 'S');
+  }
+  return MusicError::None;
+}
+
+MusicError readNoteLength(MusicCursor& cursor, MusicSettings& settings, const Emit&) {
+  settings.noteLength = readLength(cursor, settings);
+  return MusicError::None;
+}
+
+MusicError readPause(MusicCursor& cursor, MusicSettings& settings, const Emit& emit) {
+  const int length = readLength(cursor, settings);
+  emit(timedNote(0, length, readDots(cursor), settings));
+  return MusicError::None;
+}
+
+MusicError readNoteNumber(MusicCursor& cursor, MusicSettings& settings, const Emit& emit) {
+  const std::optional<int> number = takeNumber(cursor);
+  if (number && *number <= kHighestNoteNumber) {
+    const std::uint32_t divisor = *number == 0 ? 0 : divisorOf(*number - 1);
+    emit(timedNote(divisor, settings.noteLength, readDots(cursor), settings));
+  }
+  return MusicError::None;
+}
+
+MusicError octaveUp(MusicCursor&, MusicSettings& settings, const Emit&) {
+  settings.octave = std::min(settings.octave + 1, kMaxOctave);
+  return MusicError::None;
+}
+
+MusicError octaveDown(MusicCursor&, MusicSettings& settings, const Emit&) {
+  settings.octave = std::max(settings.octave - 1, 0);
+  return MusicError::None;
+}
+
+struct MusicCommand {
+  char letter;
+  MusicError (*read)(MusicCursor&, MusicSettings&, const Emit&);
+};
+
+constexpr MusicCommand kCommands[] = {
+    {'T', readTempo}, {'O', readOctave},     {'M', readMode}, {'L', readNoteLength},
+    {'P', readPause}, {'N', readNoteNumber}, {'>', octaveUp}, {'<', octaveDown},
+};
+
 }  // namespace
 
-MusicError readMusic(std::string_view text, MusicSettings& settings, const std::function<void(const Note&)>& emit) {
+MusicError readMusic(std::string_view text, MusicSettings& settings, const Emit& emit) {
   MusicCursor cursor{text};
   while (!atEnd(cursor)) {
-    const char command = takeCommand(cursor);
-    if (command >= 'A' && command <= 'G') {
-      int semitone = settings.octave * 12 + kLetterSemitone[static_cast<std::size_t>(command - 'A')];
-      if (accept(cursor, '#') || accept(cursor, '+')) {
-        ++semitone;
-      } else if (accept(cursor, '-')) {
-        --semitone;
-      }
-      const int length = readLength(cursor, settings);
-      emit(timedNote(divisorOf(semitone), length, readDots(cursor), settings));
-    } else if (command == 'T') {
-      const std::optional<int> tempo = takeNumber(cursor);
-      if (!tempo || *tempo < kMinTempo || *tempo > kMaxTempo) return MusicError::BadTempo;
-      settings.tempo = *tempo;
-    } else if (command == 'O') {
-      const std::optional<int> octave = takeNumber(cursor);
-      if (!octave || *octave > kMaxOctave) return MusicError::BadOctave;
-      settings.octave = *octave;
-    } else if (command == 'M') {
-      if (accept(cursor, 'B')) settings.background = true;
-      if (accept(cursor, 'F')) settings.background = false;
-      // MN, ML and MS (articulation) are read and ignored: every note keeps
-      // its seven eighths.
-      accept(cursor, 'N') || accept(cursor, 'L') || accept(cursor, 'S');
-    } else if (command == 'L') {
-      settings.noteLength = readLength(cursor, settings);
-    } else if (command == 'P') {
-      const int length = readLength(cursor, settings);
-      emit(timedNote(0, length, readDots(cursor), settings));
-    } else if (command == 'N') {
-      const std::optional<int> number = takeNumber(cursor);
-      if (number && *number <= kHighestNoteNumber) {
-        const std::uint32_t divisor = *number == 0 ? 0 : divisorOf(*number - 1);
-        emit(timedNote(divisor, settings.noteLength, readDots(cursor), settings));
-      }
-    } else if (command == '>') {
-      settings.octave = std::min(settings.octave + 1, kMaxOctave);
-    } else if (command == '<') {
-      settings.octave = std::max(settings.octave - 1, 0);
+    const char letter = takeCommand(cursor);
+    if (letter >= 'A' && letter <= 'G') {
+      readNote(letter, cursor, settings, emit);
+      continue;
     }
     // Anything else (spaces, "X", stray characters, their digits) is skipped.
+    const auto* command = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                       [letter](const MusicCommand& c) { return c.letter == letter; });
+    if (command == std::end(kCommands)) continue;
+    if (const MusicError error = command->read(cursor, settings, emit); error != MusicError::None) return error;
   }
   return MusicError::None;
 }

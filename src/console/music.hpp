@@ -13,7 +13,8 @@
 //   (1 is the C of octave 0), "N0" is a rest, a larger n is skipped.
 // - ">" and "<" move one octave up or down, stopping at 6 and 0.
 // - "MF" is the foreground mode; "MN", "ML" and "MS" are read and change
-//   nothing: every note sounds for seven eighths of its time.
+//   nothing: every note sounds for seven eighths of its time. Only the one
+//   letter after "M" belongs to it: "MBF" is "MB" and the note F.
 // - A note that falls outside the seven octaves (a flat below C of octave 0, a
 //   sharp above B of octave 6) is a rest of its length.
 // - Any other character, and the digits after it, is skipped.

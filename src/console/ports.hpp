@@ -5,6 +5,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,8 +14,12 @@ namespace tallywick {
 
 using Nanos = std::chrono::nanoseconds;
 
+// A wait that only input (or a signal) ends.
+inline constexpr Nanos kNoDeadline = Nanos::max();
+
 inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenColumns = 80;
+inline constexpr int kScreenCells = kScreenRows * kScreenColumns;
 
 // PC text attribute byte: bit 7 blink, bits 4-6 background 0-7, bits 0-3
 // foreground 0-15. Kept in this packed form because every front end and the
@@ -39,15 +44,18 @@ inline constexpr bool attributeBlinks(std::uint8_t a) {
 // Everything a front end needs to mirror: the cells and the text cursor.
 // Rows and columns are counted from 1, as the drill counts them.
 struct ScreenImage {
-  std::array<Cell, kScreenRows * kScreenColumns> cells{};
+  std::array<Cell, kScreenCells> cells{};
   bool cursorVisible = false;
   int cursorRow = 1;
   int cursorColumn = 1;
 
-  Cell& at(int row, int column) { return cells[static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1))]; }
-  const Cell& at(int row, int column) const {
-    return cells[static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1))];
+  // The one order of the cells: row by row from the top left.
+  static constexpr std::size_t cellIndex(int row, int column) {
+    return static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1));
   }
+
+  Cell& at(int row, int column) { return cells[cellIndex(row, column)]; }
+  const Cell& at(int row, int column) const { return cells[cellIndex(row, column)]; }
 };
 
 // One raw happening on the keyboard side. A front end never decides what an
@@ -81,8 +89,8 @@ class FrontEnd {
   virtual void present(const ScreenImage& image) = 0;
   // Hand over, without blocking, every input event that has arrived.
   virtual void pollInput(InputSink& sink) = 0;
-  // Block until input may be there, a signal arrived, or `timeout` passed.
-  // Returning early is always allowed.
+  // Block until input may be there, a signal arrived, or `timeout` passed;
+  // kNoDeadline: no time limit. Returning early is always allowed.
   virtual void waitForInput(Nanos timeout) = 0;
   // Show what the keys do at the moment where the screen does not say it: in
   // a window's title bar, or a terminal's title where it has one. An empty

@@ -3,6 +3,8 @@
 // test) catches it and returns the status. Nothing below `main` calls exit().
 #pragma once
 
+#include <string>
+
 namespace tallywick {
 
 inline constexpr int kExitNormal = 0;
@@ -10,6 +12,9 @@ inline constexpr int kExitCannotStart = 2;
 
 struct ProgramEnd {
   int exitStatus = kExitNormal;
+  // A fatal error's line as the screen shows it, for `main` to write again on
+  // standard error once the display is given back (a window closes with it).
+  std::string errorLine = {};
 };
 
 }  // namespace tallywick

@@ -3,20 +3,19 @@
 #include <string>
 
 #include "clock/elapsed_clock.hpp"
-#include "sheet/grid_frame.hpp"
+#include "console/pc_keys.hpp"
 #include "sheet/problem_cells.hpp"
+#include "sheet/sheet_geometry.hpp"
 
 namespace tallywick {
 
 namespace {
 
-const std::string kEnter = "\r";
-const std::string kBackspace = "\b";
-
 // Only the ten digits, Enter and Backspace mean anything here; "0" is the
 // one digit whose value does not tell it from a letter.
 bool isIgnored(const DrillState& state) {
-  return state.lastKey != "0" && state.keyValue < 1 && state.lastKey != kEnter && state.lastKey != kBackspace;
+  return state.lastKey != "0" && state.keyValue < 1 && state.lastKey != key_text::kEnter &&
+         state.lastKey != key_text::kBackspace;
 }
 
 void judgeCorrect(DrillState& state, Console& console, int p) {
@@ -63,7 +62,7 @@ void answerProblem(DrillState& state, Console& console) {
     stopPoint(console);
     if (isIgnored(state)) continue;
     stopPoint(console);
-    if (state.lastKey == kEnter) {
+    if (state.lastKey == key_text::kEnter) {
       // Nothing typed leaves `entered` at the unanswered value, so a bare
       // Enter is wrong even when the sum is 0.
       if (problem.entered == problem.sum) {
@@ -77,7 +76,7 @@ void answerProblem(DrillState& state, Console& console) {
     const int echoStart =
         static_cast<int>(roundHalfEven(problem.answerColumn)) + 2 - static_cast<int>(state.answerText.size());
     stopPoint(console);
-    if (state.lastKey == kBackspace) {
+    if (state.lastKey == key_text::kBackspace) {
       stopPoint(console);
       if (state.answerText.empty()) continue;
       stopPoint(console);

@@ -1,9 +1,11 @@
 #include "drill/controller.hpp"
 
 #include <string>
+#include <string_view>
 
 #include "clock/elapsed_clock.hpp"
 #include "clock/records.hpp"
+#include "console/pc_keys.hpp"
 #include "drill/answer_entry.hpp"
 #include "drill/generate_problems.hpp"
 #include "drill/title_setup.hpp"
@@ -14,9 +16,8 @@ namespace tallywick {
 
 namespace {
 
-const std::string kEscape = "\x1b";
-const std::string kSpace = " ";
-const std::string kSlash = "/";
+// Nothing on the screen says what the keys do at the end of a sheet.
+constexpr std::string_view kSheetDoneTitle = "Space: new sheet, /: largest sum, Esc: end";
 
 DrillPhase newSheet(DrillState& state, Console& console) {
   stopPoint(console);
@@ -50,6 +51,8 @@ DrillPhase answerSheet(DrillState& state, Console& console) {
 }
 
 DrillPhase sheetDone(DrillState& state, Console& console) {
+  stopPoint(console);
+  console.setTitle(kSheetDoneTitle);
   for (;;) {
     stopPoint(console);
     showElapsedTime(state, console);
@@ -63,17 +66,18 @@ DrillPhase sheetDone(DrillState& state, Console& console) {
     stopPoint(console);
     state.lastKey = console.readKey();
     stopPoint(console);
-    if (state.lastKey == kEscape) return DrillPhase::Ended;
+    if (state.lastKey == key_text::kEsc) return DrillPhase::Ended;
     stopPoint(console);
-    if (state.lastKey == kSpace) return DrillPhase::NewScreen;
+    if (state.lastKey == key_text::kSpace) return DrillPhase::NewScreen;
     stopPoint(console);
-    if (state.lastKey == kSlash) return DrillPhase::ResetMaximum;
+    if (state.lastKey == key_text::kSlash) return DrillPhase::ResetMaximum;
   }
 }
 
 DrillPhase newScreen(DrillState& state, Console& console) {
   stopPoint(console);
   console.disarmKeyTrap();
+  console.setTitle("");
   clearCells(state, console);
   if (state.clockStopped == 1) {
     state.clockStopped = 0;

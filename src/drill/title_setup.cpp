@@ -4,14 +4,11 @@
 #include <string_view>
 
 #include "sheet/grid_frame.hpp"
+#include "sheet/sheet_geometry.hpp"
 
 namespace tallywick {
 
 namespace {
-
-constexpr int kTitleColour = 14;
-constexpr int kFrameColour = 4;
-constexpr int kBlack = 0;
 
 struct TitleLine {
   int row;
@@ -33,19 +30,12 @@ constexpr std::array<TitleLine, 10> kTitleLines{{
     {20, 5, "HIT ANY KEY TO CONTINUE......", true},
 }};
 
-// Rows and columns of the twelve box interiors, in reading order.
-constexpr std::array<float, 3> kBandTops{4, 11, 18};
-constexpr std::array<float, 4> kColumnLefts{4, 22, 40, 58};
-
-constexpr int kFullBlock = 219;
-constexpr int kUpperHalfBlock = 223;
-constexpr int kLowerHalfBlock = 220;
-constexpr int kHighlightInnerWidth = 15;
-
-std::string highlightEdge(Console& console, int middleGlyph) {
+// The row of blocks that spans a box: full blocks at the ends, so the sides
+// join it, and half blocks between them.
+std::string highlightEdge(Console& console, Glyph middle) {
   std::string edge = console.charText(kFullBlock);
-  for (int i = 0; i < kHighlightInnerWidth; ++i)
-    edge += console.charText(middleGlyph);
+  for (int i = 0; i < kBoxWidth - 2; ++i)
+    edge += console.charText(middle);
   return edge + console.charText(kFullBlock);
 }
 
@@ -53,7 +43,7 @@ std::string highlightEdge(Console& console, int middleGlyph) {
 
 void showTitleScreen(Console& console) {
   console.clearScreen();
-  console.setColour(kTitleColour, kBlack);
+  console.setColour(kTextColour, kBackgroundColour);
   for (const TitleLine& line : kTitleLines) {
     console.locate(line.row, line.column);
     console.printText(line.text);
@@ -66,17 +56,17 @@ void showTitleScreen(Console& console) {
 
 void setUpDrill(DrillState& state, Console& console, std::function<void()> stopHandler, std::optional<double> seed) {
   console.clearScreen();
-  console.setColour(kFrameColour, kBlack);
+  console.setColour(kFrameColour, kBackgroundColour);
   console.seedRandom(seed ? *seed : console.timeOfDay());
   for (int k = 1; k <= kProblemsPerSheet; ++k) {
-    state.cells.cellTop[k] = kBandTops[static_cast<std::size_t>((k - 1) / 4)];
-    state.cells.cellLeft[k] = kColumnLefts[static_cast<std::size_t>((k - 1) % 4)];
+    state.cells.cellTop[k] = static_cast<float>(boxTopOf(k));
+    state.cells.cellLeft[k] = static_cast<float>(boxLeftOf(k));
   }
   state.highlightTop = highlightEdge(console, kUpperHalfBlock);
   state.highlightBottom = highlightEdge(console, kLowerHalfBlock);
   console.setKeyTrap(std::move(stopHandler));
   state.blank19 = spaceText(19);
-  state.blank17 = spaceText(17);
+  state.blank17 = spaceText(kBoxWidth);
   state.maxSum = kDefaultMaxSum;
   state.bestScore = 0;
   state.bestTime = kInitialBestTime;

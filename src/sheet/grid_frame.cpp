@@ -2,82 +2,70 @@
 
 #include <string>
 
+#include "sheet/sheet_geometry.hpp"
+
 namespace tallywick {
 
 namespace {
 
-// Code page 437 double-line box glyphs.
-constexpr char kTopLeft = static_cast<char>(201);
-constexpr char kTopRight = static_cast<char>(187);
-constexpr char kBottomLeft = static_cast<char>(200);
-constexpr char kBottomRight = static_cast<char>(188);
-constexpr char kHorizontal = static_cast<char>(205);
-constexpr char kVertical = static_cast<char>(186);
-constexpr char kLeftJunction = static_cast<char>(204);
-constexpr char kRightJunction = static_cast<char>(185);
-constexpr char kDownJunction = static_cast<char>(203);
-constexpr char kUpJunction = static_cast<char>(202);
-constexpr char kCrossing = static_cast<char>(206);
+// Code page 437 double-line box glyphs; only the frame uses them.
+constexpr Glyph kTopLeft = 201;
+constexpr Glyph kTopRight = 187;
+constexpr Glyph kBottomLeft = 200;
+constexpr Glyph kBottomRight = 188;
+constexpr Glyph kHorizontal = 205;
+constexpr Glyph kVertical = 186;
+constexpr Glyph kLeftJunction = 204;
+constexpr Glyph kRightJunction = 185;
+constexpr Glyph kDownJunction = 203;
+constexpr Glyph kUpJunction = 202;
+constexpr Glyph kCrossing = 206;
 
-constexpr int kFrameLeft = 3;
-constexpr int kFrameRight = 75;
-constexpr int kInnerWidth = kFrameRight - kFrameLeft - 1;  // 71 columns between the outer walls
-constexpr int kInnerWalls[] = {21, 39, 57};
-constexpr int kBandTops[] = {4, 11, 18};
-constexpr int kBandHeight = 6;
-constexpr int kBoxesAcross = 4;
-
-constexpr int kHeaderRow = 2;
-constexpr int kScoreLabelColumn = 5;
-constexpr int kClockLabelColumn = 49;
-constexpr int kHeaderForeground = 14;
-
-std::string glyph(char code) {
-  return std::string(1, code);
-}
+// Columns between the outer walls.
+constexpr std::size_t kInnerWidth = kFrameRight - kFrameLeft - 1;
 
 // A full-width horizontal line, then the inner walls' junctions printed over it.
-void drawRule(Console& console, int row, char left, char junction, char right) {
+void drawRule(Console& console, int row, Glyph left, Glyph junction, Glyph right) {
   console.locate(row, kFrameLeft);
-  console.printText(glyph(left));
-  console.printText(std::string(kInnerWidth, kHorizontal));
-  console.printText(glyph(right));
+  console.printText(glyphText(left));
+  console.printText(glyphText(kHorizontal, kInnerWidth));
+  console.printText(glyphText(right));
   for (const int column : kInnerWalls) {
     console.locate(row, column);
-    console.printText(glyph(junction));
+    console.printText(glyphText(junction));
   }
 }
 
 // Walls and box interiors of one row, left to right.
 void drawBoxRow(const DrillState& state, Console& console, int row) {
   console.locate(row, kFrameLeft);
-  console.printText(glyph(kVertical));
+  console.printText(glyphText(kVertical));
   for (int box = 0; box < kBoxesAcross; ++box) {
     console.printText(state.blank17);
-    console.printText(glyph(kVertical));
+    console.printText(glyphText(kVertical));
   }
 }
 
 }  // namespace
 
-void drawGridFrame(DrillState& state, Console& console) {
-  console.locate(1, kFrameLeft);
-  console.printText(glyph(kTopLeft));
-  console.printText(std::string(kInnerWidth, kHorizontal));
-  console.printText(glyph(kTopRight));
+void drawGridFrame(const DrillState& state, Console& console) {
+  console.locate(kFrameTop, kFrameLeft);
+  console.printText(glyphText(kTopLeft));
+  console.printText(glyphText(kHorizontal, kInnerWidth));
+  console.printText(glyphText(kTopRight));
 
   console.locate(kHeaderRow, kFrameLeft);
-  console.printText(glyph(kVertical));
+  console.printText(glyphText(kVertical));
   console.locate(kHeaderRow, kFrameRight);
-  console.printText(glyph(kVertical));
+  console.printText(glyphText(kVertical));
 
-  drawRule(console, 3, kLeftJunction, kDownJunction, kRightJunction);
+  drawRule(console, kRuleRows.front(), kLeftJunction, kDownJunction, kRightJunction);
 
-  for (const int top : kBandTops) {
-    for (int row = top; row < top + kBandHeight; ++row)
+  for (const int top : kBoxTops) {
+    for (int row = top; row < top + kBoxHeight; ++row)
       drawBoxRow(state, console, row);
-    const int below = top + kBandHeight;
-    if (top == kBandTops[2]) {
+    const int below = top + kBoxHeight;
+    if (below == kRuleRows.back()) {
       drawRule(console, below, kBottomLeft, kUpJunction, kBottomRight);
     } else {
       drawRule(console, below, kLeftJunction, kCrossing, kRightJunction);
@@ -87,7 +75,7 @@ void drawGridFrame(DrillState& state, Console& console) {
 
 void drawHeader(Console& console) {
   console.locate(kHeaderRow, kScoreLabelColumn);
-  console.setColour(kHeaderForeground);
+  console.setColour(kTextColour);
   console.printText("SCORE= 0");
   console.locate(kHeaderRow, kClockLabelColumn);
   console.printText("TIME=   0");

@@ -3,24 +3,12 @@
 #include <algorithm>
 #include <string>
 
+#include "sheet/sheet_geometry.hpp"
+
 namespace tallywick {
 
 namespace {
 
-constexpr char kFullBlock = static_cast<char>(219);
-constexpr char kHeart = static_cast<char>(3);
-
-constexpr int kRestingForeground = 14;
-constexpr int kHighlightForeground = 1;
-constexpr int kErasedForeground = 0;
-constexpr int kHeartForeground = 4;
-
-constexpr int kBoxesAcross = 4;
-constexpr int kBoxHeight = 6;
-constexpr int kBoxWidth = 17;
-// The anchor column J sits this far right of the box's left edge; every
-// right-aligned text ends one column further, in the box's middle.
-constexpr int kAnchorOffset = 7;
 constexpr int kAnswerBlankWidth = 6;
 
 int whole(float value) {
@@ -82,7 +70,7 @@ void layOutProblem(DrillState& state, Console& console, int p) {
 
 // Both the highlight and its erasure draw the same glyphs, only the colour
 // differs: top edge, left side downwards, right side downwards, bottom edge.
-void drawBlockFrame(DrillState& state, Console& console, int p, int foreground) {
+void drawBlockFrame(const DrillState& state, Console& console, int p, int foreground) {
   const int top = boxTop(state, p);
   const int left = boxLeft(state, p);
 
@@ -98,7 +86,7 @@ void drawBlockFrame(DrillState& state, Console& console, int p, int foreground) 
       stopPoint(console);
       console.locate(row, column);
       stopPoint(console);
-      console.printText(std::string(1, kFullBlock));
+      console.printText(glyphText(kFullBlock));
     }
   }
 
@@ -122,45 +110,45 @@ void layOutSheet(DrillState& state, Console& console) {
   }
 }
 
-void drawHighlight(DrillState& state, Console& console, int p) {
-  drawBlockFrame(state, console, p, kHighlightForeground);
+void drawHighlight(const DrillState& state, Console& console, int p) {
+  drawBlockFrame(state, console, p, kHighlightColour);
   stopPoint(console);
-  console.setColour(kRestingForeground);
+  console.setColour(kTextColour);
   stopPoint(console);
   console.locate(answerRow(state, p), answerColumn(state, p));
 }
 
-void eraseHighlight(DrillState& state, Console& console, int p) {
-  drawBlockFrame(state, console, p, kErasedForeground);
+void eraseHighlight(const DrillState& state, Console& console, int p) {
+  drawBlockFrame(state, console, p, kErasedColour);
   stopPoint(console);
-  console.setColour(kRestingForeground);
+  console.setColour(kTextColour);
 }
 
-void echoAnswer(DrillState& state, Console& console, int p, const std::string& text) {
+void echoAnswer(const DrillState& state, Console& console, int p, const std::string& text) {
   stopPoint(console);
   console.locate(answerRow(state, p), rightAligned(answerColumn(state, p), text));
   stopPoint(console);
   console.printText(text);
 }
 
-void blankAnswer(DrillState& state, Console& console, int p, int column) {
+void blankAnswer(const DrillState& state, Console& console, int p, int column) {
   stopPoint(console);
   console.locate(answerRow(state, p), column);
   stopPoint(console);
   console.printText(std::string(kAnswerBlankWidth, ' '));
 }
 
-void markCorrect(DrillState& state, Console& console, int p) {
+void markCorrect(const DrillState& state, Console& console, int p) {
   stopPoint(console);
   console.locate(answerRow(state, p), answerColumn(state, p) + 3);
   stopPoint(console);
-  console.setColour(kHeartForeground);
+  console.setColour(kHeartColour);
   // One step: a stop between the hearts would leave a single heart behind.
   stopPoint(console);
-  console.printText(std::string(1, kHeart));
-  console.printText(std::string(1, kHeart));
+  console.printText(glyphText(kHeart));
+  console.printText(glyphText(kHeart));
   stopPoint(console);
-  console.setColour(kRestingForeground);
+  console.setColour(kTextColour);
 }
 
 void markWrong(DrillState& state, Console& console, int p) {
@@ -179,9 +167,9 @@ void markWrong(DrillState& state, Console& console, int p) {
   console.printText(state.answerText);
 }
 
-void clearCells(DrillState& state, Console& console) {
+void clearCells(const DrillState& state, Console& console) {
   // Band by band, row by row, left box to right box.
-  for (int band = 0; band < kProblemsPerSheet / kBoxesAcross; ++band) {
+  for (int band = 0; band < kBoxesDown; ++band) {
     const int firstBox = kBoxesAcross * band + 1;
     const int top = boxTop(state, firstBox);
     for (int row = top; row < top + kBoxHeight; ++row) {

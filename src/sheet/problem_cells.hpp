@@ -17,27 +17,27 @@ namespace tallywick {
 // problem's answer row and column, counting currentProblem from 1 to 13.
 void layOutSheet(DrillState& state, Console& console);
 
-// Box p (1 to 12) in a blue block frame; ends with foreground 14 and the print
+// Box p (1 to 12) in a blue block frame; ends with the text colour and the print
 // position at the problem's answer.
-void drawHighlight(DrillState& state, Console& console, int p);
+void drawHighlight(const DrillState& state, Console& console, int p);
 
-// The same glyphs in black; ends with foreground 14, print position unmoved.
-void eraseHighlight(DrillState& state, Console& console, int p);
+// The same glyphs in black; ends with the text colour, print position unmoved.
+void eraseHighlight(const DrillState& state, Console& console, int p);
 
 // Ends the text in the box's middle column, as every right-aligned item does.
-void echoAnswer(DrillState& state, Console& console, int p, const std::string& text);
+void echoAnswer(const DrillState& state, Console& console, int p, const std::string& text);
 
 // Six spaces on the answer row from `column`, wide enough for any old echo.
-void blankAnswer(DrillState& state, Console& console, int p, int column);
+void blankAnswer(const DrillState& state, Console& console, int p, int column);
 
-// Two red hearts one column after the echo; ends with foreground 14.
-void markCorrect(DrillState& state, Console& console, int p);
+// Two red hearts one column after the echo; ends with the text colour.
+void markCorrect(const DrillState& state, Console& console, int p);
 
 // "wrong" and "its " with the sum, both stored in answerText before printing.
 // Uses the highlight's bottom row, so the highlight must be erased first.
 void markWrong(DrillState& state, Console& console, int p);
 
 // Blanks every box interior, leaving the walls alone.
-void clearCells(DrillState& state, Console& console);
+void clearCells(const DrillState& state, Console& console);
 
 }  // namespace tallywick

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,8 @@ struct ElapsedCase {
 
 class ElapsedSeconds : public ::testing::TestWithParam<ElapsedCase> {};
 
-TEST_P(ElapsedSeconds, RoundsToNearestWithTiesToEvenAndStaysWithinTheMendedLimits) {
+// Rounds to nearest with ties to even, and stays within the mended limits.
+TEST_P(ElapsedSeconds, TiesToEven) {
   const ElapsedCase& c = GetParam();
   EXPECT_EQ(elapsedWholeSeconds(c.start, c.now), c.shown) << c.what;
 }
@@ -43,7 +45,46 @@ INSTANTIATE_TEST_SUITE_P(
                       ElapsedCase{"just below the limit", 0.0f, 32767.25f, 32767},
                       ElapsedCase{"the tie at the limit", 0.0f, 32767.5f, 32767},
                       ElapsedCase{"past the limit", 0.0f, 32768.5f, 32767},
-                      ElapsedCase{"almost a day", 0.0f, 86399.0f, 32767}));
+                      ElapsedCase{"almost a day", 0.0f, 86399.0f, 32767}),
+    [](const auto& param) { return std::to_string(param.index); });
+
+// ---------------------------------------------------------------- when the shown seconds change
+
+// A tick's time of day: ticks of 65536/1193180 s since midnight.
+double tickTime(std::int64_t tick) {
+  return static_cast<double>(tick * 65536) / 1193180;
+}
+constexpr std::int64_t kTicksADay = 1573040;
+constexpr std::int64_t kTenOClock = 655433;  // the tick that begins at 10:00
+
+struct ChangeCase {
+  const char* what;
+  std::int64_t startTick;
+  std::int64_t readTick;  // of the day it falls in
+  std::int16_t shown;
+  std::optional<double> expected;
+};
+
+// The ticks were found by hand from the single-precision readings: from
+// 10:00, ticks 264 and 355 later read exactly 14.5 and 19.5 seconds on.
+TEST(ClockChange, FirstTickWithOtherSeconds) {
+  const ChangeCase cases[] = {
+      ChangeCase{"half a second after the start", kTenOClock, kTenOClock, 0, tickTime(kTenOClock + 10)},
+      ChangeCase{"14.5 stays 14: a tick later", kTenOClock, kTenOClock + 263, 14, tickTime(kTenOClock + 265)},
+      ChangeCase{"read at 14.5 itself", kTenOClock, kTenOClock + 264, 14, tickTime(kTenOClock + 265)},
+      ChangeCase{"19.5 is 20 at its own tick", kTenOClock, kTenOClock + 354, 19, tickTime(kTenOClock + 355)},
+      ChangeCase{"on midnight's tick", kTicksADay - 28, kTicksADay - 18, 1, 86400},
+      ChangeCase{"after midnight", kTicksADay - 30, kTicksADay - 2, 2, 86400 + tickTime(16)},
+      ChangeCase{"read after midnight", kTicksADay - 30, 100, 7, tickTime(107)},
+      ChangeCase{"the last change, to 32767", kTenOClock, kTenOClock + 596550, 32766, tickTime(kTenOClock + 596563)},
+      ChangeCase{"32767 stays", kTenOClock, kTenOClock + 596563, 32767, std::nullopt},
+      ChangeCase{"32767 after midnight stays", kTenOClock, 5000, 32767, std::nullopt},
+  };
+  for (const ChangeCase& c : cases) {
+    const auto start = static_cast<float>(tickTime(c.startTick));
+    EXPECT_EQ(whenShownSecondsChange(start, tickTime(c.readTick), c.shown), c.expected) << c.what;
+  }
+}
 
 // A sheet's start and one update a given time later, through the Console.
 std::string clockFieldAfter(TestMachine& machine, DrillState& state, std::chrono::nanoseconds later) {
@@ -55,7 +96,8 @@ std::string clockFieldAfter(TestMachine& machine, DrillState& state, std::chrono
   return machine.row(2).substr(55, 6);
 }
 
-TEST(ShowElapsedTime, PrintsTheWholeSecondsWithTheirSignPositionAtColumn56) {
+// Prints the whole seconds with their sign position at column 56.
+TEST(ShowElapsedTime, SignAtColumn56) {
   TestMachine machine;
   DrillState state;
   EXPECT_EQ(clockFieldAfter(machine, state, 300ms), " 0    ");
@@ -66,7 +108,8 @@ TEST(ShowElapsedTime, PrintsTheWholeSecondsWithTheirSignPositionAtColumn56) {
   EXPECT_EQ(state.elapsedSeconds, 125);
 }
 
-TEST(ShowElapsedTime, AShorterNumberLeavesTheTailOfTheLongerOneInPlace) {
+// A shorter number leaves the tail of the longer one in place.
+TEST(ShowElapsedTime, LeavesLongerTail) {
   TestMachine machine;
   DrillState state;
   clockFieldAfter(machine, state, 125s);
@@ -85,14 +128,16 @@ TEST(ShowElapsedTime, PrintsInTheColourInForce) {
   EXPECT_EQ(attributeForeground(machine.console().screen().at(2, 57).attribute), 1);
 }
 
-TEST(ShowElapsedTime, CountsOnIntoTheNextDayAtMidnight) {
+// Counts on into the next day at midnight.
+TEST(ShowElapsedTime, CountsOnAtMidnight) {
   TestMachine machine(23h + 59min + 50s);
   DrillState state;
   EXPECT_EQ(clockFieldAfter(machine, state, 20s), " 20   ");
   EXPECT_EQ(state.elapsedSeconds, 20);
 }
 
-TEST(ShowElapsedTime, StaysAt32767ForASheetLeftAllNight) {
+// Stays at 32767 for a sheet left all night.
+TEST(ShowElapsedTime, StaysAt32767) {
   TestMachine machine(8h, 24h);
   DrillState state;
   EXPECT_EQ(clockFieldAfter(machine, state, 9h + 6min + 7s), " 32767");
@@ -100,7 +145,8 @@ TEST(ShowElapsedTime, StaysAt32767ForASheetLeftAllNight) {
   EXPECT_EQ(state.elapsedSeconds, 32767);
 }
 
-TEST(ShowElapsedTime, ASheetThatKeepsRunningPastADayStaysAt32767) {
+// A sheet that keeps running past a day stays at 32767.
+TEST(ShowElapsedTime, StaysAt32767PastADay) {
   TestMachine machine(8h, 30h);
   DrillState state;
   std::vector<std::string> fields;
@@ -116,7 +162,8 @@ TEST(ShowElapsedTime, ASheetThatKeepsRunningPastADayStaysAt32767) {
   EXPECT_EQ(state.elapsedSeconds, 32767);
 }
 
-TEST(ShowElapsedTime, AStopCanFallBeforeEachStep) {
+// A stop can fall before each step.
+TEST(ShowElapsedTime, StopBeforeEachStep) {
   DrillState state;
   const auto runs = testing::runStoppedAtEveryPoint(
       [&](TestMachine& machine, int stopAt) {

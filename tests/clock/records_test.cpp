@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "drill/controller.hpp"
+#include "drill/drill_fixture.hpp"
 #include "drill/drill_state.hpp"
 #include "support/stop_point_probe.hpp"
 #include "support/test_machine.hpp"
@@ -14,17 +15,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::TestMachine;
-
-const std::string kLeft{'\0', 'K'};
-const std::string kF2{'\0', '<'};
-
-DrillState stateBetweenSheets() {
-  DrillState state;
-  state.blank19 = spaceText(19);
-  state.maxSum = kDefaultMaxSum;
-  state.bestTime = kInitialBestTime;
-  return state;
-}
 
 // ---------------------------------------------------------------- records
 
@@ -38,10 +28,11 @@ struct RecordsCase {
 
 class UpdateRecords : public ::testing::TestWithParam<RecordsCase> {};
 
-TEST_P(UpdateRecords, KeepsTheBestOfTheRunAndShowsBothOnRow25) {
+// Keeps the best of the run and shows both on row 25.
+TEST_P(UpdateRecords, BestOnRow25) {
   const RecordsCase& c = GetParam();
   TestMachine machine;
-  DrillState state = stateBetweenSheets();
+  DrillState state = testing::preparedState();
   state.bestScore = c.bestScore;
   state.bestTime = c.bestTime;
   state.score = c.score;
@@ -68,11 +59,13 @@ INSTANTIATE_TEST_SUITE_P(
         RecordsCase{"a tie changes nothing", 12, 45, 12, 45, 12, 45, "BEST SCORE WAS  12    BEST TIME WAS  45 "},
         RecordsCase{"worse on both", 9, 30, 5, 31, 9, 30, "BEST SCORE WAS  9    BEST TIME WAS  30 "},
         RecordsCase{"quicker with no right answer", 9, 30, 0, 12, 9, 12, "BEST SCORE WAS  9    BEST TIME WAS  12 "},
-        RecordsCase{"better score, slower", 3, 20, 7, 400, 7, 20, "BEST SCORE WAS  7    BEST TIME WAS  20 "}));
+        RecordsCase{"better score, slower", 3, 20, 7, 400, 7, 20, "BEST SCORE WAS  7    BEST TIME WAS  20 "}),
+    [](const auto& param) { return std::to_string(param.index); });
 
-TEST(UpdateRecords, ALineShorterThanTheLastLeavesItsTail) {
+// A line shorter than the last leaves its tail.
+TEST(UpdateRecords, ShorterLineLeavesTail) {
   TestMachine machine;
-  DrillState state = stateBetweenSheets();
+  DrillState state = testing::preparedState();
   machine.run([&](Console& console) {
     state.score = 12;
     state.elapsedSeconds = 1000;
@@ -85,40 +78,39 @@ TEST(UpdateRecords, ALineShorterThanTheLastLeavesItsTail) {
 
 // ---------------------------------------------------------------- typed largest sum
 
-struct TypedCase {
-  const char* typed;
-  float maxSum;
-};
-
-class TypedMaxSum : public ::testing::TestWithParam<TypedCase> {};
-
-TEST_P(TypedMaxSum, BecomesTheNumberTheLineBeginsWithWithinTheRangeThatFits) {
-  const TypedCase& c = GetParam();
-  TestMachine machine;
-  machine.at(1s).type(c.typed).type("\r");
-  DrillState state = stateBetweenSheets();
-  EXPECT_EQ(machine.run([&](Console& console) { askMaxSum(state, console); }), -1);
-  EXPECT_EQ(state.maxSum, c.maxSum) << '"' << c.typed << '"';
+// What the line's text is worth is the number reading's; here only what the
+// setting makes of that value: the sum range that keeps every problem in its
+// box, and single precision.
+TEST(AskMaxSum, ClampsAndRoundsTheTypedValue) {
+  struct Case {
+    const char* typed;
+    float maxSum;
+  };
+  const Case cases[] = {
+      {"15", 15},
+      {"0.1", 0.1f},
+      {"9999999", 9999999},
+      {"9999999.5", 9999999},
+      {"10000000", 9999999},
+      {"1E39", 9999999},  // beyond single precision, yet no overflow
+      {"-4999999", -4999999},
+      {"-5000000", -4999999},
+      {"-1E30", -4999999},
+  };
+  for (const Case& c : cases) {
+    TestMachine machine;
+    machine.at(1s).type(testing::thenEnter(c.typed));
+    DrillState state = testing::preparedState();
+    EXPECT_EQ(machine.run([&](Console& console) { askMaxSum(state, console); }), -1) << c.typed;
+    EXPECT_EQ(state.maxSum, c.maxSum) << '"' << c.typed << '"';
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, TypedMaxSum,
-    ::testing::Values(TypedCase{"", 0}, TypedCase{"15", 15}, TypedCase{"   15", 15}, TypedCase{"15 apples", 15},
-                      TypedCase{"apples", 0}, TypedCase{"-5", -5}, TypedCase{"7.5", 7.5f}, TypedCase{".5", 0.5f},
-                      TypedCase{"1E2", 100}, TypedCase{"1e2", 100}, TypedCase{"1D2", 100}, TypedCase{"1E", 0},
-                      TypedCase{"2E+", 0}, TypedCase{"&H1F", 31}, TypedCase{"&h1f", 31}, TypedCase{"&O17", 15},
-                      TypedCase{"&Q17", 15}, TypedCase{"&17", 15}, TypedCase{"&B101", 5}, TypedCase{"&HFFFF", -1},
-                      TypedCase{"&H10000", 0}, TypedCase{"1234567890123456789", 0}, TypedCase{"1E400", 0},
-                      // The ends of the range, and beyond them.
-                      TypedCase{"1E39", 9999999}, TypedCase{"9999999", 9999999}, TypedCase{"10000000", 9999999},
-                      TypedCase{"9999999.5", 9999999}, TypedCase{"-4999999", -4999999}, TypedCase{"-5000000", -4999999},
-                      TypedCase{"-1E30", -4999999}, TypedCase{"0.1", 0.1f}));
 
 // ---------------------------------------------------------------- the line on screen
 
-TEST(AskMaxSum, BlanksTheRowAroundThePromptAndLeavesColumns1To50BlankAfterEnter) {
+TEST(AskMaxSum, BlanksAroundThePrompt) {
   TestMachine machine;
-  DrillState state = stateBetweenSheets();
+  DrillState state = testing::preparedState();
   machine.at(1s).type("123\r");
   std::string promptRow;
   machine.run([&](Console& console) {
@@ -135,75 +127,6 @@ TEST(AskMaxSum, BlanksTheRowAroundThePromptAndLeavesColumns1To50BlankAfterEnter)
   EXPECT_EQ(machine.row(24), std::string(80, ' '));
 }
 
-TEST(ReadNumberLine, EditsWithBackspaceLeftAndEscAndShowsTheCursorOnlyWhileTyping) {
-  struct Case {
-    const char* what;
-    std::vector<std::string> keys;
-    double value;
-    std::string shown;  // row 25 from column 1
-  };
-  const std::vector<Case> cases{
-      {"digits", {"4", "2"}, 42, "PROMPT42 "},
-      {"Backspace on an empty line", {"\b", "7"}, 7, "PROMPT7 "},
-      {"Backspace", {"4", "2", "\b", "3"}, 43, "PROMPT43 "},
-      {"Left arrow", {"4", "2", kLeft, kLeft, "9"}, 9, "PROMPT9  "},
-      {"Esc after three digits", {"1", "2", "3", "\x1b"}, 0, "PROMPT    "},
-      {"Esc then more", {"1", "2", "\x1b", "5"}, 5, "PROMPT5  "},
-      {"keys that are ignored", {"1", kF2, "\t", "\x7f", "\xe9", "2"}, 12, "PROMPT12 "},
-  };
-  for (const Case& c : cases) {
-    TestMachine machine;
-    machine.at(1s);
-    for (const std::string& k : c.keys)
-      machine.key(k);
-    machine.type("\r");
-    double value = -99;
-    machine.run([&](Console& console) {
-      console.locate(25, 1);
-      value = readNumberLine(console, "PROMPT");
-    });
-    EXPECT_EQ(value, c.value) << c.what;
-    EXPECT_EQ(machine.row(25).substr(0, c.shown.size()), c.shown) << c.what;
-    EXPECT_TRUE(machine.frontEnd().lastPresented().cursorVisible) << c.what;
-    EXPECT_FALSE(machine.console().screen().cursorVisible) << c.what;
-  }
-  // After Esc the print position is back just after the prompt.
-  TestMachine machine;
-  machine.at(1s).type("123\x1b\r");
-  machine.run([&](Console& console) {
-    console.locate(25, 3);
-    readNumberLine(console, kMaxSumPrompt);
-  });
-  EXPECT_EQ(machine.console().printPosition(), (Position{25, 25}));
-}
-
-TEST(ReadNumberLine, TakesOnlyTheCharactersThatFitBeforeTheLastColumnSoNothingScrolls) {
-  TestMachine machine;
-  DrillState state = stateBetweenSheets();
-  const std::string typed = std::string(54, ' ') + "123456789";
-  machine.at(1s).type(typed).type("\b4\r");
-  machine.run([&](Console& console) {
-    console.locate(24, 1);
-    console.printText("the sheet's last row");
-    askMaxSum(state, console);
-  });
-  // 54 spaces and the "1" fill columns 25 to 79; the rest was never taken, and
-  // Backspace then "4" replace the "1".
-  EXPECT_EQ(state.maxSum, 4);
-  EXPECT_EQ(machine.row(24).substr(0, 20), "the sheet's last row");
-}
-
-TEST(ReadNumberLine, FillsColumns25To79AndNeverColumn80) {
-  TestMachine machine;
-  machine.at(1s).type(std::string(70, '7')).type("\r");
-  machine.run([&](Console& console) {
-    console.locate(25, 3);
-    readNumberLine(console, kMaxSumPrompt);
-  });
-  EXPECT_EQ(machine.row(25), "  ENTER NEW HIGH VALUE--" + std::string(55, '7') + " ");
-  EXPECT_EQ(machine.console().printPosition(), (Position{25, 80}));
-}
-
 // ---------------------------------------------------------------- the stop-clock key during the input
 
 struct StopCase {
@@ -213,14 +136,15 @@ struct StopCase {
   const char* row25;
 };
 
-TEST(AskMaxSum, TheStopClockKeyTakesEffectOnlyBetweenItsSteps) {
+// The stop-clock key takes effect only between its steps.
+TEST(AskMaxSum, F1OnlyBetweenSteps) {
   const std::vector<StopCase> cases{
       {"F1 before the input: nothing is asked", true, kDefaultMaxSum, "BE"},
       {"F1 while typing: the value is kept, the prompt stays", false, 20, "BEENTER NEW HIGH VALUE--20"},
   };
   for (const StopCase& c : cases) {
     TestMachine machine;
-    DrillState state = stateBetweenSheets();
+    DrillState state = testing::preparedState();
     if (c.f1BeforeTheInput) machine.at(500ms).pressF1();
     machine.at(1s).type("2");
     machine.at(2s).pressF1();
@@ -251,7 +175,7 @@ TEST(AskMaxSum, TheStopClockKeyTakesEffectOnlyBetweenItsSteps) {
 
 // A stop can fall before each step of the input of a new largest sum, but
 // not between the four blanks of the row nor inside the typing.
-TEST(AskMaxSum, AStopAtAnyStopPointLeavesExactlyTheStepsBeforeItDone) {
+TEST(AskMaxSum, StopLeavesStepsBefore) {
   DrillState state;
   const auto runs = testing::runStoppedAtEveryPoint(
       [&](TestMachine& machine, int stopAt) {
@@ -259,7 +183,7 @@ TEST(AskMaxSum, AStopAtAnyStopPointLeavesExactlyTheStepsBeforeItDone) {
         bool stopped = false;
         int seen = 0;
         machine.run([&](Console& console) {
-          state = stateBetweenSheets();
+          state = testing::preparedState();
           console.locate(25, 1);
           console.printText(std::string(79, 'x'));
           testing::StopPointProbe probe(machine, stopAt, [&] { onStopKey(state); });

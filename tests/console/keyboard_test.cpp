@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "console/pc_keys.hpp"
+#include "support/stop_point_probe.hpp"
 #include "support/test_machine.hpp"
 
 namespace tallywick {
@@ -7,10 +9,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::TestMachine;
+using Stop = testing::Abandoned;
 
-const std::string kF1Key("\0;", 2);
-
-struct Stop {};
+const std::string kF1Key(key_text::kF1);
+const std::string kUpKey = extendedKeyText(pc_key::kUp);
 
 TEST(Keys, KeyPendingLeavesTheKeyForReadKey) {
   TestMachine machine;
@@ -27,11 +29,11 @@ TEST(Keys, KeyPendingLeavesTheKeyForReadKey) {
 
 TEST(Keys, WaitKeyReturnsKeysInTheOrderTyped) {
   TestMachine machine;
-  machine.at(2s).type("ab").key(std::string("\0H", 2));
+  machine.at(2s).type("ab").key(kUpKey);
   machine.run([](Console& c) {
     EXPECT_EQ(c.waitKey(), "a");
     EXPECT_EQ(c.waitKey(), "b");
-    EXPECT_EQ(c.waitKey(), std::string("\0H", 2));
+    EXPECT_EQ(c.waitKey(), kUpKey);
   });
 }
 
@@ -47,7 +49,7 @@ TEST(Keys, KeysBeyondTheQueuesRoomAreDropped) {
   EXPECT_EQ(read, std::string(1024, 'a') + "z");
 }
 
-TEST(Keys, AWaitSleepsUntilTheNextClockTickInsteadOfSpinning) {
+TEST(Keys, AWaitSleepsToTheNextTick) {
   TestMachine machine;
   machine.at(1s).type("x");
   int passes = 0;
@@ -58,9 +60,10 @@ TEST(Keys, AWaitSleepsUntilTheNextClockTickInsteadOfSpinning) {
   // About 18.2 ticks in a second; one extra pass for the tick the wait began in.
   EXPECT_GE(passes, 18);
   EXPECT_LE(passes, 20);
+  EXPECT_EQ(machine.frontEnd().waitCount(), passes) << "one wait a pass, each to the next tick or the key";
 }
 
-TEST(Keys, RewritingTheSameTextIsNoChangeToPresent) {
+TEST(Keys, SameTextIsNoChangeToPresent) {
   TestMachine machine;
   machine.at(1s).type("x");
   machine.run([](Console& c) {
@@ -72,7 +75,7 @@ TEST(Keys, RewritingTheSameTextIsNoChangeToPresent) {
   EXPECT_EQ(machine.frontEnd().presentCount(), 1) << "the same digits on every pass of the wait";
 }
 
-TEST(Keys, ThePictureIsSentOnlyWhenTheProgramWaits) {
+TEST(Keys, PictureSentOnlyWhenWaiting) {
   TestMachine machine;
   machine.at(1s).type("x");
   machine.run([](Console& c) {
@@ -98,7 +101,7 @@ class Trap : public ::testing::Test {
   }
 };
 
-TEST_F(Trap, F1WhileDisarmedIsAnOrdinaryExtendedKey) {
+TEST_F(Trap, F1DisarmedIsAnExtendedKey) {
   machine.at(1s).pressF1();
   machine.run([this](Console& c) {
     registerStoppingHandler(c);
@@ -110,7 +113,7 @@ TEST_F(Trap, F1WhileDisarmedIsAnOrdinaryExtendedKey) {
   EXPECT_EQ(handled, 0);
 }
 
-TEST_F(Trap, F1WhileArmedIsNeverAKeyAndStopsAtTheNextPoint) {
+TEST_F(Trap, F1ArmedStopsAtTheNextPoint) {
   machine.at(1s).pressF1().type("5");
   machine.run([this](Console& c) {
     registerStoppingHandler(c);
@@ -122,7 +125,7 @@ TEST_F(Trap, F1WhileArmedIsNeverAKeyAndStopsAtTheNextPoint) {
   EXPECT_EQ(handled, 1);
 }
 
-TEST_F(Trap, APressMadeBeforeArmingIsAKeyThoughTakenInLater) {
+TEST_F(Trap, PressBeforeArmingIsAKey) {
   machine.at(1s).pressF1().at(3s).pressF1().at(4s).type("z");
   machine.run([this](Console& c) {
     registerStoppingHandler(c);
@@ -148,17 +151,24 @@ TEST_F(Trap, DisarmForgetsAPendingPress) {
   EXPECT_EQ(handled, 0);
 }
 
-TEST_F(Trap, NothingIsDeliveredWithoutAHandler) {
+// Without a handler a stop point passes the press by; it stays pending for a
+// handler registered later.
+TEST_F(Trap, APressWaitsForAHandler) {
   machine.at(1s).pressF1().type("x");
-  machine.run([](Console& c) {
+  bool passedWithoutHandler = false;
+  machine.run([&](Console& c) {
     c.armKeyTrap();
-    c.waitKey();
+    EXPECT_EQ(c.waitKey(), "x") << "the press is no key";
     c.deliverKeyTrap();
+    passedWithoutHandler = true;
+    registerStoppingHandler(c);
+    EXPECT_THROW(c.deliverKeyTrap(), Stop);
   });
-  EXPECT_EQ(handled, 0);
+  EXPECT_TRUE(passedWithoutHandler);
+  EXPECT_EQ(handled, 1);
 }
 
-TEST_F(Trap, APressDuringTheHandlerIsDeliveredAtTheNextPoint) {
+TEST_F(Trap, PressDuringHandlerWaits) {
   machine.at(1s).pressF1().type("a").at(2s).pressF1().type("b");
   machine.run([this](Console& c) {
     c.setKeyTrap([this, &c] {
@@ -178,7 +188,7 @@ TEST_F(Trap, APressDuringTheHandlerIsDeliveredAtTheNextPoint) {
   EXPECT_EQ(handled, 2);
 }
 
-TEST(Break, PrintTextEndsTheProgramAndWritesNothing) {
+TEST(Break, PrintTextEndsAndWritesNothing) {
   TestMachine machine;
   machine.at(1s).pressBreak().type("q");
   const int status = machine.run([](Console& c) {
@@ -197,7 +207,7 @@ TEST(Break, PrintTextEndsTheProgramAndWritesNothing) {
   EXPECT_TRUE(machine.frontEnd().finished());
 }
 
-TEST(Break, ReadKeyWithAKeyWaitingEndsTheProgram) {
+TEST(Break, ReadKeyWithAKeyEnds) {
   TestMachine machine;
   machine.at(1s).pressBreak().at(2s).type("q");
   const int status = machine.run([](Console& c) {
@@ -222,7 +232,7 @@ TEST(Break, WaitKeyActsAtOnceWithoutAKey) {
   EXPECT_EQ(machine.clock().now(), 3s);
 }
 
-TEST(Break, KeyPendingDoesNotLookAndTheWaitingKeysAreDiscarded) {
+TEST(Break, KeyPendingDoesNotLook) {
   TestMachine machine;
   machine.at(1s).type("ab").pressBreak();
   bool pending = false;
@@ -237,7 +247,33 @@ TEST(Break, KeyPendingDoesNotLookAndTheWaitingKeysAreDiscarded) {
   EXPECT_EQ(machine.console().readKey(), "") << "the waiting keys were discarded";
 }
 
-TEST(Ending, ClosingTheDisplayEndsLikeTheDrillsOwnEnd) {
+TEST(Break, EndsAtOnceWithTunesQueued) {
+  TestMachine machine;
+  machine.at(100ms).pressBreak();
+  const int status = machine.run([](Console& c) {
+    c.playMusic("MBT225O3FGGA");
+    c.playMusic("MBT225O2F#F#D");
+    c.waitKey();
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(machine.clock().now(), 100ms) << "the notes still queued were not waited for";
+  EXPECT_FALSE(machine.sound().busy()) << "and nothing sounds on";
+  EXPECT_TRUE(machine.frontEnd().finished());
+}
+
+TEST(Ending, TheBreakCutsTheLastTunesShort) {
+  TestMachine machine;
+  machine.at(300ms).pressBreak();
+  const int status = machine.run([](Console& c) {
+    c.playMusic("MBT225O3FGGA");
+    c.endProgram();
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(machine.clock().now(), 300ms);
+  EXPECT_FALSE(machine.sound().busy());
+}
+
+TEST(Ending, ClosingTheDisplayEnds) {
   TestMachine machine;
   machine.at(1s).closeDisplay();
   const int status = machine.run([](Console& c) {
@@ -248,7 +284,7 @@ TEST(Ending, ClosingTheDisplayEndsLikeTheDrillsOwnEnd) {
   EXPECT_TRUE(machine.frontEnd().finished());
 }
 
-TEST(Ending, TheEndWaitsForTheLastTuneAndShowsTheCursorWhereThePrintWas) {
+TEST(Ending, WaitsForTheLastTune) {
   TestMachine machine;
   const int status = machine.run([](Console& c) {
     c.playMusic("MBT225O3FGGA");
@@ -262,7 +298,7 @@ TEST(Ending, TheEndWaitsForTheLastTuneAndShowsTheCursorWhereThePrintWas) {
   EXPECT_EQ(machine.frontEnd().lastPresented().cursorColumn, 9);
 }
 
-TEST(Cursor, VisibilityIsReportedAndFollowsThePrintPosition) {
+TEST(Cursor, FollowsThePrintPosition) {
   TestMachine machine;
   machine.at(1s).type("x");
   machine.run([](Console& c) {

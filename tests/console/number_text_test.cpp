@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "console/console.hpp"
+#include "console/pc_keys.hpp"
 
 namespace tallywick {
 namespace {
@@ -12,7 +13,7 @@ struct NumberCase {
   const char* text;
 };
 
-TEST(NumberText, WholeNumbersCarryTheSignPosition) {
+TEST(NumberText, WholeNumbersHaveASign) {
   const NumberCase cases[] = {
       {0, " 0"},
       {-0.0, " 0"},
@@ -30,7 +31,7 @@ TEST(NumberText, WholeNumbersCarryTheSignPosition) {
     EXPECT_EQ(numberText(c.value), c.text) << c.value;
 }
 
-TEST(NumberText, ExponentFormFromTenToTheSixteen) {
+TEST(NumberText, ExponentFormFrom1E16) {
   const NumberCase cases[] = {
       {1e16, " 1E+016"},
       {-1e16, "-1E+016"},
@@ -96,7 +97,7 @@ TEST(TextValue, TypedTextsAndKeys) {
   };
   for (const auto& c : cases)
     EXPECT_DOUBLE_EQ(textValue(c.text), c.value) << '"' << c.text << '"';
-  EXPECT_EQ(textValue(std::string("\0;", 2)), 0) << "an extended key begins with character 0";
+  EXPECT_EQ(textValue(key_text::kF1), 0) << "an extended key begins with character 0";
 }
 
 TEST(TextValue, RadixForms) {

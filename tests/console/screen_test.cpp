@@ -13,11 +13,9 @@ class Screen : public ::testing::Test {
   Console& console = machine.console();
 
   char glyphAt(int row, int column) const { return static_cast<char>(console.screen().at(row, column).glyph); }
+  // Where every glyph is ASCII, as in the texts these tests print.
   std::string textAt(int row, int column, int length) const {
-    std::string out;
-    for (int c = column; c < column + length; ++c)
-      out += glyphAt(row, c);
-    return out;
+    return machine.row(row).substr(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(length));
   }
   void fillRows() {
     for (int r = 1; r <= kScreenRows; ++r) {
@@ -32,18 +30,7 @@ TEST_F(Screen, StartsBlankInGreyOnBlack) {
   EXPECT_EQ(console.currentAttribute(), 0x07);
 }
 
-TEST_F(Screen, ColourPartsAreReplacedSeparately) {
-  console.setColour(14, 0);
-  EXPECT_EQ(console.currentAttribute(), 0x0E);
-  console.setColour(std::nullopt, 9);  // background 8-15 acts as 0-7
-  EXPECT_EQ(console.currentAttribute(), 0x1E);
-  console.setColour(20);  // 16-31 is 0-15 with blink
-  EXPECT_EQ(console.currentAttribute(), 0x94);
-  console.setColour(4);  // a plain foreground takes the blink away
-  EXPECT_EQ(console.currentAttribute(), 0x14);
-}
-
-TEST_F(Screen, ClearScreenUsesTheCurrentColourAndHomesThePosition) {
+TEST_F(Screen, ClearScreenInTheCurrentColour) {
   console.setColour(14, 1);
   console.locate(10, 10);
   console.clearScreen();
@@ -59,7 +46,7 @@ TEST_F(Screen, TwoHeartsMoveTwoColumns) {
   EXPECT_EQ(console.printPosition(), (Position{8, 16}));
 }
 
-TEST_F(Screen, NumberPutsItsSignPositionFirstAndASpaceAfter) {
+TEST_F(Screen, NumberHasItsSignPositionFirst) {
   console.locate(2, 11);
   console.printNumber(12);
   EXPECT_EQ(textAt(2, 11, 4), " 12 ");
@@ -69,7 +56,7 @@ TEST_F(Screen, NumberPutsItsSignPositionFirstAndASpaceAfter) {
   EXPECT_EQ(textAt(2, 56, 3), "-7 ");
 }
 
-TEST_F(Screen, TextThatDoesNotFitStartsOnTheNextRow) {
+TEST_F(Screen, LongTextStartsOnTheNextRow) {
   console.locate(5, 75);
   console.printText("0123456789");
   EXPECT_EQ(textAt(6, 1, 10), "0123456789");
@@ -77,17 +64,7 @@ TEST_F(Screen, TextThatDoesNotFitStartsOnTheNextRow) {
   EXPECT_EQ(console.printPosition(), (Position{6, 11}));
 }
 
-TEST_F(Screen, TextEndingInColumn80FitsAndMovesToTheNextRow) {
-  console.locate(5, 71);
-  console.printText("0123456789");
-  EXPECT_EQ(textAt(5, 71, 10), "0123456789");
-  EXPECT_EQ(console.printPosition(), (Position{6, 1}));
-  console.locate(1, 75);
-  console.printText(console.charText(187));
-  EXPECT_EQ(console.printPosition(), (Position{1, 76})) << "column 75 is no edge";
-}
-
-TEST_F(Screen, NewLineScrollsRowsOneTo24FromRow24And25) {
+TEST_F(Screen, NewLineScrollsFromRow24And25) {
   for (const int fromRow : {24, 25}) {
     fillRows();
     console.setColour(std::nullopt, 1);
@@ -103,48 +80,13 @@ TEST_F(Screen, NewLineScrollsRowsOneTo24FromRow24And25) {
   }
 }
 
-TEST_F(Screen, NewLineAboveRow24OnlyMoves) {
-  fillRows();
-  console.locate(23, 7);
-  console.newLine();
-  EXPECT_EQ(console.printPosition(), (Position{24, 1}));
-  EXPECT_EQ(glyphAt(1, 1), 'A');
-}
-
-TEST_F(Screen, WritingColumn80OfRow25ScrollsTheRowsAbove) {
-  fillRows();
-  console.locate(25, 79);
-  console.printText("yz");
-  EXPECT_EQ(textAt(25, 79, 2), "yz");
-  EXPECT_EQ(glyphAt(1, 1), 'B');
-  EXPECT_EQ(console.printPosition(), (Position{24, 1}));
-}
-
-TEST_F(Screen, ControlCodesActInsteadOfShowing) {
-  console.locate(3, 3);
-  console.printText("a\tb");
-  EXPECT_EQ(glyphAt(3, 9), 'b') << "a tab fills up to the next stop, column 9";
-  console.printText("\r");
-  EXPECT_EQ(console.printPosition(), (Position{4, 1}));
-  console.printText(std::string("\x07\x1c\x1c\x1dq", 5));
-  EXPECT_EQ(glyphAt(4, 2), 'q') << "bell shows nothing; right, right, left";
-  console.printText(std::string("\x1e\x1e\x1fw", 4));
-  EXPECT_EQ(glyphAt(3, 3), 'w');
-  console.printText("\x0b");
-  EXPECT_EQ(console.printPosition(), (Position{1, 1}));
-  console.printText(std::string("\x01\x02\x1b", 3));
-  EXPECT_EQ(textAt(1, 1, 3), std::string("\x01\x02\x1b", 3)) << "other codes below 32 are glyphs";
-  console.printText("\x0c");
-  EXPECT_EQ(glyphAt(1, 1), ' ');
-}
-
 struct BadArgument {
   const char* what;
   std::function<void(Console&)> call;
   FaultSite site;
 };
 
-TEST(ScreenErrors, ArgumentsOffTheScreenAreFatalErrorFive) {
+TEST(ScreenErrors, OffTheScreenIsErrorFive) {
   const BadArgument cases[] = {
       {"row 0", [](Console& c) { c.locate(0, 1); }, FaultSite::Locate},
       {"row 26", [](Console& c) { c.locate(26, 1); }, FaultSite::Locate},
@@ -164,7 +106,7 @@ TEST(ScreenErrors, ArgumentsOffTheScreenAreFatalErrorFive) {
   }
 }
 
-TEST(ScreenErrors, TheErrorLineIsGreyOnANewLineWithoutTheFitTest) {
+TEST(ScreenErrors, GreyLineWithoutFitTest) {
   TestMachine machine;
   const int status = machine.run([](Console& c) {
     c.setColour(14, 1);

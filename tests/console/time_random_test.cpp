@@ -30,7 +30,7 @@ TEST(TimeOfDay, StartsAgainAtMidnight) {
   EXPECT_NEAR(machine.console().timeOfDay(), 0.1, 0.06);
 }
 
-TEST(Random, SeededWithOneGivesTheKnownSequence) {
+TEST(Random, SeedOneGivesKnownSequence) {
   TestMachine machine;
   Console& c = machine.console();
   c.seedRandom(1);
@@ -39,7 +39,7 @@ TEST(Random, SeededWithOneGivesTheKnownSequence) {
   EXPECT_EQ(c.nextRandom(), 1861670415 / 2147483648.0);
 }
 
-TEST(Random, TheSameSeedGivesTheSameSequenceAndTheSeedIsRoundedToSingle) {
+TEST(Random, SameSeedSameSequence) {
   TestMachine machine;
   Console& c = machine.console();
   std::vector<double> first, again;
@@ -56,7 +56,7 @@ TEST(Random, TheSameSeedGivesTheSameSequenceAndTheSeedIsRoundedToSingle) {
   }
 }
 
-TEST(Music, TheCallThatBringsThe33rdWaitingNoteWaitsForTheOldestToStart) {
+TEST(Music, The33rdNoteWaitsForRoom) {
   TestMachine machine;
   machine.run([](Console& c) {
     // One note sounding and 32 waiting.
@@ -87,7 +87,7 @@ TEST(Music, TuneErrorsAreFatalErrorFive) {
   }
 }
 
-TEST(Music, DotsBeyondFourDoNotStretchANoteFurther) {
+TEST(Music, DotsBeyondFourDoNothing) {
   TestMachine machine;
   machine.run([](Console& c) {
     c.playMusic("MBT32L1C....");
@@ -100,7 +100,7 @@ TEST(Music, DotsBeyondFourDoNotStretchANoteFurther) {
       << "139825 div 32 is 4369 ticks, half as long again four times, rounding down each time";
 }
 
-TEST(Music, WithoutBackgroundModeTheCallReturnsWhenTheTuneHasPlayed) {
+TEST(Music, ForegroundWaitsForTheTune) {
   TestMachine machine;
   machine.run([](Console& c) { c.playMusic("MFT225O2F#F#D"); });
   EXPECT_EQ(machine.clock().now(), playerTicksToNanos(465));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "clock/elapsed_clock.hpp"
+#include "console/pc_keys.hpp"
 #include "drill/controller.hpp"
 #include "drill/drill_fixture.hpp"
 #include "drill/generate_problems.hpp"
@@ -16,19 +17,11 @@ namespace tallywick {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::extendedKey;
+using testing::glyphs;
 using testing::StopPointProbe;
 using testing::TestMachine;
 
-constexpr char kHeart = '\x03';
-
-// The glyph bytes of columns `from` to `to` of one row.
-std::string glyphs(const Console& console, int row, int from, int to) {
-  std::string text;
-  for (int c = from; c <= to; ++c)
-    text += static_cast<char>(console.screen().at(row, c).glyph);
-  return text;
-}
+constexpr char kShownHeart = '\x03';
 
 std::vector<std::uint32_t> divisorsPlayed(TestMachine& machine) {
   std::vector<std::uint32_t> divisors;
@@ -66,7 +59,8 @@ struct AnswerCase {
 
 class AnswerProblem : public ::testing::TestWithParam<AnswerCase> {};
 
-TEST_P(AnswerProblem, JudgesMarksScoresAndPlaysTheTune) {
+// Judges, marks, scores and plays the tune.
+TEST_P(AnswerProblem, JudgesAndMarks) {
   const AnswerCase& c = GetParam();
   TestMachine machine;
   machine.at(3s);
@@ -96,19 +90,23 @@ TEST_P(AnswerProblem, JudgesMarksScoresAndPlaysTheTune) {
   EXPECT_EQ(console.currentAttribute() & 0x0F, 14) << c.what;
 }
 
-const std::string kF2 = extendedKey(60);
-const std::string kUp = extendedKey(72);
-const std::string kAltX = extendedKey(45);
+const std::string kEnter{key_text::kEnter};
+const std::string kBackspace{key_text::kBackspace};
+const std::string kEsc{key_text::kEsc};
+const std::string kF2 = extendedKeyText(pc_key::kF1 + 1);
+const std::string kUp = extendedKeyText(pc_key::kUp);
+const std::string kAltX = extendedKeyText(45);  // the scan code of X
 
 INSTANTIATE_TEST_SUITE_P(
     Table, AnswerProblem,
     ::testing::Values(
-        AnswerCase{"a digit and Enter", {"7", "\r"}, 3, 4, true, 7, "       7 \x03\x03    ", ""},
-        AnswerCase{"Enter alone, sum 0", {"\r"}, 0, 0, false, kUnansweredValue, "   wrong       ", "its  0"},
-        AnswerCase{"0 then Enter, sum 0", {"0", "\r"}, 0, 0, true, 0, "       0 \x03\x03    ", ""},
-        AnswerCase{"5, Backspace, Enter, sum 0", {"5", "\b", "\r"}, 0, 0, true, 0, "         \x03\x03    ", ""},
-        AnswerCase{"5, Backspace, Enter, sum 3", {"5", "\b", "\r"}, 1, 2, false, 0, "   wrong       ", "its  3"},
-        AnswerCase{"leading zeros", {"0", "0", "7", "\r"}, 5, 2, true, 7, "     007 \x03\x03    ", ""},
+        AnswerCase{"a digit and Enter", {"7", kEnter}, 3, 4, true, 7, "       7 \x03\x03    ", ""},
+        AnswerCase{"Enter alone, sum 0", {kEnter}, 0, 0, false, kUnansweredValue, "   wrong       ", "its  0"},
+        AnswerCase{"0 then Enter, sum 0", {"0", kEnter}, 0, 0, true, 0, "       0 \x03\x03    ", ""},
+        AnswerCase{"5, Backspace, Enter, sum 0", {"5", kBackspace, kEnter}, 0, 0, true, 0, "         \x03\x03    ", ""},
+        AnswerCase{
+            "5, Backspace, Enter, sum 3", {"5", kBackspace, kEnter}, 1, 2, false, 0, "   wrong       ", "its  3"},
+        AnswerCase{"leading zeros", {"0", "0", "7", kEnter}, 5, 2, true, 7, "     007 \x03\x03    ", ""},
         AnswerCase{"seven digits are wrong at once",
                    {"1", "2", "3", "4", "5", "6", "7"},
                    4,
@@ -117,22 +115,36 @@ INSTANTIATE_TEST_SUITE_P(
                    1234567,
                    " 12wrong       ",
                    "its  9"},
-        AnswerCase{"Backspace on an empty answer", {"\b", "\b", "8", "\r"}, 4, 4, true, 8, "       8 \x03\x03    ", ""},
-        AnswerCase{
-            "Backspace after three digits", {"1", "2", "3", "\b", "\r"}, 5, 7, true, 12, "      12 \x03\x03    ", ""},
+        AnswerCase{"Backspace on an empty answer",
+                   {kBackspace, kBackspace, "8", kEnter},
+                   4,
+                   4,
+                   true,
+                   8,
+                   "       8 \x03\x03    ",
+                   ""},
+        AnswerCase{"Backspace after three digits",
+                   {"1", "2", "3", kBackspace, kEnter},
+                   5,
+                   7,
+                   true,
+                   12,
+                   "      12 \x03\x03    ",
+                   ""},
         AnswerCase{"ignored keys",
-                   {"a", " ", "-", ".", "+", "\x1b", "\t", kF2, kUp, kAltX, "\x01", "6", "\r"},
+                   {"a", " ", "-", ".", "+", kEsc, "\t", kF2, kUp, kAltX, "\x01", "6", kEnter},
                    3,
                    3,
                    true,
                    6,
                    "       6 \x03\x03    ",
                    ""},
-        AnswerCase{"a negative sum cannot be typed", {"-", "3", "\r"}, -5, 2, false, 3, "   wrong       ", "its -3"}));
+        AnswerCase{"a negative sum cannot be typed", {"-", "3", kEnter}, -5, 2, false, 3, "   wrong       ", "its -3"}),
+    [](const auto& param) { return std::to_string(param.index); });
 
 TEST(AnswerProblem, TheScoreGrowsFromWhatItWas) {
   TestMachine machine;
-  machine.at(1s).type("22\r");
+  machine.at(1s).type(testing::thenEnter("22"));
   DrillState state;
   machine.run([&](Console& console) {
     state = testing::setUpWithSeed1(console);
@@ -151,17 +163,17 @@ using Stages = std::function<std::vector<bool>(TestMachine&, const DrillState&)>
 std::vector<bool> rightAnswerStages(TestMachine& machine, const DrillState& state) {
   const Console& console = machine.console();
   return {
-      state.lastKey == "7" || state.lastKey == "\r",
+      state.lastKey == "7" || state.lastKey == key_text::kEnter,
       state.answerText == "7",
       state.sheet[1].entered == 7,
       console.screen().at(8, 12).glyph == '7',
-      state.lastKey == "\r",
+      state.lastKey == key_text::kEnter,
       attributeForeground(console.screen().at(4, 4).attribute) == 0,
       attributeForeground(console.screen().at(9, 20).attribute) == 0,
       state.score == 1,
       console.screen().at(2, 12).glyph == '1',
       machine.sound().history().size() == 4,
-      console.screen().at(8, 14).glyph == kHeart,
+      console.screen().at(8, 14).glyph == kShownHeart,
   };
 }
 
@@ -182,7 +194,7 @@ std::vector<bool> wrongAnswerStages(TestMachine& machine, const DrillState& stat
 // After 5, Backspace and Enter on 3 + 4: the digit taken back, then wrong.
 std::vector<bool> takenBackStages(TestMachine& machine, const DrillState& state) {
   const Console& console = machine.console();
-  const bool backspaceRead = state.lastKey == "\b" || state.lastKey == "\r";
+  const bool backspaceRead = state.lastKey == key_text::kBackspace || state.lastKey == key_text::kEnter;
   std::vector<bool> stages = {
       !state.lastKey.empty(),
       state.sheet[1].entered != kUnansweredValue,
@@ -205,7 +217,8 @@ struct StopCase {
 
 class AnswerStops : public ::testing::TestWithParam<StopCase> {};
 
-TEST_P(AnswerStops, AStopAtAnyStopPointLeavesExactlyTheStepsBeforeItDone) {
+// A stop at any stop point leaves exactly the steps before it done.
+TEST_P(AnswerStops, InOrder) {
   const StopCase& c = GetParam();
   DrillState state;
   const auto runs = testing::runStoppedAtEveryPoint(
@@ -226,8 +239,8 @@ TEST_P(AnswerStops, AStopAtAnyStopPointLeavesExactlyTheStepsBeforeItDone) {
         });
         EXPECT_EQ(state.clockStopped, stopped ? 1 : 0) << c.what;
         // The two hearts are one step: never one without the other.
-        EXPECT_EQ(machine.console().screen().at(8, 14).glyph == kHeart,
-                  machine.console().screen().at(8, 15).glyph == kHeart)
+        EXPECT_EQ(machine.console().screen().at(8, 14).glyph == kShownHeart,
+                  machine.console().screen().at(8, 15).glyph == kShownHeart)
             << c.what << ", stop point " << stopAt;
         return std::pair{stopped, seen};
       },
@@ -237,10 +250,10 @@ TEST_P(AnswerStops, AStopAtAnyStopPointLeavesExactlyTheStepsBeforeItDone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, AnswerStops,
-    ::testing::Values(StopCase{"right answer", "7\r", rightAnswerStages},
-                      StopCase{"wrong answer", "9\r",
+    ::testing::Values(StopCase{"right answer", testing::thenEnter("7"), rightAnswerStages},
+                      StopCase{"wrong answer", testing::thenEnter("9"),
                                [](TestMachine& m, const DrillState& s) { return wrongAnswerStages(m, s, 9); }},
-                      StopCase{"taken back", "5\b\r", takenBackStages},
+                      StopCase{"taken back", "5" + kBackspace + kEnter, takenBackStages},
                       StopCase{"seventh digit", "1234567",
                                [](TestMachine& m, const DrillState& s) { return wrongAnswerStages(m, s, 1234567); }}),
     [](const ::testing::TestParamInfo<StopCase>& param) {

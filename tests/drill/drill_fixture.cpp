@@ -1,6 +1,6 @@
 #include "drill/drill_fixture.hpp"
 
-#include "drill/controller.hpp"
+#include "console/pc_keys.hpp"
 #include "drill/generate_problems.hpp"
 #include "drill/title_setup.hpp"
 
@@ -11,6 +11,11 @@ DrillState setUpWithSeed1(Console& console) {
   setUpDrill(
       state, console, [] {}, 1.0);
   return state;
+}
+
+DrillState preparedState() {
+  TestMachine scratch;
+  return setUpWithSeed1(scratch.console());
 }
 
 std::vector<SheetSums> sheetSumsOfSeed1(int sheets) {
@@ -27,8 +32,29 @@ std::vector<SheetSums> sheetSumsOfSeed1(int sheets) {
   return all;
 }
 
-std::string extendedKey(int code) {
-  return std::string{'\0', static_cast<char>(code)};
+std::string thenEnter(const std::string& text) {
+  return text + std::string(key_text::kEnter);
+}
+
+std::string glyphs(const Console& console, int row, int from, int to) {
+  std::string text;
+  for (int c = from; c <= to; ++c)
+    text += static_cast<char>(console.screen().at(row, c).glyph);
+  return text;
+}
+
+void WatchingFrontEnd::present(const ScreenImage& image) {
+  if (onPresent) onPresent(machine_.clock().now(), image);
+  machine_.frontEnd().present(image);
+}
+
+void WatchingFrontEnd::waitForInput(Nanos timeout) {
+  waits.push_back(machine_.clock().now());
+  machine_.frontEnd().waitForInput(timeout);
+}
+
+void WatchingFrontEnd::setTitle(std::string_view title) {
+  titles.emplace_back(machine_.clock().now(), title);
 }
 
 }  // namespace tallywick::testing

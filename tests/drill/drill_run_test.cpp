@@ -2,6 +2,7 @@
 // the sheets of seed 1.
 #include <gtest/gtest.h>
 
+#include "console/pc_keys.hpp"
 #include "drill/controller.hpp"
 #include "drill/drill_fixture.hpp"
 
@@ -9,27 +10,21 @@ namespace tallywick {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::extendedKey;
+using testing::glyphs;
 using testing::TestMachine;
 
-const std::string kEsc = "\x1b";
-const std::string kF1Key = extendedKey(59);
+const std::string kEsc{key_text::kEsc};
+const std::string kF1Key{key_text::kF1};
 
 int runSeed1(TestMachine& machine) {
   return machine.run([](Console& console) { runDrill(console, DrillOptions{1.0}); });
 }
 
-std::string glyphs(const Console& console, int row, int from, int to) {
-  std::string text;
-  for (int c = from; c <= to; ++c)
-    text += static_cast<char>(console.screen().at(row, c).glyph);
-  return text;
-}
-
 // The right answer to problem k of `sums`, typed k seconds after `from`.
 void answerAllRight(TestMachine& machine, const testing::SheetSums& sums, std::chrono::nanoseconds from) {
   for (int k = 1; k <= kProblemsPerSheet; ++k) {
-    machine.at(from + std::chrono::seconds(k)).type(std::to_string(sums[static_cast<std::size_t>(k - 1)]) + "\r");
+    machine.at(from + std::chrono::seconds(k))
+        .type(testing::thenEnter(std::to_string(sums[static_cast<std::size_t>(k - 1)])));
   }
 }
 
@@ -50,7 +45,8 @@ struct TitleKeyCase {
 
 class TitleKey : public ::testing::TestWithParam<TitleKeyCase> {};
 
-TEST_P(TitleKey, IsTheFirstKeyOfProblem1) {
+// Is the first key of problem 1.
+TEST_P(TitleKey, FirstOfProblem1) {
   const TitleKeyCase& c = GetParam();
   TestMachine machine;
   machine.at(1s).key(c.key);
@@ -64,14 +60,17 @@ TEST_P(TitleKey, IsTheFirstKeyOfProblem1) {
 
 INSTANTIATE_TEST_SUITE_P(Table, TitleKey,
                          ::testing::Values(TitleKeyCase{"a digit", "4", "       4       ", "drill_title_key_digit"},
-                                           TitleKeyCase{"Enter", "\r", "   wrong       ", "drill_title_key_enter"},
+                                           TitleKeyCase{"Enter", std::string(key_text::kEnter), "   wrong       ",
+                                                        "drill_title_key_enter"},
                                            TitleKeyCase{"a letter", "q", std::string(15, ' '), nullptr},
                                            TitleKeyCase{"Esc", kEsc, std::string(15, ' '), nullptr},
-                                           TitleKeyCase{"F1", kF1Key, std::string(15, ' '), nullptr}));
+                                           TitleKeyCase{"F1", kF1Key, std::string(15, ' '), nullptr}),
+                         [](const auto& param) { return std::to_string(param.index); });
 
-TEST(TitleKeys, KeysTypedOnTheTitleStayQueuedInOrderForProblem1) {
+// Keys typed on the title stay queued in order for problem 1.
+TEST(TitleKeys, StayQueuedInOrder) {
   TestMachine machine;
-  machine.at(1s).type("10\r");
+  machine.at(1s).type(testing::thenEnter("10"));
   machine.at(3s).pressF1();
   machine.at(4s).key(kEsc);
   expectEndedWithTheScreenKept(machine, runSeed1(machine));
@@ -82,7 +81,7 @@ TEST(TitleKeys, KeysTypedOnTheTitleStayQueuedInOrderForProblem1) {
 
 // Without a seed the generator is seeded from the time of day just after the
 // title key arrived, not when the program started.
-TEST(TitleKeys, TheSheetsDependOnTheMomentTheTitleKeyArrived) {
+TEST(TitleKeys, SheetsFollowTheKeyMoment) {
   auto firstSheetAfterTitleKeyAt = [](Nanos at) {
     TestMachine machine;
     machine.at(at).type("x");
@@ -100,13 +99,13 @@ TEST(TitleKeys, TheSheetsDependOnTheMomentTheTitleKeyArrived) {
 
 // ---------------------------------------------------------------- sheets and records
 
-TEST(DrillRun, ASheetAllRightThenSpaceShowsTheRecordsThenF1StopsTheNextSheet) {
+TEST(DrillRun, AllRightSpaceThenF1) {
   const auto sums = testing::sheetSumsOfSeed1(2);
   TestMachine machine;
   machine.at(0s).type("x");
   answerAllRight(machine, sums[0], 0s);
-  machine.at(14s).type(" ");
-  machine.at(15s).type(std::to_string(sums[1][0]) + "\r");
+  machine.at(14s).type(key_text::kSpace);
+  machine.at(15s).type(testing::thenEnter(std::to_string(sums[1][0])));
   machine.at(18s).pressF1();
   machine.at(20s).key(kEsc);
   expectEndedWithTheScreenKept(machine, runSeed1(machine));
@@ -119,16 +118,17 @@ TEST(DrillRun, ASheetAllRightThenSpaceShowsTheRecordsThenF1StopsTheNextSheet) {
   testing::expectGolden("drill_all_right_then_stop", machine.dump());
 }
 
-TEST(DrillRun, ASheetStoppedWithF1LeavesTheRecordsAlone) {
+// A sheet stopped with F1 leaves the records alone.
+TEST(DrillRun, StoppedSheetLeavesRecords) {
   const auto sums = testing::sheetSumsOfSeed1(2);
   TestMachine machine;
   machine.at(0s).type("x");
   answerAllRight(machine, sums[0], 0s);
-  machine.at(14s).type(" ");
-  machine.at(15s).type(std::to_string(sums[1][0]) + "\r");
+  machine.at(14s).type(key_text::kSpace);
+  machine.at(15s).type(testing::thenEnter(std::to_string(sums[1][0])));
   machine.at(18s).pressF1();
   machine.at(19s).type("a");
-  machine.at(20s).type(" ");
+  machine.at(20s).type(key_text::kSpace);
   machine.at(22s).pressF1();
   machine.at(23s).key(kEsc);
   expectEndedWithTheScreenKept(machine, runSeed1(machine));
@@ -139,7 +139,8 @@ TEST(DrillRun, ASheetStoppedWithF1LeavesTheRecordsAlone) {
   EXPECT_EQ(glyphs(machine.console(), 2, 56, 58), " 2 ");
 }
 
-TEST(DrillRun, F1AfterTheTwelfthAnswerShowsTheClockAgainAndTheSheetNoLongerCounts) {
+// F1 after the twelfth answer shows the clock again and the sheet no longer counts.
+TEST(DrillRun, F1AfterTheTwelfthAnswer) {
   const auto sums = testing::sheetSumsOfSeed1(1);
   auto finishedThenF1 = [&sums](TestMachine& machine) {
     machine.at(0s).type("x");
@@ -154,35 +155,63 @@ TEST(DrillRun, F1AfterTheTwelfthAnswerShowsTheClockAgainAndTheSheetNoLongerCount
 
   TestMachine nextSheet;
   finishedThenF1(nextSheet);
-  nextSheet.at(41s).type(" ");
+  nextSheet.at(41s).type(key_text::kSpace);
   nextSheet.at(43s).pressF1();
   nextSheet.at(44s).key(kEsc);
   expectEndedWithTheScreenKept(nextSheet, runSeed1(nextSheet));
   EXPECT_EQ(nextSheet.row(25), std::string(80, ' '));
 }
 
-TEST(DrillRun, AKeyInSheetDoneShowsTheClockAgainAndSpaceRecordsThatTime) {
+// A key at the end of a sheet shows the clock again, and Space records that time.
+TEST(DrillRun, KeyInSheetDoneShowsClock) {
   const auto sums = testing::sheetSumsOfSeed1(1);
   TestMachine machine;
   machine.at(0s).type("x");
   answerAllRight(machine, sums[0], 0s);
   machine.at(60s).type("a");
-  machine.at(61s).type(" ");
+  machine.at(61s).type(key_text::kSpace);
   machine.at(62s).pressF1();
   machine.at(63s).key(kEsc);
   expectEndedWithTheScreenKept(machine, runSeed1(machine));
   EXPECT_EQ(machine.row(25).substr(0, 41), "BEST SCORE WAS  12    BEST TIME WAS  60  ");
 }
 
-TEST(DrillRun, WrongAnswersBackspaceAndTheSeventhDigit) {
+// Where the screen does not say what the keys do, at the end of a sheet, the
+// display's title does; the next sheet gives the program's own title back.
+TEST(DrillRun, TitleNamesTheKeysAtTheEnd) {
   const auto sums = testing::sheetSumsOfSeed1(1);
   TestMachine machine;
   machine.at(0s).type("x");
-  machine.at(1s).type("\r");
+  answerAllRight(machine, sums[0], 0s);
+  machine.at(13s).type("a");
+  machine.at(14s).type(key_text::kSpace);
+  machine.at(16s).pressF1();
+  machine.at(17s).type(key_text::kSlash);
+  machine.at(18s).type(testing::thenEnter("15"));
+  machine.at(20s).pressF1();
+  machine.at(21s).key(kEsc);
+  testing::WatchedConsole watched(machine);
+  try {
+    runDrill(watched.console, DrillOptions{1.0});
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.exitStatus, kExitNormal);
+  }
+  const std::string keys = "Space: new sheet, /: largest sum, Esc: end";
+  const std::vector<std::pair<Nanos, std::string>> expected{
+      {12s, keys}, {14s, ""}, {16s, keys}, {18s, ""}, {20s, keys}};
+  EXPECT_EQ(watched.watching.titles, expected);
+}
+
+// Wrong answers, Backspace and the seventh digit.
+TEST(DrillRun, WrongBackspaceSeventhDigit) {
+  const auto sums = testing::sheetSumsOfSeed1(1);
+  TestMachine machine;
+  machine.at(0s).type("x");
+  machine.at(1s).key(std::string(key_text::kEnter));
   machine.at(2s).type("1234567");
-  machine.at(3s).type("9\b" + std::to_string(sums[0][2]) + "\r");
-  machine.at(4s).type("99\r");
-  machine.at(5s).key(kEsc).type("a" + std::to_string(sums[0][4]) + "\r");
+  machine.at(3s).type("9" + std::string(key_text::kBackspace) + testing::thenEnter(std::to_string(sums[0][2])));
+  machine.at(4s).type(testing::thenEnter("99"));
+  machine.at(5s).key(kEsc).type(testing::thenEnter("a" + std::to_string(sums[0][4])));
   machine.at(7s).pressF1();
   machine.at(8s).key(kEsc);
   expectEndedWithTheScreenKept(machine, runSeed1(machine));
@@ -192,13 +221,13 @@ TEST(DrillRun, WrongAnswersBackspaceAndTheSeventhDigit) {
 
 // Answers typed faster than their tunes fill the note queue; the wait for room
 // lets an F1 press in halfway through a right answer's steps.
-TEST(DrillRun, F1InTheMiddleOfARightAnswerLeavesItHalfDone) {
+TEST(DrillRun, F1HalfwayThroughAnAnswer) {
   const auto sums = testing::sheetSumsOfSeed1(1);
   TestMachine machine;
   machine.at(0s).type("x");
   machine.at(1s);
   for (int sum : sums[0])
-    machine.type(std::to_string(sum) + "\r");
+    machine.type(testing::thenEnter(std::to_string(sum)));
   machine.at(1s + 1ms).pressF1();
   machine.at(20s).key(kEsc);
   expectEndedWithTheScreenKept(machine, runSeed1(machine));
@@ -211,18 +240,19 @@ TEST(DrillRun, F1InTheMiddleOfARightAnswerLeavesItHalfDone) {
   testing::expectGolden("drill_stop_mid_answer", machine.dump());
 }
 
-TEST(DrillRun, SlashTakesANewLargestSumAndF1WhileTypingKeepsTheValueAndThePrompt) {
+// "/" takes a new largest sum, and F1 while typing keeps the value and the prompt.
+TEST(DrillRun, SlashThenF1WhileTyping) {
   const auto sums = testing::sheetSumsOfSeed1(1);
   TestMachine machine;
   machine.at(0s).type("x");
   answerAllRight(machine, sums[0], 0s);
-  machine.at(14s).type("/");
-  machine.at(15s).type("15\r");
+  machine.at(14s).type(key_text::kSlash);
+  machine.at(15s).type(testing::thenEnter("15"));
   machine.at(17s).pressF1();
-  machine.at(18s).type("/");
+  machine.at(18s).type(key_text::kSlash);
   machine.at(19s).type("2");
   machine.at(19s + 500ms).pressF1();
-  machine.at(20s).type("0\r");
+  machine.at(20s).type(testing::thenEnter("0"));
   machine.at(21s).key(kEsc);
   expectEndedWithTheScreenKept(machine, runSeed1(machine));
   EXPECT_EQ(machine.row(25), "BEENTER NEW HIGH VALUE--20" + std::string(54, ' '));
@@ -239,7 +269,8 @@ struct BreakCase {
   Nanos endsAt;  // no tune is playing, so the end comes when the break is acted on
 };
 
-TEST(DrillRun, CtrlBreakEndsTheProgramAtTheNextPrintOrKeyRead) {
+// Ctrl+Break ends the program at the next print or key read.
+TEST(DrillRun, CtrlBreakAtNextPrintOrRead) {
   const std::string frameTop = "  ╔" + [] {
     std::string s;
     for (int i = 0; i < 71; ++i)

@@ -55,7 +55,7 @@ TEST(GenerateProblems, FirstSheetOfSeed1) {
 
 // The next sheet goes on from where the generator stands: not reseeded, and
 // nothing of the old sheet survives.
-TEST(GenerateProblems, NextSheetContinuesTheSequenceAndForgetsTheOldOne) {
+TEST(GenerateProblems, NextSheetContinues) {
   TestMachine machine;
   DrillState state;
   state.maxSum = 10;
@@ -100,7 +100,7 @@ struct RangeCase {
 
 // Many sheets of each largest sum: every addend whole and in range, every sum
 // the single-precision sum of its addends and within maxSum.
-TEST(GenerateProblems, AddendsAndSumsStayInRange) {
+TEST(GenerateProblems, StaysInRange) {
   constexpr float kTwoTo24 = 16777216;
   constexpr float kTwoTo26 = 67108864;
   const RangeCase cases[] = {
@@ -169,7 +169,8 @@ std::set<std::pair<float, float>> pairsOver(float maxSum, int sheets) {
   return pairs;
 }
 
-TEST(GenerateProblems, EveryAcceptablePairOccurs) {
+// Every acceptable pair occurs.
+TEST(GenerateProblems, EveryPairOccurs) {
   EXPECT_EQ(pairsOver(2, 10), (std::set<std::pair<float, float>>{{0, 0}, {0, 1}, {1, 0}, {1, 1}}));
 
   const auto ten = pairsOver(10, 100);
@@ -191,7 +192,7 @@ struct AddendCase {
 
 // The product is exact before it is rounded down; only the whole number that
 // results is rounded to single precision.
-TEST(GenerateProblems, AddendIsTheExactProductRoundedDown) {
+TEST(GenerateProblems, ExactProductRoundedDown) {
   const AddendCase cases[] = {
       {"nothing drawn", 10, 0, 0},
       {"largest r, single precision would give 10", 10, kLargestR, 9},
@@ -219,7 +220,7 @@ TEST(GenerateProblems, AddendIsTheExactProductRoundedDown) {
 
 // The first draw of this seed is the largest r there is: with maxSum 2 the
 // first addend is 1, never 2, and the pair with the second draw is accepted.
-TEST(GenerateProblems, LargestDrawGivesOneLessThanMaxSum) {
+TEST(GenerateProblems, LargestDrawIsBelowMax) {
   TestMachine machine;
   DrillState state;
   state.maxSum = 2;
@@ -237,7 +238,7 @@ TEST(GenerateProblems, LargestDrawGivesOneLessThanMaxSum) {
 }
 
 // Half the largest float is where a sum can first overflow.
-TEST(GenerateProblems, SumBeyondSinglePrecisionIsError6) {
+TEST(GenerateProblems, OverflowIsError6) {
   const float largest = std::numeric_limits<float>::max();
   struct Case {
     float maxSum;

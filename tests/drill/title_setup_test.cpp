@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/pc_keys.hpp"
 #include "support/test_machine.hpp"
 
 namespace tallywick {
@@ -10,7 +11,8 @@ namespace {
 using namespace std::chrono_literals;
 using testing::TestMachine;
 
-TEST(ShowTitleScreen, ShowsTheTitleAndLeavesTheKeyThatEndsTheWaitQueued) {
+// Shows the title and leaves the key that ends the wait queued.
+TEST(TitleScreen, LeavesTheKeyQueued) {
   TestMachine machine;
   machine.at(2s).type("x");
   machine.run([](Console& console) { showTitleScreen(console); });
@@ -20,14 +22,16 @@ TEST(ShowTitleScreen, ShowsTheTitleAndLeavesTheKeyThatEndsTheWaitQueued) {
   EXPECT_EQ(machine.console().readKey(), "x");
 }
 
-TEST(ShowTitleScreen, F1EndsTheWaitAsAnOrdinaryKey) {
+// F1 ends the wait as an ordinary key.
+TEST(TitleScreen, F1IsAnOrdinaryKey) {
   TestMachine machine;
   machine.at(1s).pressF1();
   machine.run([](Console& console) { showTitleScreen(console); });
-  EXPECT_EQ(machine.console().readKey(), std::string("\0;", 2));
+  EXPECT_EQ(machine.console().readKey(), key_text::kF1);
 }
 
-TEST(SetUpDrill, FillsTheStateInOrderAndDrawsTheGrid) {
+// Fills the state in order and draws the grid.
+TEST(SetUpDrill, FillsTheStateAndDrawsTheGrid) {
   TestMachine machine;
   DrillState state;
   bool handlerRan = false;
@@ -64,7 +68,7 @@ TEST(SetUpDrill, FillsTheStateInOrderAndDrawsTheGrid) {
   machine.console().keyPending();
   machine.console().deliverKeyTrap();
   EXPECT_FALSE(handlerRan);
-  EXPECT_EQ(machine.console().readKey(), std::string("\0;", 2));
+  EXPECT_EQ(machine.console().readKey(), key_text::kF1);
   machine.console().armKeyTrap();
   machine.at(machine.clock().now()).pressF1();
   machine.console().keyPending();
@@ -72,7 +76,8 @@ TEST(SetUpDrill, FillsTheStateInOrderAndDrawsTheGrid) {
   EXPECT_TRUE(handlerRan);
 }
 
-TEST(SetUpDrill, SeedsFromTheTimeOfDayOrFromTheGivenSeed) {
+// Seeds from the time of day or from the given seed.
+TEST(SetUpDrill, SeedsFromTimeOfDayOrSeed) {
   auto firstRandom = [](std::optional<double> seed) {
     TestMachine machine(10h + 17min + 3s);
     DrillState state;

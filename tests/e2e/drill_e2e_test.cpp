@@ -59,7 +59,7 @@ TEST_F(Drill, TheTitleIsYellowOnBlack) {
   EXPECT_FALSE(terminal.cursorVisible());
 }
 
-TEST_F(Drill, TheFirstSheetHasItsProblemsInARedFrame) {
+TEST_F(Drill, FirstSheetInARedFrame) {
   startFirstSheet();
   EXPECT_EQ(terminal.cell(1, 3).text, "\u2554");
   EXPECT_EQ(terminal.cell(1, 3).foreground, kAnsiRed);
@@ -84,7 +84,7 @@ TEST_F(Drill, TheFirstSheetHasItsProblemsInARedFrame) {
   EXPECT_EQ(terminal.cell(9, 20).text, "\u2588");
 }
 
-TEST_F(Drill, ARightAnswerEarnsHeartsAndAWrongOneShowsTheSum) {
+TEST_F(Drill, RightAndWrongAnswers) {
   startFirstSheet();
   terminal.send("4");
   ASSERT_TRUE(terminal.waitUntil([&] { return terminal.cell(8, 12).text == "4"; })) << terminal.screenText();
@@ -108,7 +108,7 @@ TEST_F(Drill, ARightAnswerEarnsHeartsAndAWrongOneShowsTheSum) {
   EXPECT_EQ(terminal.cell(2, 12).text, "1");
 }
 
-TEST_F(Drill, F1StopsTheClockAndSpaceStartsANewSheet) {
+TEST_F(Drill, F1ThenSpaceStartsANewSheet) {
   startFirstSheet();
   terminal.send("4\r");
   ASSERT_TRUE(terminal.waitUntil([&] { return terminal.cell(8, 14).text == kHeart; })) << terminal.screenText();
@@ -123,7 +123,7 @@ TEST_F(Drill, F1StopsTheClockAndSpaceStartsANewSheet) {
   EXPECT_EQ(terminal.rowText(25).find_first_not_of(' '), std::string::npos) << terminal.rowText(25);
 }
 
-TEST_F(Drill, EscEndsWithStatus0LeavingTheSheetAndTheTerminalAsTheyWere) {
+TEST_F(Drill, EscEndsWithStatus0) {
   startFirstSheet();
   terminal.send("4\r");
   ASSERT_TRUE(terminal.waitUntil([&] { return terminal.cell(8, 14).text == kHeart; })) << terminal.screenText();
@@ -156,13 +156,75 @@ TEST_F(Drill, CtrlCEndsAtOnceWithStatus0) {
   EXPECT_EQ(terminal.cell(1, 3).text, "\u2554");
 }
 
-TEST(DrillSize, ATooSmallTerminalWaitsForRoomAndThenShowsTheTitle) {
+TEST(DrillSize, TooSmallWaitsForRoom) {
   PtyTerminal terminal(drill(24, 80));
   ASSERT_TRUE(terminal.waitForText(1, "Please make this terminal at least 80 columns by 25 rows"))
       << terminal.screenText();
   EXPECT_EQ(terminal.screenText().find("Welcome"), std::string::npos);
   terminal.resize(25, 80);
   ASSERT_TRUE(terminal.waitForText(5, "Welcome to the Tallywick")) << terminal.screenText();
+}
+
+// The rows of the screen as one text, each run of blanks one space.
+std::string wordsOnScreen(const PtyTerminal& terminal, int rows) {
+  std::string words;
+  for (int row = 1; row <= rows; ++row) {
+    for (const char c : terminal.rowText(row) + " ") {
+      if (c != ' ' || (!words.empty() && words.back() != ' ')) words += c;
+    }
+  }
+  while (!words.empty() && words.back() == ' ')
+    words.pop_back();
+  return words;
+}
+
+struct RequestCase {
+  const char* name;
+  int rows;
+  int columns;
+  bool display;
+};
+
+class Enlarge : public ::testing::TestWithParam<RequestCase> {};
+
+// Every word of the request is on the screen, whole, however narrow the
+// terminal, and it says how to make room (and, with a display, that the
+// window needs no terminal).
+TEST_P(Enlarge, ShowsAll) {
+  const RequestCase& c = GetParam();
+  ProgramStart start = drill(c.rows, c.columns);
+  start.environment = {{"DISPLAY", c.display ? ":0" : ""}, {"WAYLAND_DISPLAY", ""}};
+  PtyTerminal terminal(start);
+  std::string expected = "Please make this terminal at least 80 columns by 25 rows (it is " +
+                         std::to_string(c.columns) + " by " + std::to_string(c.rows) +
+                         "): enlarge its window, or make its font smaller.";
+  if (c.display) expected += " Or run tallywick --window, which opens a window of its own and needs no terminal.";
+  const bool shown = terminal.waitUntil([&] { return wordsOnScreen(terminal, c.rows) == expected; });
+  EXPECT_TRUE(shown) << terminal.screenText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Size, Enlarge,
+                         ::testing::Values(RequestCase{"Narrow", 25, 40, false},
+                                           RequestCase{"NarrowDisplay", 25, 40, true},
+                                           RequestCase{"Vt100", 24, 80, false},
+                                           RequestCase{"Vt100Display", 24, 80, true},
+                                           RequestCase{"Tiny", 24, 20, true}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// A pasted answer ends in CR LF: that is one Enter, so only its own problem
+// is judged, and the next one waits for its answer.
+TEST_F(Drill, PastedLineEndIsOneEnter) {
+  startFirstSheet();
+  terminal.send("7\r\n");  // 2 + 2 is not 7
+  ASSERT_TRUE(terminal.waitForText(8, "wrong")) << terminal.screenText();
+  ASSERT_TRUE(terminal.waitUntil([&] { return terminal.cell(4, 22).text == "\u2588"; })) << terminal.screenText();
+  terminal.send("10\r");  // 8 + 2
+  ASSERT_TRUE(terminal.waitUntil([&] { return terminal.cell(8, 32).text == kHeart; })) << terminal.screenText();
+  std::string secondMark;
+  for (int column = 26; column <= 30; ++column)
+    secondMark += terminal.cell(8, column).text;
+  EXPECT_NE(secondMark, "wrong") << terminal.screenText();
+  EXPECT_NE(terminal.rowText(2).find("SCORE= 1"), std::string::npos) << terminal.screenText();
 }
 
 }  // namespace

@@ -64,41 +64,42 @@ class ProbeKeys : public ::testing::Test {
   int count = 0;
 };
 
-TEST_F(ProbeKeys, CharactersAndControlKeysBecomeTheirPcCodes) {
+// The decoder's own table is tested without a terminal; these are the cases
+// that depend on the terminal: the raw modes (no translation of CR, DEL or
+// LF; Ctrl+S, Ctrl+Q, Ctrl+V and Ctrl+\ reach the program as bytes), the
+// locale's encoding, and the sequences the terminfo entry names.
+TEST_F(ProbeKeys, RawModesPassEveryByte) {
   expectKeys({
-      {"digit", "7", "37"},
-      {"letter", "k", "6B"},
+      {"line feed", "\n", "0A"},
       {"Enter as CR", "\r", "0D"},
-      {"Enter as LF", "\n", "0D"},
-      {"keypad Enter", "\x1bOM", "0D"},
       {"Backspace as DEL", "\x7f", "08"},
-      {"Backspace as Ctrl+H", "\b", "08"},
-      {"Tab", "\t", "09"},
-      {"Ctrl+A", "\x01", "01"},
+      {"Ctrl+S", "\x13", "13"},
+      {"Ctrl+Q", "\x11", "11"},
+      {"Ctrl+V", "\x16", "16"},
+      {"Ctrl+backslash", "\x1c", "1C"},
+      {"Ctrl+O", "\x0f", "0F"},
       {"e acute in UTF-8", "\xc3\xa9", "82"},
-      {"pound sign in UTF-8", "\xc2\xa3", "9C"},
   });
 }
 
-TEST_F(ProbeKeys, EveryFormOfF1IsF1) {
-  // The probe never arms the trap, so F1 arrives as the key 0, 59.
+TEST_F(ProbeKeys, TerminfoSequencesDecode) {
+  // xterm's entry: kf1, kf13 (Shift+F1), kf2, kcuu1 and khome in the
+  // keypad's application form, kdch1, kent. The probe never arms the trap,
+  // so F1 arrives as the key 0, 59.
   expectKeys({
-      {"xterm F1", "\x1bOP", "00 3B"},
+      {"F1", "\x1bOP", "00 3B"},
       {"Shift+F1", "\x1b[1;2P", "00 3B"},
-      {"Ctrl+F1", "\x1b[1;5P", "00 3B"},
-      {"Alt+F1", "\x1b[1;3P", "00 3B"},
-      {"Ctrl+Shift+F1", "\x1b[1;6P", "00 3B"},
-      {"Konsole Shift+F1", "\x1bO2P", "00 3B"},
-      {"Konsole Ctrl+F1", "\x1bO5P", "00 3B"},
-      {"vt220 F1", "\x1b[11~", "00 3B"},
-      {"Linux console F1", "\x1b[[A", "00 3B"},
-      {"Alt as Esc prefix", "\x1b\x1bOP", "00 3B"},
+      {"F2", "\x1bOQ", "00 3C"},
+      {"Up", "\x1bOA", "00 48"},
+      {"Home", "\x1bOH", "00 47"},
+      {"Delete", "\x1b[3~", "00 53"},
+      {"keypad Enter", "\x1bOM", "0D"},
   });
 }
 
 // rxvt numbers its function keys its own way: its F13 (Shift+F3) and its
 // Ctrl forms ending in '^' must not be taken for F1, nor its F1 forms lost.
-TEST(ProbeKeysInRxvt, F1FormsArePressesAndOtherKeysAreNot) {
+TEST(ProbeKeysInRxvt, OnlyF1FormsArePresses) {
   ProgramStart start = probe();
   start.environment.push_back({"TERM", "rxvt"});
   PtyTerminal terminal{start};
@@ -116,46 +117,21 @@ TEST(ProbeKeysInRxvt, F1FormsArePressesAndOtherKeysAreNot) {
                   });
 }
 
-TEST_F(ProbeKeys, FunctionAndEditingKeysBecomeExtendedCodes) {
-  expectKeys({
-      {"F2", "\x1bOQ", "00 3C"},
-      {"F5", "\x1b[15~", "00 3F"},
-      {"F10", "\x1b[21~", "00 44"},
-      {"Shift+F2", "\x1b[1;2Q", "00 55"},
-      {"Up", "\x1b[A", "00 48"},
-      {"Up in keypad mode", "\x1bOA", "00 48"},
-      {"Left", "\x1b[D", "00 4B"},
-      {"Right", "\x1b[C", "00 4D"},
-      {"Down", "\x1b[B", "00 50"},
-      {"Home", "\x1b[H", "00 47"},
-      {"End", "\x1b[4~", "00 4F"},
-      {"Page Up", "\x1b[5~", "00 49"},
-      {"Page Down", "\x1b[6~", "00 51"},
-      {"Insert", "\x1b[2~", "00 52"},
-      {"Delete", "\x1b[3~", "00 53"},
-  });
-}
-
-TEST_F(ProbeKeys, AltAndUnknownSequencesNeverLeaveAStrayEsc) {
+// The Esc wait runs on the front end's own clock, across reads.
+TEST_F(ProbeKeys, EscAloneAfterItsWait) {
   expectKeys({
       {"Alt+x", "\x1bx", "00 2D"},
-      {"Alt+5",
-       "\x1b"
-       "5",
-       "00 7C"},
-      {"unknown sequence then z", "\x1b[99;9Xz", "7A"},
-      {"mouse-style reply then z", "\x1b[<0;3;4Mz", "7A"},
       {"Esc alone", "\x1b", "1B"},
   });
 }
 
-TEST_F(ProbeKeys, KeysSplitAcrossWritesStillDecode) {
+TEST_F(ProbeKeys, SplitAcrossWritesDecodes) {
   terminal.send("\x1b[1;");
   terminal.pump(std::chrono::milliseconds(5));
   expectKeys({{"rest of Shift+F1", "2P", "00 3B"}});
 }
 
-TEST(ProbeScreen, GlyphsAreCodePage437AndColoursThePcPalette) {
+TEST(ProbeScreen, Cp437GlyphsAndPcPalette) {
   PtyTerminal terminal(probe());
   ASSERT_TRUE(terminal.waitForText(1, "key probe"));
   struct Glyph {
@@ -169,7 +145,7 @@ TEST(ProbeScreen, GlyphsAreCodePage437AndColoursThePcPalette) {
   const int ansiOfPc[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
   for (int colour = 0; colour < 16; ++colour) {
     const ScreenCell cell = terminal.cell(12, 1 + colour * 2);
-    EXPECT_EQ(cell.text, "X");
+    EXPECT_EQ(cell.text, colour == 0 ? " " : "X") << "PC colour " << colour;  // black on black is not seen
     EXPECT_EQ(cell.foreground, ansiOfPc[colour]) << "PC colour " << colour;
     EXPECT_EQ(cell.background, 0) << "PC colour " << colour;
   }
@@ -178,7 +154,7 @@ TEST(ProbeScreen, GlyphsAreCodePage437AndColoursThePcPalette) {
   EXPECT_FALSE(terminal.cursorVisible());
 }
 
-TEST(ProbeScreen, WithoutUtf8TheFrameAndHeartsHaveAsciiStandIns) {
+TEST(ProbeScreen, AsciiStandInsWithoutUtf8) {
   ProgramStart start = probe();
   start.environment = {{"LANG", "C"}, {"LC_ALL", "C"}};
   PtyTerminal terminal(start);
@@ -189,7 +165,7 @@ TEST(ProbeScreen, WithoutUtf8TheFrameAndHeartsHaveAsciiStandIns) {
   EXPECT_EQ(terminal.cell(3 + 219 / 32, 1 + (219 % 32) * 2).text, "#");
 }
 
-TEST(ProbeScreen, ATooSmallTerminalAsksToBeEnlargedAndKeysWait) {
+TEST(ProbeScreen, TooSmallAsksAndKeysWait) {
   PtyTerminal terminal(probe(20, 60));
   ASSERT_TRUE(terminal.waitForText(1, "Please make this terminal at least 80")) << terminal.screenText();
   terminal.send("k");
@@ -214,9 +190,9 @@ struct Ending {
   int status;  // exit status, or the signal that ended it
 };
 
-class ProbeEndings : public ::testing::TestWithParam<Ending> {};
+class ProbeEnd : public ::testing::TestWithParam<Ending> {};
 
-TEST_P(ProbeEndings, GiveTheTerminalBackWithTheLastScreenInView) {
+TEST_P(ProbeEnd, GivesTerminalBack) {
   const Ending& ending = GetParam();
   PtyTerminal terminal(probe());
   const termios before = terminal.modes();
@@ -248,16 +224,15 @@ TEST_P(ProbeEndings, GiveTheTerminalBackWithTheLastScreenInView) {
   EXPECT_NE(screen.find("\u2665"), std::string::npos) << screen;
 }
 
-INSTANTIATE_TEST_SUITE_P(AllEndings, ProbeEndings,
+INSTANTIATE_TEST_SUITE_P(Each, ProbeEnd,
                          ::testing::Values(Ending{"Quit", "q", 0, false, 0}, Ending{"CtrlC", "\x03", 0, false, 0},
-                                           Ending{"FatalError", "e", 0, false, 5},
-                                           Ending{"Abort", "a", 0, true, SIGABRT},
+                                           Ending{"Fatal", "e", 0, false, 5}, Ending{"Abort", "a", 0, true, SIGABRT},
                                            Ending{"Term", "", SIGTERM, true, SIGTERM},
-                                           Ending{"Hangup", "", SIGHUP, true, SIGHUP},
-                                           Ending{"Interrupt", "", SIGINT, true, SIGINT}),
+                                           Ending{"Hup", "", SIGHUP, true, SIGHUP},
+                                           Ending{"Int", "", SIGINT, true, SIGINT}),
                          [](const ::testing::TestParamInfo<Ending>& param) { return std::string(param.param.name); });
 
-TEST(ProbeEndings, AFatalErrorLineStaysOnTheLastScreen) {
+TEST(ProbeEndings, FatalErrorLineStays) {
   PtyTerminal terminal(probe());
   ASSERT_TRUE(terminal.waitForText(1, "key probe"));
   terminal.send("e");
@@ -265,7 +240,30 @@ TEST(ProbeEndings, AFatalErrorLineStaysOnTheLastScreen) {
   EXPECT_NE(terminal.screenText().find("Error 5  at pgm-ctr: 1 "), std::string::npos) << terminal.screenText();
 }
 
-TEST(ProbeStart, WithoutATerminalItSaysSoOnOneLineAndExitsWith2) {
+// Where the terminal has a title, the program's title is shown there; the
+// title found is kept on the terminal's stack first and taken back at the end.
+TEST(ProbeTitle, ShownAndPutBack) {
+  PtyTerminal terminal(probe());
+  ASSERT_TRUE(terminal.waitForText(1, "key probe"));
+  EXPECT_EQ(terminal.output().find("\x1b]2;"), std::string::npos) << "no title before the program sets one";
+  terminal.send("t");
+  ASSERT_TRUE(terminal.waitUntil([&] { return terminal.title() == "probe title"; })) << terminal.title();
+  terminal.send("T");
+  ASSERT_TRUE(terminal.waitUntil([&] { return terminal.title() == "Tallywick"; })) << terminal.title();
+  terminal.send("q");
+  ASSERT_TRUE(terminal.waitForExit().has_value());
+  const std::string& output = terminal.output();
+  const std::size_t saved = output.find("\x1b[22;0t");
+  const std::size_t firstTitle = output.find("\x1b]2;probe title\x07");
+  const std::size_t putBack = output.rfind("\x1b[23;0t");
+  ASSERT_NE(saved, std::string::npos);
+  ASSERT_NE(putBack, std::string::npos);
+  EXPECT_LT(saved, firstTitle);
+  EXPECT_GT(putBack, output.rfind("\x1b]2;Tallywick\x07"));
+  EXPECT_EQ(output.find("\x1b[22;0t", saved + 1), std::string::npos) << "the old title is kept once";
+}
+
+TEST(ProbeStart, NoTerminalOneLineStatus2) {
   const std::string errors = ::testing::TempDir() + "probe_errors.txt";
   const std::string command = std::string("'") + TALLYWICK_PROGRAM + "' </dev/null >/dev/null 2>'" + errors + "'";
   const int status = std::system(command.c_str());

@@ -2,7 +2,8 @@
 // the front end itself: it shows every glyph and colour, then writes the
 // bytes of each key it reads on row 22, so a test can send what a terminal
 // sends and read back the PC key text. "q" ends it, "e" ends it by a fatal
-// error, "a" aborts it as a crash would.
+// error, "a" aborts it as a crash would; "t" sets a title, "T" the program's
+// own.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -66,6 +67,8 @@ void run(Console& console) {
     if (key == "q") console.endProgram(0);
     if (key == "e") console.locate(26, 1);
     if (key == "a") std::abort();
+    if (key == "t") console.setTitle("probe title");
+    if (key == "T") console.setTitle("");
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -49,6 +50,13 @@ PtyTerminal::PtyTerminal(const ProgramStart& start) : rows_(start.rows), columns
   pid_ = forkpty(&master_, nullptr, nullptr, &size);
   if (pid_ < 0) throw std::runtime_error("forkpty failed");
   if (pid_ == 0) {
+    // The signals the tests send take their default action, whatever the
+    // test runner was started with.
+    for (const int signalNumber : {SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGTERM, SIGINT, SIGHUP, SIGQUIT})
+      ::signal(signalNumber, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
     ::setenv("TERM", "xterm-256color", 1);
     ::setenv("LANG", "C.UTF-8", 1);
     ::setenv("LC_ALL", "C.UTF-8", 1);
@@ -80,6 +88,7 @@ int PtyTerminal::onTermProp(int prop, const void* value, void* self) {
   const auto* v = static_cast<const VTermValue*>(value);
   if (prop == VTERM_PROP_CURSORVISIBLE) terminal->cursorVisible_ = v->boolean != 0;
   if (prop == VTERM_PROP_ALTSCREEN) terminal->alternateScreen_ = v->boolean != 0;
+  if (prop == VTERM_PROP_TITLE) terminal->title_ = v->string != nullptr ? v->string : "";
   return 1;
 }
 
@@ -87,11 +96,13 @@ void PtyTerminal::send(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(master_, bytes.data(), bytes.size());
     if (written < 0) {
-      if (errno == EINTR || errno == EAGAIN) {
-        pump(1ms);
-        continue;
-      }
-      return;
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN) return;
+      // The program's input is full: write again the moment it has room,
+      // reading its output meanwhile so that it can go on.
+      pollfd ready{master_, POLLOUT | POLLIN, 0};
+      if (::poll(&ready, 1, 10) > 0 && (ready.revents & POLLIN) != 0) readSome(0ms);
+      continue;
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
@@ -119,6 +130,7 @@ bool PtyTerminal::readSome(std::chrono::milliseconds wait) {
     return false;
   }
   bytesRead_ += static_cast<std::size_t>(got);
+  output_.append(buffer, static_cast<std::size_t>(got));
   lastOutput_ = Clock::now();
   vterm_input_write(vterm_, buffer, static_cast<std::size_t>(got));
   return true;
@@ -164,6 +176,29 @@ std::optional<int> PtyTerminal::waitForExit(std::chrono::milliseconds limit) {
     if (Clock::now() >= until) break;
   }
   return exitStatus_;
+}
+
+std::optional<int> PtyTerminal::waitForExitUnread(std::chrono::milliseconds limit) {
+  const auto until = Clock::now() + limit;
+  while (!exitStatus_ && Clock::now() < until) {
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      exitStatus_ = status;
+      break;
+    }
+    std::this_thread::sleep_for(1ms);
+  }
+  return exitStatus_;
+}
+
+std::optional<long> PtyTerminal::peakMemoryKb() const {
+  if (exitStatus_) return std::nullopt;
+  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+  }
+  return std::nullopt;
 }
 
 std::string PtyTerminal::rowText(int row) const {

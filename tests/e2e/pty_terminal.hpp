@@ -60,12 +60,20 @@ class PtyTerminal {
   bool waitForText(int row, std::string_view text, std::chrono::milliseconds limit = kPatience);
   // Reads until the program has ended; its wait status, or nothing.
   std::optional<int> waitForExit(std::chrono::milliseconds limit = kPatience);
+  // The same without reading: for a terminal whose reader has stopped.
+  std::optional<int> waitForExitUnread(std::chrono::milliseconds limit = kPatience);
+  // The program's peak resident memory so far, in kilobytes (VmHWM); nothing
+  // once it has ended.
+  std::optional<long> peakMemoryKb() const;
 
   std::string rowText(int row) const;  // rows and columns from 1, as the drill counts
   std::string screenText() const;
   ScreenCell cell(int row, int column) const;
   bool cursorVisible() const { return cursorVisible_; }
   bool onAlternateScreen() const { return alternateScreen_; }
+  const std::string& title() const { return title_; }
+  // Every byte the program wrote, for what an emulator does not keep.
+  const std::string& output() const { return output_; }
 
   termios modes() const;
   pid_t pid() const { return pid_; }
@@ -85,6 +93,8 @@ class PtyTerminal {
   int columns_ = 0;
   bool cursorVisible_ = true;
   bool alternateScreen_ = false;
+  std::string title_;
+  std::string output_;
   std::size_t bytesRead_ = 0;
   Clock::time_point lastOutput_{};
   std::optional<int> exitStatus_;

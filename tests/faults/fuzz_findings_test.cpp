@@ -14,7 +14,7 @@ namespace {
 // Each dot makes a note half as long again. However many dots a string has,
 // the length must not wrap (nor overflow on the way): a longer note is never
 // shorter, and its silent part stays one eighth of it.
-TEST(FuzzFindings, DottedNotesNeverWrapTheirLength) {
+TEST(FuzzFindings, DottedNotesNeverWrap) {
   std::uint64_t previousTotal = 0;
   for (int dots = 0; dots <= 200; ++dots) {
     MusicSettings settings;
@@ -33,12 +33,12 @@ TEST(FuzzFindings, DottedNotesNeverWrapTheirLength) {
 // wait. The decoder must keep no more than a sequence's worth waiting (the
 // run used to be kept whole and decoded by recursion, one level a byte, until
 // the stack ran out), and must not swallow the Esc presses into one key.
-TEST(FuzzFindings, ALongRunOfEscBytesIsNotKeptWaiting) {
+TEST(FuzzFindings, LongEscRunIsNotKept) {
   for (const std::size_t run : {std::size_t{3}, std::size_t{100}, std::size_t{200000}}) {
     KeyDecoder decoder;
     std::vector<KeyEvent> events;
     feedKeyBytes(decoder, std::string(run, '\x1b'), Nanos{0}, events);
-    EXPECT_LE(decoder.pending.size(), 64u) << run << " Esc bytes";
+    EXPECT_LE(decoder.pending.size(), kMostPendingKeyBytes) << run << " Esc bytes";
     expireKeyBytes(decoder, kEscapeWait, events);
     EXPECT_TRUE(decoder.pending.empty()) << run << " Esc bytes";
     EXPECT_GE(events.size(), run / 2) << run << " Esc bytes became " << events.size() << " keys";

@@ -4,13 +4,18 @@
 // had a device.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -18,6 +23,7 @@
 
 #include "console/player/clocked_sound.hpp"
 #include "console/sound/device_sound.hpp"
+#include "console/sound/sdl_audio_device.hpp"
 #include "drill/controller.hpp"
 #include "support/real_time.hpp"
 #include "support/scoped_environment.hpp"
@@ -146,7 +152,7 @@ RunResult referenceRun() {
   return runDrillWith([&](VirtualClock& clock) -> SoundOutput& { return silent.emplace(clock); });
 }
 
-TEST(SoundFaults, ADeviceThatCannotOpenLeavesTheDrillAsWithoutOne) {
+TEST(SoundFaults, DeviceThatCannotOpen) {
   const RunResult reference = referenceRun();
   ASSERT_EQ(reference.exitStatus, kExitNormal);
   ASSERT_GE(reference.noteTimes.size(), 40u) << "the script should play a tune for every answer";
@@ -156,22 +162,23 @@ TEST(SoundFaults, ADeviceThatCannotOpenLeavesTheDrillAsWithoutOne) {
   const ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
   const ScopedEnvironment file("SDL_DISKAUDIOFILE", "/nonexistent-folder/tallywick/audio.raw");
   std::optional<DeviceSound> device;
-  const RunResult run = runDrillWith([&](VirtualClock& clock) -> SoundOutput& {
-    DeviceSound& sound = device.emplace(clock);
-    // The open is settled before the first note, so the run is the same
-    // every time.
-    EXPECT_TRUE(waitUntil([&] { return sound.deviceState() != DeviceSound::DeviceState::Opening; }));
-    return sound;
-  });
+  // The first tune asks for a device; the run goes on once the open has
+  // failed, so the run is the same every time.
+  bool failed = false;
+  const RunResult run = runDrillWith(
+      [&](VirtualClock& clock) -> SoundOutput& { return device.emplace(clock, openSdlAudioDevice); },
+      [&] { failed = waitUntil([&] { return device->deviceState() == DeviceSound::DeviceState::Unavailable; }); },
+      reference.noteTimes.front() + 1ms);
 
-  EXPECT_EQ(device->deviceState(), DeviceSound::DeviceState::Unavailable);
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(device->devicesOpened(), 0u);
   EXPECT_EQ(run.exitStatus, kExitNormal);
   EXPECT_EQ(run.screen, reference.screen);
   EXPECT_EQ(run.noteTimes, reference.noteTimes);
   EXPECT_EQ(run.endedAt, reference.endedAt);
 }
 
-TEST(SoundFaults, ADeviceFailingMidRunLeavesTheDrillGoingOnSilently) {
+TEST(SoundFaults, DeviceFailingMidRun) {
   const RunResult reference = referenceRun();
   ASSERT_EQ(reference.exitStatus, kExitNormal);
 
@@ -197,7 +204,10 @@ TEST(SoundFaults, ADeviceFailingMidRunLeavesTheDrillGoingOnSilently) {
   // In the middle of the first tune: the device has played a note, then its
   // output goes away for good.
   const auto breakDevice = [&] {
-    EXPECT_TRUE(device->deviceFollows());
+    EXPECT_TRUE(waitUntil([&] {
+      drain();
+      return device->deviceFollows();
+    }));
     EXPECT_TRUE(waitUntil([&] {
       drain();
       return device->notesRenderedByDevice() >= 1;
@@ -206,20 +216,12 @@ TEST(SoundFaults, ADeviceFailingMidRunLeavesTheDrillGoingOnSilently) {
     close(reader);
     reader = -1;
   };
-  const RunResult run = runDrillWith(
-      [&](VirtualClock& clock) -> SoundOutput& {
-        DeviceSound& sound = device.emplace(clock);
-        EXPECT_TRUE(waitUntil([&] {
-          drain();
-          return sound.deviceState() != DeviceSound::DeviceState::Opening;
-        }));
-        EXPECT_EQ(sound.deviceState(), DeviceSound::DeviceState::Open);
-        return sound;
-      },
-      breakDevice, reference.noteTimes.front() + 100ms);
+  const RunResult run =
+      runDrillWith([&](VirtualClock& clock) -> SoundOutput& { return device.emplace(clock, openSdlAudioDevice); },
+                   breakDevice, reference.noteTimes.front() + 100ms);
 
   EXPECT_GE(heardBeforeFailing, 1u);
-  EXPECT_TRUE(device->deviceLost());
+  EXPECT_FALSE(device->deviceFollows());
   EXPECT_EQ(run.exitStatus, kExitNormal);
   EXPECT_EQ(run.screen, reference.screen);
   EXPECT_EQ(run.noteTimes, reference.noteTimes) << "every tune went out when it would have without a device";
@@ -231,6 +233,55 @@ TEST(SoundFaults, ADeviceFailingMidRunLeavesTheDrillGoingOnSilently) {
   device.reset();
   if (reader >= 0) close(reader);
   std::signal(SIGPIPE, oldPipeHandler);
+  std::filesystem::remove_all(folder);
+}
+
+// Ends `sound` on a thread of its own; false when that has not returned
+// within a second (the thread is then left behind, blocked).
+bool endsPromptly(std::unique_ptr<DeviceSound> sound) {
+  const auto ended = std::make_shared<std::atomic<bool>>(false);
+  std::thread([ending = std::move(sound), ended]() mutable {
+    ending.reset();
+    ended->store(true);
+  }).detach();
+  return waitUntil([&] { return ended->load(); }, 1s);
+}
+
+TEST(SoundFaults, SilentServerDoesNotHoldTheEnd) {
+  // A sound server that takes the connection and never answers.
+  const std::filesystem::path folder = scratchFolder("tallywick-faults");
+  const std::filesystem::path socketPath = folder / "native";
+  const int server = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(server, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(server, 8), 0);
+  const ScopedEnvironment driver("SDL_AUDIODRIVER", "pulseaudio");
+  const ScopedEnvironment pulse("PULSE_SERVER", "unix:" + socketPath.string());
+  VirtualClock clock(10h);
+  auto sound = std::make_unique<DeviceSound>(clock, openSdlAudioDevice);
+  sound->enqueue(Note{1355, 136, 19});
+  ASSERT_TRUE(waitUntil([&] { return sound->deviceState() == DeviceSound::DeviceState::Opening; }));
+  EXPECT_TRUE(endsPromptly(std::move(sound))) << "the end waits for the sound server";
+  close(server);
+  std::filesystem::remove_all(folder);
+}
+
+TEST(SoundFaults, UnopenedPipeDoesNotHoldTheEnd) {
+  // SDL's disk driver writing into a named pipe nobody opens: the device's
+  // open never returns.
+  const std::filesystem::path folder = scratchFolder("tallywick-faults");
+  const std::filesystem::path pipePath = folder / "pipe";
+  ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0);
+  const ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
+  const ScopedEnvironment file("SDL_DISKAUDIOFILE", pipePath.string());
+  VirtualClock clock(10h);
+  auto sound = std::make_unique<DeviceSound>(clock, openSdlAudioDevice);
+  sound->enqueue(Note{1355, 136, 19});
+  ASSERT_TRUE(waitUntil([&] { return sound->deviceState() == DeviceSound::DeviceState::Opening; }));
+  EXPECT_TRUE(endsPromptly(std::move(sound))) << "the end waits for the device's open";
   std::filesystem::remove_all(folder);
 }
 

@@ -1,13 +1,17 @@
 // The built program in a pseudo-terminal, and the terminal misbehaving: it
 // goes away under the program (hang-up), with and without the hang-up signal
-// getting through, and it is resized again and again while a sheet is drawn.
+// getting through; it is resized again and again while a sheet is drawn; it
+// stops being read; it is sent signals of every kind that ends a program, a
+// flood of Esc bytes, and Ctrl+C while tunes are queued.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <optional>
@@ -114,9 +118,9 @@ struct HangUpCase {
   bool duringSheet;  // else on the title screen
 };
 
-class TerminalHangUp : public ::testing::TestWithParam<HangUpCase> {};
+class HangUp : public ::testing::TestWithParam<HangUpCase> {};
 
-TEST_P(TerminalHangUp, TheProgramEndsByItselfWithoutACrash) {
+TEST_P(HangUp, EndsByItself) {
   const HangUpCase& c = GetParam();
   HangUpRig rig(c.blockHangUpSignal);
   ASSERT_TRUE(rig.waitForOutput("HIT ANY KEY")) << "the title never showed";
@@ -140,11 +144,11 @@ TEST_P(TerminalHangUp, TheProgramEndsByItselfWithoutACrash) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TerminalHangUp,
+INSTANTIATE_TEST_SUITE_P(Each, HangUp,
                          ::testing::Values(HangUpCase{"SignalOnTitle", false, false},
-                                           HangUpCase{"SignalDuringSheet", false, true},
-                                           HangUpCase{"ReadsOnlyOnTitle", true, false},
-                                           HangUpCase{"ReadsOnlyDuringSheet", true, true}),
+                                           HangUpCase{"SignalOnSheet", false, true},
+                                           HangUpCase{"ReadsOnTitle", true, false},
+                                           HangUpCase{"ReadsOnSheet", true, true}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 // The screen as the terminal shows it, but for the clock's digits, which
@@ -181,7 +185,7 @@ std::string undisturbedSheet() {
   return screenWithoutClock(terminal);
 }
 
-TEST(TerminalResize, ABurstOfResizesWhileTheSheetIsDrawnLeavesTheRightScreen) {
+TEST(TerminalResize, BurstLeavesRightScreen) {
   const std::string expected = undisturbedSheet();
 
   e2e::PtyTerminal terminal(drillStart());
@@ -202,6 +206,149 @@ TEST(TerminalResize, ABurstOfResizesWhileTheSheetIsDrawnLeavesTheRightScreen) {
 
   const bool settled = terminal.waitUntil([&] { return screenWithoutClock(terminal) == expected; });
   EXPECT_TRUE(settled) << "expected:\n" << expected << "shown:\n" << screenWithoutClock(terminal);
+}
+
+bool sameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// A drill in a pty, on its first sheet, with the modes it found kept.
+struct SheetRun {
+  SheetRun() {
+    before = terminal.modes();
+    EXPECT_TRUE(terminal.waitForText(20, "HIT ANY KEY")) << terminal.screenText();
+    terminal.send("x");  // a key answering ignores
+    started = terminal.waitUntil([&] { return terminal.cell(4, 4).text == "\u2588"; });
+    EXPECT_TRUE(started) << terminal.screenText();
+  }
+
+  // The terminal as the program found it, with its last sheet in view.
+  void expectTerminalGivenBack() {
+    EXPECT_TRUE(sameModes(terminal.modes(), before)) << "the terminal was left in raw mode";
+    EXPECT_FALSE(terminal.onAlternateScreen());
+    EXPECT_TRUE(terminal.cursorVisible());
+    EXPECT_EQ(terminal.cell(1, 3).text, "\u2554") << terminal.screenText();
+    EXPECT_NE(terminal.rowText(2).find("SCORE="), std::string::npos) << terminal.screenText();
+  }
+
+  e2e::PtyTerminal terminal{drillStart()};
+  termios before{};
+  bool started = false;
+};
+
+// A signal by its name; the realtime ones are counted from SIGRTMIN or back
+// from SIGRTMAX, whose numbers are known only at run time.
+struct SignalCase {
+  const char* name;
+  int signalNumber;
+  enum { Fixed, FromRtMin, FromRtMax } base = Fixed;
+
+  int number() const {
+    if (base == FromRtMin) return SIGRTMIN + signalNumber;
+    if (base == FromRtMax) return SIGRTMAX - signalNumber;
+    return signalNumber;
+  }
+};
+
+class SignalEnd : public ::testing::TestWithParam<SignalCase> {};
+
+// However the signal is meant, it must not leave the terminal raw: the
+// program ends as the signal's default would, after giving the terminal back.
+TEST_P(SignalEnd, TerminalBack) {
+  const int signalNumber = GetParam().number();
+  SheetRun run;
+  ASSERT_TRUE(run.started);
+  ::kill(run.terminal.pid(), signalNumber);
+  const std::optional<int> status = run.terminal.waitForExit();
+  ASSERT_TRUE(status.has_value()) << "the program did not end";
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signalNumber) << describe(*status);
+  run.expectTerminalGivenBack();
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, SignalEnd,
+                         ::testing::Values(SignalCase{"Pipe", SIGPIPE}, SignalCase{"Usr1", SIGUSR1},
+                                           SignalCase{"Usr2", SIGUSR2}, SignalCase{"Alarm", SIGALRM},
+                                           SignalCase{"VirtualAlarm", SIGVTALRM}, SignalCase{"Prof", SIGPROF},
+                                           SignalCase{"CpuLimit", SIGXCPU}, SignalCase{"FileLimit", SIGXFSZ},
+                                           SignalCase{"StackFlt", SIGSTKFLT}, SignalCase{"Power", SIGPWR},
+                                           SignalCase{"Io", SIGIO}, SignalCase{"Quit", SIGQUIT},
+                                           SignalCase{"RtMin", 0, SignalCase::FromRtMin},
+                                           SignalCase{"RtMax", 0, SignalCase::FromRtMax}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// Two endings close together while nobody reads the terminal: the program is
+// kept repainting until its writes block, then two ending signals come half a
+// millisecond apart. The second must wait for the first one's restore.
+struct OverlapCase {
+  const char* name;
+  int first;
+  int second;
+  bool readerReturns;  // else the terminal is never read again
+};
+
+class Overlap : public ::testing::TestWithParam<OverlapCase> {};
+
+TEST_P(Overlap, TerminalBack) {
+  const OverlapCase& c = GetParam();
+  SheetRun run;
+  ASSERT_TRUE(run.started);
+  const pid_t pid = run.terminal.pid();
+  // Every SIGWINCH repaints the whole sheet, and none of it is read.
+  for (int repaint = 0; repaint < 200; ++repaint) {
+    ::kill(pid, SIGWINCH);
+    std::this_thread::sleep_for(1ms);
+  }
+  std::this_thread::sleep_for(50ms);
+  ::kill(pid, c.first);
+  std::this_thread::sleep_for(500us);
+  ::kill(pid, c.second);
+
+  std::optional<int> status;
+  if (c.readerReturns) {
+    std::this_thread::sleep_for(100ms);
+    status = run.terminal.waitForExit();
+  } else {
+    status = run.terminal.waitForExitUnread();
+  }
+  ASSERT_TRUE(status.has_value()) << "the program did not end";
+  EXPECT_TRUE(WIFSIGNALED(*status) && (WTERMSIG(*status) == c.first || WTERMSIG(*status) == c.second))
+      << describe(*status);
+  if (c.readerReturns) {
+    run.expectTerminalGivenBack();
+  } else {
+    // Nothing more could be written, but the modes are the terminal's own.
+    EXPECT_TRUE(sameModes(run.terminal.modes(), run.before)) << "the terminal was left in raw mode";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Two, Overlap,
+                         ::testing::Values(OverlapCase{"TermInt", SIGTERM, SIGINT, true},
+                                           OverlapCase{"TermHup", SIGTERM, SIGHUP, true},
+                                           OverlapCase{"HupTerm", SIGHUP, SIGTERM, true},
+                                           OverlapCase{"TermIntUnread", SIGTERM, SIGINT, false},
+                                           OverlapCase{"TermHupUnread", SIGTERM, SIGHUP, false}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// A stuck Esc key or a paste gone wrong: 16 MB of Esc bytes. They are taken
+// in pieces and what the key queue cannot hold is dropped, so the program's
+// memory stays small, and it still answers keys afterwards.
+TEST(InputFlood, EscBytesKeepMemorySmall) {
+  constexpr long kMostPeakKb = 64 * 1024;
+  SheetRun run;
+  ASSERT_TRUE(run.started);
+  const std::string piece(64 * 1024, '\x1b');
+  for (int sent = 0; sent < 256; ++sent)
+    run.terminal.send(piece);
+  // Esc is no answer: the first problem still waits, and takes a digit typed
+  // after the Esc wait (sooner it would be Alt+4).
+  run.terminal.pump(200ms);
+  run.terminal.send("4");
+  ASSERT_TRUE(run.terminal.waitUntil([&] { return run.terminal.cell(8, 12).text == "4"; }))
+      << run.terminal.screenText();
+  const std::optional<long> peak = run.terminal.peakMemoryKb();
+  ASSERT_TRUE(peak.has_value());
+  EXPECT_LT(*peak, kMostPeakKb) << "peak resident memory " << *peak << " kB";
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ TEST_F(GridFrameTest, EmptySheetMatchesGolden) {
 
 // Independent of the golden file: every cell of the frame, glyph and colour,
 // read back against the row table of the frame.
-TEST_F(GridFrameTest, EveryFrameCellHoldsItsGlyphInRed) {
+TEST_F(GridFrameTest, EveryCellHoldsItsGlyph) {
   drawEmptySheet(state, console);
   const ScreenImage& screen = console.screen();
   auto isWallColumn = [](int c) { return c == 3 || c == 21 || c == 39 || c == 57 || c == 75; };
@@ -49,7 +49,8 @@ TEST_F(GridFrameTest, EveryFrameCellHoldsItsGlyphInRed) {
   }
 }
 
-TEST_F(GridFrameTest, OutsideTheFrameNothingIsDrawn) {
+// Outside the frame nothing is drawn.
+TEST_F(GridFrameTest, NothingOutside) {
   drawEmptySheet(state, console);
   const ScreenImage& screen = console.screen();
   for (int r = 1; r <= 25; ++r) {
@@ -64,7 +65,7 @@ TEST_F(GridFrameTest, OutsideTheFrameNothingIsDrawn) {
 // The corners in column 75 leave the position in column 76: nothing wraps or
 // scrolls, so row 1 keeps its frame and row 25 stays empty. The last print is
 // the junction in column 57 of row 24. The frame keeps the colour it found.
-TEST_F(GridFrameTest, FrameNeitherWrapsNorScrollsAndKeepsTheColour) {
+TEST_F(GridFrameTest, NoWrapNoScrollSameColour) {
   console.setColour(4, 0);
   drawGridFrame(state, console);
   EXPECT_EQ(console.printPosition(), (Position{24, 58}));
@@ -74,7 +75,8 @@ TEST_F(GridFrameTest, FrameNeitherWrapsNorScrollsAndKeepsTheColour) {
   EXPECT_EQ(machine.row(25), std::string(80, ' '));
 }
 
-TEST_F(GridFrameTest, HeaderLabelsInYellowOnTheirColumns) {
+// Header labels in yellow on their columns.
+TEST_F(GridFrameTest, YellowHeaderLabels) {
   drawEmptySheet(state, console);
   EXPECT_EQ(console.currentAttribute(), 0x0E);
   EXPECT_EQ(glyphs(console, 2, 4, 13), " SCORE= 0 ");
@@ -88,7 +90,7 @@ TEST_F(GridFrameTest, HeaderLabelsInYellowOnTheirColumns) {
 
 // Numbers printed at the fields start on the label's "0", and the labels
 // reprinted over longer numbers leave their tails standing.
-TEST_F(GridFrameTest, LabelsOverwriteOnlyTheirOwnColumns) {
+TEST_F(GridFrameTest, LabelsOnlyOwnColumns) {
   drawEmptySheet(state, console);
   console.locate(kScoreField.row, kScoreField.column);
   console.printNumber(10);
@@ -102,7 +104,8 @@ TEST_F(GridFrameTest, LabelsOverwriteOnlyTheirOwnColumns) {
   EXPECT_EQ(glyphs(console, 2, 49, 62), "TIME=   02345 ");
 }
 
-TEST_F(GridFrameTest, NegativeClockPutsItsSignOnTheSpaceBeforeTheLabelsZero) {
+// A negative clock puts its sign on the space before the label's 0.
+TEST_F(GridFrameTest, NegativeClockSign) {
   drawEmptySheet(state, console);
   console.locate(kClockField.row, kClockField.column);
   console.printNumber(-7);

@@ -29,7 +29,8 @@ DrillState stateWithProblem(int p, float first, float second) {
   return state;
 }
 
-TEST(LongNumbers, WideAddendsOverwriteWallsUntilClearCells) {
+// Wide addends overwrite the walls until clearCells.
+TEST(LongNumbers, OverwriteWalls) {
   TestMachine machine;
   Console& console = machine.console();
   DrillState state = stateWithProblem(1, kTwoTo30, 0);
@@ -69,7 +70,7 @@ struct Threshold {
 // 10 digits, and an "its " line of an 8-digit sum each need a column left of
 // column 1. One digit fewer just fits, starting in column 1. A minus sign
 // takes the place of the leading space and changes nothing.
-TEST(LongNumbers, StartColumnLeftOfTheScreenIsError5) {
+TEST(LongNumbers, LeftOfTheScreenIsError5) {
   const Threshold cases[] = {
       {"first addend, 11 digits", 1, kTwoTo34, 0, 0, false, -1},
       {"first addend, 12 digits", 1, kTwoTo37, 0, 0, false, 5},
@@ -101,7 +102,7 @@ TEST(LongNumbers, StartColumnLeftOfTheScreenIsError5) {
 }
 
 // What fits starts in column 1 exactly, and the wide texts read back whole.
-TEST(LongNumbers, WidestTextsThatFitStartInColumn1) {
+TEST(LongNumbers, WidestStartInColumn1) {
   TestMachine machine;
   Console& console = machine.console();
   DrillState state = stateWithProblem(1, kTwoTo34, kTwoTo27);

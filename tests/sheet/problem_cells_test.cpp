@@ -7,6 +7,7 @@
 
 #include "sheet/grid_frame.hpp"
 #include "sheet/sheet_fixture.hpp"
+#include "sheet/sheet_geometry.hpp"
 
 namespace tallywick::testing {
 namespace {
@@ -15,10 +16,12 @@ constexpr std::uint8_t kYellow = 0x0E;
 constexpr std::uint8_t kRed = 0x04;
 constexpr std::uint8_t kBlue = 0x01;
 constexpr std::uint8_t kBlack = 0x00;
-constexpr char kFullBlock = '\xDB';
-constexpr char kUpperHalf = '\xDF';
-constexpr char kLowerHalf = '\xDC';
-constexpr char kHeart = '\x03';
+// The glyphs expected on the screen, written out here rather than taken from
+// the drawing code.
+constexpr char kShownFullBlock = '\xDB';
+constexpr char kShownUpperHalf = '\xDF';
+constexpr char kShownLowerHalf = '\xDC';
+constexpr char kShownHeart = '\x03';
 
 class ProblemCellsTest : public ::testing::Test {
  protected:
@@ -37,12 +40,13 @@ class ProblemCellsTest : public ::testing::Test {
 
 // ---------------------------------------------------------------- layout
 
-TEST_F(ProblemCellsTest, FirstSheetOfSeed1MatchesGolden) {
+TEST_F(ProblemCellsTest, Seed1Golden) {
   layOutFirstSheetOfSeed1(state, console);
   expectGolden("sheet_seed1", machine.dump());
 }
 
-TEST_F(ProblemCellsTest, LayoutSetsAnswerPlacesAndCountsTo13) {
+// Layout sets answer places and counts to 13.
+TEST_F(ProblemCellsTest, AnswerPlacesAndCount) {
   layOutSheet(state, console);
   EXPECT_EQ(state.currentProblem, kSheetDoneIndex);
   constexpr float kRows[] = {8, 8, 8, 8, 15, 15, 15, 15, 22, 22, 22, 22};
@@ -69,7 +73,7 @@ struct LayoutCase {
 
 // Every text ends in the box's middle column J + 1, the sign position counted;
 // the dash line starts at J - 3 and is three longer than the wider addend.
-TEST_F(ProblemCellsTest, AddendsAreRightAlignedWithTheirDashLine) {
+TEST_F(ProblemCellsTest, AddendsRightAligned) {
   const LayoutCase cases[] = {
       {"3 + 5 in box 1", 1, 3, 5, {{5, 11, " 3 "}, {6, 9, "+  5 "}, {7, 8, "-----"}, {7, 13, " "}}},
       {"12 + 7 in box 1", 1, 12, 7, {{5, 10, " 12 "}, {6, 9, "+  7 "}, {7, 8, "------"}, {7, 14, " "}}},
@@ -95,7 +99,8 @@ TEST_F(ProblemCellsTest, AddendsAreRightAlignedWithTheirDashLine) {
   }
 }
 
-TEST_F(ProblemCellsTest, LayoutKeepsTheColourItFinds) {
+// Layout keeps the colour it finds.
+TEST_F(ProblemCellsTest, LayoutKeepsTheColour) {
   console.setColour(9);
   layOutSheet(state, console);
   EXPECT_EQ(console.currentAttribute(), 0x09);
@@ -104,23 +109,26 @@ TEST_F(ProblemCellsTest, LayoutKeepsTheColourItFinds) {
 
 // ---------------------------------------------------------------- highlight
 
-// The 17 x 6 block frame as cells: top edge, sides, bottom edge.
+// The block frame as cells, the outermost of the box: top edge, sides,
+// bottom edge.
 std::vector<Position> frameCells(int top, int left) {
+  const int right = left + kBoxWidth - 1;
+  const int bottom = top + kBoxHeight - 1;
   std::vector<Position> cells;
-  for (int c = left; c < left + 17; ++c)
+  for (int c = left; c <= right; ++c)
     cells.push_back({top, c});
-  for (int r = top + 1; r <= top + 4; ++r)
+  for (int r = top + 1; r < bottom; ++r)
     cells.push_back({r, left});
-  for (int r = top + 1; r <= top + 4; ++r)
-    cells.push_back({r, left + 16});
-  for (int c = left; c < left + 17; ++c)
-    cells.push_back({top + 5, c});
+  for (int r = top + 1; r < bottom; ++r)
+    cells.push_back({r, right});
+  for (int c = left; c <= right; ++c)
+    cells.push_back({bottom, c});
   return cells;
 }
 
 char frameGlyph(Position cell, int top, int left) {
-  if (cell.column == left || cell.column == left + 16) return kFullBlock;
-  return cell.row == top ? kUpperHalf : kLowerHalf;
+  if (cell.column == left || cell.column == left + kBoxWidth - 1) return kShownFullBlock;
+  return cell.row == top ? kShownUpperHalf : kShownLowerHalf;
 }
 
 TEST_F(ProblemCellsTest, HighlightMatchesGolden) {
@@ -129,7 +137,8 @@ TEST_F(ProblemCellsTest, HighlightMatchesGolden) {
   expectGolden("sheet_highlight", machine.dump());
 }
 
-TEST_F(ProblemCellsTest, HighlightFramesOnlyTheOuterCellsOfEveryBox) {
+// Highlight frames only the outer cells of every box.
+TEST_F(ProblemCellsTest, HighlightOuterCells) {
   layOutFirstSheetOfSeed1(state, console);
   const ScreenImage laidOut = console.screen();
   for (int p = 1; p <= kProblemsPerSheet; ++p) {
@@ -151,7 +160,8 @@ TEST_F(ProblemCellsTest, HighlightFramesOnlyTheOuterCellsOfEveryBox) {
   }
 }
 
-TEST_F(ProblemCellsTest, EraseDrawsTheSameGlyphsInBlackAndStaysPut) {
+// Erase draws the same glyphs in black and stays put.
+TEST_F(ProblemCellsTest, EraseInBlack) {
   layOutFirstSheetOfSeed1(state, console);
   drawHighlight(state, console, 11);
   console.locate(22, 48);
@@ -168,7 +178,7 @@ TEST_F(ProblemCellsTest, EraseDrawsTheSameGlyphsInBlackAndStaysPut) {
 
 // ---------------------------------------------------------------- echo and marks
 
-TEST_F(ProblemCellsTest, EchoEndsInTheMiddleColumn) {
+TEST_F(ProblemCellsTest, EchoEndsInTheMiddle) {
   layOutSheet(state, console);
   struct Case {
     int p;
@@ -193,7 +203,8 @@ TEST_F(ProblemCellsTest, EmptyEchoPrintsNothing) {
   EXPECT_TRUE(console.screen().cells == before.cells);
 }
 
-TEST_F(ProblemCellsTest, BlankAnswerWritesSixSpacesFromTheGivenColumn) {
+// Blank answer writes six spaces from the given column.
+TEST_F(ProblemCellsTest, BlankAnswerSixSpaces) {
   layOutSheet(state, console);
   echoAnswer(state, console, 2, "123456");
   blankAnswer(state, console, 2, 25);
@@ -204,19 +215,21 @@ TEST_F(ProblemCellsTest, BlankAnswerWritesSixSpacesFromTheGivenColumn) {
   EXPECT_EQ(console.printPosition(), (Position{8, 35}));
 }
 
-TEST_F(ProblemCellsTest, CorrectMarkIsTwoRedHeartsAfterTheEcho) {
+// Correct mark is two red hearts after the echo.
+TEST_F(ProblemCellsTest, TwoRedHearts) {
   setProblem(3, 4, 4);
   layOutSheet(state, console);
   echoAnswer(state, console, 3, "8");
   markCorrect(state, console, 3);
-  EXPECT_EQ(glyphs(console, 8, 47, 51), std::string(" 8 ") + kHeart + kHeart);
+  EXPECT_EQ(glyphs(console, 8, 47, 51), std::string(" 8 ") + kShownHeart + kShownHeart);
   EXPECT_EQ(console.screen().at(8, 50).attribute, kRed);
   EXPECT_EQ(console.screen().at(8, 51).attribute, kRed);
   EXPECT_EQ(console.screen().at(8, 48).attribute, kYellow);
   EXPECT_EQ(console.currentAttribute(), kYellow);
 }
 
-TEST_F(ProblemCellsTest, WrongMarkShowsTheSumThroughAnswerText) {
+// Wrong mark shows the sum through answer text.
+TEST_F(ProblemCellsTest, WrongMarkShowsTheSum) {
   struct Case {
     int p;
     float sum;
@@ -251,7 +264,8 @@ TEST_F(ProblemCellsTest, WrongMarkShowsTheSumThroughAnswerText) {
   }
 }
 
-TEST_F(ProblemCellsTest, RightAndWrongMarksMatchGolden) {
+// Right and wrong marks match golden.
+TEST_F(ProblemCellsTest, MarksGolden) {
   layOutFirstSheetOfSeed1(state, console);
   drawHighlight(state, console, 1);  // 2 + 2
   echoAnswer(state, console, 1, "4");
@@ -267,7 +281,7 @@ TEST_F(ProblemCellsTest, RightAndWrongMarksMatchGolden) {
 
 // ---------------------------------------------------------------- blanking
 
-TEST_F(ProblemCellsTest, ClearCellsBlanksEveryInteriorAndSparesTheWalls) {
+TEST_F(ProblemCellsTest, ClearCellsSparesWalls) {
   TestMachine empty;
   DrillState emptyState = preparedState();
   drawEmptySheet(emptyState, empty.console());
@@ -283,8 +297,8 @@ TEST_F(ProblemCellsTest, ClearCellsBlanksEveryInteriorAndSparesTheWalls) {
   for (int k = 1; k <= kProblemsPerSheet; ++k) {
     const int top = static_cast<int>(state.cells.cellTop[k]);
     const int left = static_cast<int>(state.cells.cellLeft[k]);
-    for (int r = top; r < top + 6; ++r) {
-      for (int c = left; c < left + 17; ++c)
+    for (int r = top; r < top + kBoxHeight; ++r) {
+      for (int c = left; c < left + kBoxWidth; ++c)
         EXPECT_EQ(console.screen().at(r, c), (Cell{' ', kYellow}));
     }
   }

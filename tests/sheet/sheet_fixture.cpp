@@ -3,13 +3,15 @@
 #include "drill/generate_problems.hpp"
 #include "sheet/grid_frame.hpp"
 #include "sheet/problem_cells.hpp"
+#include "sheet/sheet_geometry.hpp"
 
 namespace tallywick::testing {
 
 void drawEmptySheet(DrillState& state, Console& console) {
-  console.setColour(14, 0);
+  // As the title leaves it, then as the set-up clears and draws.
+  console.setColour(kTextColour, kBackgroundColour);
   console.clearScreen();
-  console.setColour(4, 0);
+  console.setColour(kFrameColour, kBackgroundColour);
   drawGridFrame(state, console);
   drawHeader(console);
 }

@@ -127,7 +127,7 @@ TEST(StopPoints, HeartsAreBothOrNeither) {
 
 // A stop inside the highlight, its erasure or the hearts leaves their colour
 // in force for whatever the drill prints next.
-TEST(StopPoints, InterruptedDrawingLeavesItsColourInForce) {
+TEST(StopPoints, ColourStaysInForce) {
   struct Case {
     const char* name;
     Operation operation;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "console/pc_keys.hpp"
 #include "console/player/clocked_sound.hpp"
 #include "drill/controller.hpp"
 #include "support/test_machine.hpp"
@@ -74,7 +75,8 @@ class RandomKeyboard final : public FrontEnd {
   void waitForInput(Nanos timeout) override {
     // A drill that keeps waiting after the break has stopped listening to it.
     if (breakDelivered_ && clock_.now() > breakDeliveredAt_ + 1h) throw testing::ScriptExhausted{clock_.now()};
-    clock_.advanceTo(std::min(clock_.now() + timeout, nextAt_));
+    const Nanos untilNext = nextAt_ - clock_.now();
+    clock_.advanceTo(clock_.now() + std::min(timeout, untilNext));
   }
   void finish(const ScreenImage&) override { finished_ = true; }
 
@@ -108,28 +110,29 @@ class RandomKeyboard final : public FrontEnd {
     if (roll < 400) {
       key(sink, std::string(1, static_cast<char>('0' + pick(10))));
     } else if (roll < 560) {
-      key(sink, "\r");
+      key(sink, std::string(key_text::kEnter));
     } else if (roll < 640) {
-      key(sink, "\b");
+      key(sink, std::string(key_text::kBackspace));
     } else if (roll < 720) {
       key(sink, std::string(1, static_cast<char>((pick(2) == 0 ? 'a' : 'A') + pick(26))));
     } else if (roll < 726) {
       sink.deliver(InputEvent{InputKind::F1Press, {}});
     } else if (roll < 790) {
-      key(sink, "/");
+      key(sink, std::string(key_text::kSlash));
     } else if (roll < 840) {
       // A whole value typed at once, then Enter: on the largest-sum line it
       // is the new largest sum, elsewhere just more keys.
       for (const char c : kTypedValues[static_cast<std::size_t>(pick(static_cast<int>(kTypedValues.size())))])
         key(sink, std::string(1, c));
-      key(sink, "\r");
+      key(sink, std::string(key_text::kEnter));
     } else if (roll < 860) {
       // Extended keys the drill reads as nothing in particular.
-      static const std::vector<std::string> kExtended = {std::string("\0K", 2), std::string("\0H", 2),
-                                                         std::string("\0<", 2), std::string("\0S", 2)};
+      static const std::vector<std::string> kExtended = {extendedKeyText(pc_key::kLeft), extendedKeyText(pc_key::kUp),
+                                                         extendedKeyText(pc_key::kF1 + 1),
+                                                         extendedKeyText(pc_key::kDelete)};
       key(sink, kExtended[static_cast<std::size_t>(pick(static_cast<int>(kExtended.size())))]);
     } else {
-      key(sink, " ");
+      key(sink, std::string(key_text::kSpace));
     }
   }
 

@@ -18,8 +18,9 @@
 #include <thread>
 
 #include "console/player/tone_renderer.hpp"
-#include "sound/fake_clock.hpp"
+#include "console/sound/sdl_audio_device.hpp"
 #include "sound/tunes.hpp"
+#include "support/fake_clock.hpp"
 #include "support/real_time.hpp"
 #include "support/scoped_environment.hpp"
 #include "support/tone_measure.hpp"
@@ -50,7 +51,37 @@ double ticksToSamples(std::uint32_t ticks, std::int64_t rate) {
   return static_cast<double>(ticks) * 2048.0 * static_cast<double>(rate) / 1193180.0;
 }
 
-TEST(DeviceSound, TunesRecordedThroughTheDiskDriverHaveTheirPitchesAndLengths) {
+std::unique_ptr<DeviceSound> deviceSound(TimeSource& clock) {
+  return std::make_unique<DeviceSound>(clock, openSdlAudioDevice);
+}
+
+bool settled(const DeviceSound& sound) {
+  const DeviceSound::DeviceState state = sound.deviceState();
+  return state == DeviceSound::DeviceState::Open || state == DeviceSound::DeviceState::Unavailable;
+}
+
+// Each tone heard has the pitch of its note; tones from `first` on have the
+// lengths and the spacing of the schedule.
+void expectHeardAsScheduled(const std::vector<MeasuredTone>& tones, const std::vector<Note>& notes,
+                            std::size_t firstWhole, std::int64_t rate) {
+  ASSERT_EQ(tones.size(), notes.size());
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    SCOPED_TRACE("note " + std::to_string(i));
+    EXPECT_NEAR(tones[i].frequencyHz * notes[i].divisor / 1193180.0 - 1.0, 0.0, 1e-4);
+    const double sounding = ticksToSamples(notes[i].soundingTicks, rate);
+    const double silent = ticksToSamples(notes[i].silentTicks, rate);
+    if (i >= firstWhole) {
+      EXPECT_NEAR(tones[i].endSample - tones[i].startSample, sounding, 1.0);
+    } else {
+      EXPECT_LE(tones[i].endSample - tones[i].startSample, sounding + 1.0);
+    }
+    if (i + 1 < notes.size()) {
+      EXPECT_NEAR(tones[i + 1].startSample - tones[i].endSample, silent, 1.0);
+    }
+  }
+}
+
+TEST(DeviceSound, RecordingHasPitchAndLength) {
   const std::filesystem::path folder = scratchFolder("tallywick-sound");
   const std::filesystem::path recording = folder / "tunes.raw";
   std::vector<Note> notes = bothTunes();
@@ -58,32 +89,25 @@ TEST(DeviceSound, TunesRecordedThroughTheDiskDriverHaveTheirPitchesAndLengths) {
   std::int64_t rate = 0;
   {
     const DiskDriver disk(recording.string());
-    FakeClock clock;
-    DeviceSound sound(clock);
-    ASSERT_TRUE(waitUntil([&] { return sound.deviceState() != DeviceSound::DeviceState::Opening; }));
-    ASSERT_EQ(sound.deviceState(), DeviceSound::DeviceState::Open);
-    rate = sound.deviceSampleRateHz();
+    VirtualClock clock;
+    const auto sound = deviceSound(clock);
     for (const Note& n : notes)
-      sound.enqueue(n);
-    EXPECT_TRUE(sound.deviceFollows());
-    EXPECT_TRUE(waitUntil([&] { return sound.notesRenderedByDevice() == notes.size(); }));
+      sound->enqueue(n);
+    ASSERT_TRUE(waitUntil([&] { return settled(*sound); }));
+    ASSERT_EQ(sound->deviceState(), DeviceSound::DeviceState::Open);
+    rate = sound->deviceSampleRateHz();
+    EXPECT_TRUE(waitUntil([&] { return sound->notesRenderedByDevice() == notes.size(); }));
   }
   const std::vector<float> samples = readSamples(recording);
   std::filesystem::remove_all(folder);
 
-  const std::vector<MeasuredTone> tones = measureTones(samples, rate, kToneAmplitude);
-  ASSERT_EQ(tones.size(), notes.size());
-  double expectedStart = 0;
-  for (std::size_t i = 0; i + 1 < notes.size(); ++i) {
-    SCOPED_TRACE("note " + std::to_string(i));
-    const double sounding = ticksToSamples(notes[i].soundingTicks, rate);
-    const double silent = ticksToSamples(notes[i].silentTicks, rate);
-    EXPECT_NEAR(tones[i].startSample - tones[0].startSample, expectedStart, 0.5);
-    EXPECT_NEAR(tones[i].endSample - tones[i].startSample, sounding, 1.0);
-    EXPECT_NEAR(tones[i + 1].startSample - tones[i].endSample, silent, 1.0);
-    EXPECT_NEAR(tones[i].frequencyHz * notes[i].divisor / 1193180.0 - 1.0, 0.0, 1e-4);
-    expectedStart += sounding + silent;
-  }
+  // The first note may have lost the moment the device took to open; the
+  // schedule's clock ran on meanwhile.
+  std::vector<MeasuredTone> tones = measureTones(samples, rate, kToneAmplitude);
+  notes.pop_back();
+  ASSERT_EQ(tones.size(), notes.size() + 1);
+  tones.pop_back();
+  expectHeardAsScheduled(tones, notes, 1, rate);
 }
 
 // Everything the drill's waits see, at moments across a run of 33 notes.
@@ -93,31 +117,31 @@ struct Observation {
   friend bool operator==(const Observation&, const Observation&) = default;
 };
 
-std::vector<Observation> observeRun(SoundOutput& sound, FakeClock& clock, Nanos end) {
+std::vector<Observation> observeRun(SoundOutput& sound, VirtualClock& clock, Nanos from, Nanos end) {
   std::vector<Observation> seen;
-  for (Nanos t{0}; t <= end; t += 20ms) {
-    clock.set(t);
+  for (Nanos t = from; t <= end; t += 20ms) {
+    clock.advanceTo(t);
     seen.push_back({sound.waitingNotes(), sound.busy()});
   }
   return seen;
 }
 
-TEST(DeviceSound, WithoutADeviceTheScheduleKeepsItsTiming) {
+TEST(DeviceSound, NoDeviceKeepsTheTiming) {
   const ScopedEnvironment driver("SDL_AUDIODRIVER", "no-such-driver");
   const Note note{1355, kTuneSoundingTicks, kTuneSilentTicks};
-  FakeClock clock, referenceClock;
-  DeviceSound sound(clock);
+  VirtualClock clock, referenceClock;
+  const auto sound = deviceSound(clock);
   ClockedSound reference(referenceClock);
-  ASSERT_TRUE(waitUntil([&] { return sound.deviceState() != DeviceSound::DeviceState::Opening; }));
-  EXPECT_EQ(sound.deviceState(), DeviceSound::DeviceState::Unavailable);
   for (int i = 0; i < 33; ++i) {
-    sound.enqueue(note);
+    sound->enqueue(note);
     reference.enqueue(note);
   }
-  EXPECT_FALSE(sound.deviceFollows());
+  ASSERT_TRUE(waitUntil([&] { return settled(*sound); }));
+  EXPECT_EQ(sound->deviceState(), DeviceSound::DeviceState::Unavailable);
+  EXPECT_FALSE(sound->deviceFollows());
   const Nanos end = playerTicksToNanos(33 * 155) + 100ms;
-  EXPECT_EQ(observeRun(sound, clock, end), observeRun(reference, referenceClock, end));
-  EXPECT_FALSE(sound.busy());
+  EXPECT_EQ(observeRun(*sound, clock, 0s, end), observeRun(reference, referenceClock, 0s, end));
+  EXPECT_FALSE(sound->busy());
 }
 
 // A named pipe as the disk driver's file: the test decides when the device
@@ -179,77 +203,76 @@ struct IgnoreBrokenPipes {
   void (*old)(int);
 };
 
-TEST(DeviceSound, ADeviceFailingMidRunLeavesTheScheduleToGoOnSilently) {
+TEST(DeviceSound, FailingDeviceLeavesSchedule) {
   const IgnoreBrokenPipes ignore;
   PipeRecording pipe;
   pipe.openReader();
   const DiskDriver disk(pipe.path.string());
-  FakeClock clock, referenceClock;
+  VirtualClock clock, referenceClock;
   ClockedSound reference(referenceClock);
-  DeviceSound sound(clock);
-  ASSERT_TRUE(waitUntil([&] {
-    pipe.drain(1 << 20);
-    return sound.deviceState() != DeviceSound::DeviceState::Opening;
-  }));
-  ASSERT_EQ(sound.deviceState(), DeviceSound::DeviceState::Open);
+  const auto sound = deviceSound(clock);
 
   const std::vector<Note> notes = bothTunes();
   for (const Note& n : notes) {
-    sound.enqueue(n);
+    sound->enqueue(n);
     reference.enqueue(n);
   }
-  ASSERT_TRUE(sound.deviceFollows());
+  ASSERT_TRUE(waitUntil([&] {
+    pipe.drain(1 << 20);
+    return settled(*sound);
+  }));
+  ASSERT_EQ(sound->deviceState(), DeviceSound::DeviceState::Open);
+  ASSERT_TRUE(sound->deviceFollows());
   // Listen until two notes have been heard, then break the device.
   ASSERT_TRUE(waitUntil([&] {
     pipe.drain(1 << 16);
-    return sound.notesRenderedByDevice() >= 2;
+    return sound->notesRenderedByDevice() >= 2;
   }));
   pipe.closeReader();
-  EXPECT_LT(sound.notesRenderedByDevice(), notes.size());
+  EXPECT_LT(sound->notesRenderedByDevice(), notes.size());
 
   // While the schedule runs, the waits see exactly what they would see
   // without a device.
   const Nanos end = reference.endsAt();
-  EXPECT_EQ(observeRun(sound, clock, end - 1ns), observeRun(reference, referenceClock, end - 1ns));
+  EXPECT_EQ(observeRun(*sound, clock, 0s, end - 1ns), observeRun(reference, referenceClock, 0s, end - 1ns));
   // After it, the device's lag is waited for only so long.
-  clock.set(end + kDeviceLagLimit);
-  EXPECT_FALSE(sound.busy());
-  EXPECT_TRUE(sound.deviceLost());
-  EXPECT_EQ(sound.untilNextChange(), Nanos::max());
+  clock.advanceTo(end + kDeviceLagLimit);
+  EXPECT_FALSE(sound->busy());
+  EXPECT_FALSE(sound->deviceFollows());
+  EXPECT_EQ(sound->untilNextChange(), Nanos::max());
 
-  // And later tunes keep the schedule's timing with nothing sent anywhere.
-  clock.set(10s);
-  sound.enqueue(notes.front());
-  EXPECT_FALSE(sound.deviceFollows());
-  EXPECT_TRUE(sound.busy());
-  clock.set(10s + playerTicksToNanos(155));
-  EXPECT_FALSE(sound.busy());
+  // And a later tune keeps the schedule's timing, whatever becomes of the
+  // device it asks for (here: one that cannot open, for nobody reads).
+  clock.advanceTo(10s);
+  referenceClock.advanceTo(10s);
+  sound->enqueue(notes.front());
+  reference.enqueue(notes.front());
+  EXPECT_EQ(observeRun(*sound, clock, 10s, 11s), observeRun(reference, referenceClock, 10s, 11s));
 }
 
-TEST(DeviceSound, TheDeviceJoinsOnlyWhenNothingIsScheduled) {
+TEST(DeviceSound, LateDeviceJoinsWhereItStands) {
   PipeRecording pipe;
   const DiskDriver disk(pipe.path.string());
-  FakeClock clock;
-  auto sound = std::make_unique<DeviceSound>(clock);
-  // No reader yet, so the device cannot be open: this note is the
-  // schedule's alone.
-  sound->enqueue({1694, kTuneSoundingTicks, kTuneSilentTicks});
-  EXPECT_EQ(sound->deviceState(), DeviceSound::DeviceState::Opening);
+  VirtualClock clock;
+  auto sound = deviceSound(clock);
+  // No reader yet, so the device cannot open: the tune starts on the
+  // schedule alone.
+  const std::vector<Note> tune = readNotes(kRisingTune);
+  for (const Note& n : tune)
+    sound->enqueue(n);
+  ASSERT_TRUE(waitUntil([&] { return sound->deviceState() == DeviceSound::DeviceState::Opening; }));
+  // Halfway through the second note's tone, the device can open.
+  clock.advanceTo(playerTicksToNanos(155 + 68));
+  EXPECT_TRUE(sound->busy());
   pipe.openReader();
   ASSERT_TRUE(waitUntil([&] {
     pipe.drain(1 << 20);
     return sound->deviceState() == DeviceSound::DeviceState::Open;
   }));
-  // Open now, but a note still sounds on the schedule: joining here would
-  // start this one early.
-  sound->enqueue({1506, kTuneSoundingTicks, kTuneSilentTicks});
-  EXPECT_FALSE(sound->deviceFollows());
-  clock.set(playerTicksToNanos(2 * 155));
-  sound->enqueue({1355, kTuneSoundingTicks, kTuneSilentTicks});
   EXPECT_TRUE(sound->deviceFollows());
   ASSERT_TRUE(waitUntil([&] {
     pipe.drain(1 << 20);
-    return sound->notesRenderedByDevice() == 1;
+    return sound->notesRenderedByDevice() == 3;
   }));
   const std::int64_t rate = sound->deviceSampleRateHz();
   // The device writes its last buffers while it closes.
@@ -257,9 +280,48 @@ TEST(DeviceSound, TheDeviceJoinsOnlyWhenNothingIsScheduled) {
   pipe.drainUntilClosed();
   closing.join();
 
+  // The rest of the second note, then the last two whole.
   const std::vector<MeasuredTone> tones = measureTones(pipe.samples(), rate, kToneAmplitude);
-  ASSERT_EQ(tones.size(), 1u);
-  EXPECT_NEAR(tones[0].frequencyHz, 1193180.0 / 1355, 0.01);
+  const std::vector<Note> heard(tune.begin() + 1, tune.end());
+  expectHeardAsScheduled(tones, heard, 1, rate);
+  ASSERT_FALSE(tones.empty());
+  EXPECT_LT(tones[0].endSample - tones[0].startSample, ticksToSamples(kTuneSoundingTicks - 60, rate));
+}
+
+TEST(DeviceSound, QuietSpellClosesAndReopens) {
+  const std::filesystem::path folder = scratchFolder("tallywick-sound");
+  const std::filesystem::path recording = folder / "tunes.raw";
+  const DiskDriver disk(recording.string());
+  VirtualClock clock;
+  const auto sound = deviceSound(clock);
+  const std::vector<Note> tune = readNotes(kRisingTune);
+  for (const Note& n : tune)
+    sound->enqueue(n);
+  ASSERT_TRUE(waitUntil([&] { return sound->notesRenderedByDevice() == tune.size(); }));
+  EXPECT_EQ(sound->deviceState(), DeviceSound::DeviceState::Open) << "closed before the grace";
+  // The grace runs out on the schedule's clock, which keeps real time from
+  // the last moment the drill looked at it.
+  ASSERT_TRUE(waitUntil([&] { return sound->deviceState() == DeviceSound::DeviceState::Closed; }));
+  EXPECT_EQ(sound->devicesOpened(), 1u);
+
+  // A minute later, the next tune opens a device again (the disk driver
+  // starts its file afresh) and is heard with every note.
+  clock.advanceTo(60s);
+  std::vector<Note> next = readNotes(kFallingTune);
+  for (const Note& n : next)
+    sound->enqueue(n);
+  sound->enqueue(next.front());  // so the last note's silence ends somewhere
+  ASSERT_TRUE(
+      waitUntil([&] { return sound->devicesOpened() == 2u && sound->notesRenderedByDevice() == next.size() + 1; }));
+  const std::int64_t rate = sound->deviceSampleRateHz();
+  ASSERT_TRUE(waitUntil([&] { return sound->deviceState() == DeviceSound::DeviceState::Closed; }));
+
+  std::vector<MeasuredTone> tones = measureTones(readSamples(recording), rate, kToneAmplitude);
+  std::filesystem::remove_all(folder);
+  ASSERT_EQ(tones.size(), next.size() + 1);
+  tones.pop_back();
+  // The first note may have lost the moment the device took to open.
+  expectHeardAsScheduled(tones, next, 1, rate);
 }
 
 // ---------------------------------------------------------------- the terminal
@@ -296,7 +358,7 @@ class CapturedStandardError {
   int saved_;
 };
 
-TEST(DeviceSound, LibrariesWriteNothingToTheTerminal) {
+TEST(DeviceSound, LibrariesStayOffTheTerminal) {
   const std::filesystem::path folder = scratchFolder("tallywick-sound");
   // Whatever this machine has: SDL's own choice, each real driver by name
   // (here without a sound card or server they fail, and alsa-lib complains
@@ -309,10 +371,10 @@ TEST(DeviceSound, LibrariesWriteNothingToTheTerminal) {
     const ScopedEnvironment file("SDL_DISKAUDIOFILE", (folder / "out.raw").string());
     CapturedStandardError captured;
     {
-      FakeClock clock;
-      DeviceSound sound(clock);
-      ASSERT_TRUE(waitUntil([&] { return sound.deviceState() != DeviceSound::DeviceState::Opening; }));
-      sound.enqueue({1355, 10, 1});
+      VirtualClock clock;
+      const auto sound = deviceSound(clock);
+      sound->enqueue({1355, 10, 1});
+      ASSERT_TRUE(waitUntil([&] { return settled(*sound); }));
     }
     EXPECT_EQ(captured.text(), "");
   }

@@ -24,7 +24,7 @@ struct TuneCase {
   std::uint32_t totalTicks;
 };
 
-TEST(MusicReader, TunesGiveTheTableDivisorsAndLengthsInEitherCase) {
+TEST(MusicReader, TunesGiveDivisorsAndLengths) {
   const std::vector<TuneCase> cases = {
       {"MBT225O3FGGA", {1694, 1506, 1506, 1355}, 620}, {"mbt225o3fgga", {1694, 1506, 1506, 1355}, 620},
       {"Mbt225O3fGgA", {1694, 1506, 1506, 1355}, 620}, {"MBT225O2F#F#D", {3190, 3190, 4017}, 465},
@@ -49,7 +49,7 @@ TEST(MusicReader, TunesGiveTheTableDivisorsAndLengthsInEitherCase) {
   }
 }
 
-TEST(MusicReader, SettingsCarryFromOneStringToTheNext) {
+TEST(MusicReader, SettingsCarryToTheNextString) {
   MusicSettings settings;
   EXPECT_EQ(settings.tempo, 120);
   EXPECT_EQ(settings.octave, 4);
@@ -65,7 +65,7 @@ TEST(MusicReader, SettingsCarryFromOneStringToTheNext) {
   EXPECT_EQ(settings.octave, 2);
 }
 
-TEST(MusicReader, StartValuesGiveOctaveFourAtTempo120) {
+TEST(MusicReader, StartsAtOctave4Tempo120) {
   // C of octave 4 is 18078 / 16; a quarter at 120 is 1165 / 4 = 291 ticks.
   EXPECT_EQ(readNotes("C"), (std::vector<Note>{{1129, 255, 36}}));
 }
@@ -76,7 +76,7 @@ struct LimitCase {
   std::size_t notesBeforeIt;
 };
 
-TEST(MusicReader, TempoAndOctaveOutsideTheirRangeAreErrors) {
+TEST(MusicReader, OutOfRangeIsAnError) {
   const std::vector<LimitCase> cases = {
       {"T32C", MusicError::None, 1},          {"T255C", MusicError::None, 1},
       {"T31C", MusicError::BadTempo, 0},      {"T256C", MusicError::BadTempo, 0},
@@ -96,7 +96,7 @@ TEST(MusicReader, TempoAndOctaveOutsideTheirRangeAreErrors) {
   }
 }
 
-TEST(MusicReader, BadTempoLeavesTheSettingsAsTheyWere) {
+TEST(MusicReader, BadTempoKeepsTheSettings) {
   MusicSettings settings;
   MusicError error = MusicError::None;
   readNotes("T200O3T20", settings, &error);
@@ -111,7 +111,7 @@ struct TempoCase {
 };
 
 // W = 139825 div tempo, D = W div 4: sounding D - D div 8, silent D div 8.
-TEST(MusicReader, QuarterNoteTimingFollowsTheTempo) {
+TEST(MusicReader, QuarterNoteFollowsTempo) {
   const std::vector<TempoCase> cases = {
       {32, 956, 136},  // W 4369, D 1092
       {60, 510, 72},   // W 2330, D 582
@@ -132,7 +132,7 @@ TEST(MusicReader, QuarterNoteTimingFollowsTheTempo) {
   }
 }
 
-TEST(MusicReader, PitchesFollowTheBaseTableAndHalveEachOctave) {
+TEST(MusicReader, PitchesHalveEachOctave) {
   EXPECT_EQ(
       divisorsOf(readNotes("O0CC#DD#EFF#GG#AA#B")),
       (std::vector<std::uint32_t>{18078, 17016, 16070, 15225, 14463, 13559, 12761, 12052, 11418, 10847, 10220, 9642}));
@@ -151,7 +151,7 @@ struct ExtraCase {
 
 // Commands the drill never uses, read as music.hpp describes. All at tempo
 // 225, where a quarter is 136 + 19 ticks.
-TEST(MusicReader, CommandsOutsideTheDrillsOwnAreReadAsDocumented) {
+TEST(MusicReader, OtherCommandsAsDocumented) {
   const Note quarterF3{1694, 136, 19};
   const std::vector<ExtraCase> cases = {
       {"O3E#", {quarterF3}},

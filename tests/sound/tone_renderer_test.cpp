@@ -58,7 +58,7 @@ void expectTonesMatch(const std::vector<MeasuredTone>& measured, const std::vect
   }
 }
 
-TEST(ToneRenderer, BothTunesHaveTheirPitchesAndLengthsAtEveryRate) {
+TEST(ToneRenderer, TunesExactAtEveryRate) {
   // A short rest first, so the first tone's start is inside the recording,
   // and a note after them, so the last one's silence ends somewhere.
   std::vector<Note> notes = bothTunes();
@@ -71,7 +71,7 @@ TEST(ToneRenderer, BothTunesHaveTheirPitchesAndLengthsAtEveryRate) {
   }
 }
 
-TEST(ToneRenderer, RestsAndTonesAboveHalfTheRateAreSilentButKeepTheirTime) {
+TEST(ToneRenderer, SilentNotesKeepTheirTime) {
   const std::int64_t rate = 48000;
   // A rest of 10 ticks puts the first tone at 823.9 samples, not on a sample.
   const std::vector<Note> notes = {{0, 10, 0}, {1355, 40, 5}, {20, 30, 3}, {3190, 40, 0}, {0, 0, 7}};
@@ -88,7 +88,7 @@ TEST(ToneRenderer, RestsAndTonesAboveHalfTheRateAreSilentButKeepTheirTime) {
     ASSERT_LT(std::fabs(samples[i]), 1e-5f) << i;
 }
 
-TEST(ToneRenderer, StaysWithinItsAmplitudeAndItsOvershoot) {
+TEST(ToneRenderer, StaysWithinItsOvershoot) {
   const std::vector<float> samples = renderNotes(bothTunes(), 44100);
   float peak = 0;
   for (const float s : samples)
@@ -113,7 +113,7 @@ class ListFeed final : public NoteFeed {
   std::size_t next_ = 0;
 };
 
-TEST(ToneRenderer, BufferSizesDoNotChangeTheSamples) {
+TEST(ToneRenderer, BufferSizesChangeNothing) {
   const std::int64_t rate = 48000;
   const std::vector<Note> notes = bothTunes();
   const std::unique_ptr<const StepTable> steps = makeStepTable();
@@ -136,7 +136,7 @@ TEST(ToneRenderer, BufferSizesDoNotChangeTheSamples) {
   }
 }
 
-TEST(ToneRenderer, ANoteArrivingWhileIdleStartsOnTheNextSample) {
+TEST(ToneRenderer, IdleNoteStartsNextSample) {
   const std::int64_t rate = 48000;
   const std::unique_ptr<const StepTable> steps = makeStepTable();
   ToneRenderer renderer = makeToneRenderer(*steps, rate);

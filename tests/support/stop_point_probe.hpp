@@ -11,6 +11,10 @@
 
 namespace tallywick::testing {
 
+// What a test throws to abandon the operation a stop point interrupts, as the
+// drill's stop-clock key does.
+struct Abandoned {};
+
 // Arms the F1 trap with a press already pending and presses F1 again every
 // time the trap's handler runs, so that every stop point delivers. The handler
 // counts the stop points it has seen and runs `stop` at the chosen one

@@ -7,41 +7,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "console/clock_ticks.hpp"
 #include "console/cp437.hpp"
 
 namespace tallywick::testing {
-
-namespace {
-
-__extension__ using Wide = __int128;
-constexpr Wide kNanosPerSecond = 1'000'000'000;
-constexpr Wide kDayNanos = Wide{86400} * kNanosPerSecond;
-
-// Ticks since midnight of a moment given in nanoseconds since midnight.
-std::int64_t ticksAt(Wide nanosOfDay) {
-  return static_cast<std::int64_t>(nanosOfDay * kPitHz / (kPitClocksPerTick * kNanosPerSecond)) % kTicksPerDay;
-}
-
-}  // namespace
-
-// ---------------------------------------------------------------- clock
-
-std::int64_t VirtualClock::ticksSinceMidnight() {
-  return ticksAt((Wide{timeOfDayAtStart_.count()} + now_.count()) % kDayNanos);
-}
-
-Nanos VirtualClock::untilNextTick() {
-  const Wide nanosOfDay = (Wide{timeOfDayAtStart_.count()} + now_.count()) % kDayNanos;
-  const Wide tick = nanosOfDay * kPitHz / (kPitClocksPerTick * kNanosPerSecond);
-  const Wide perTick = kPitClocksPerTick * kNanosPerSecond;
-  // The first whole nanosecond at which the tick count has moved on.
-  const Wide next = ((tick + 1) * perTick + kPitHz - 1) / kPitHz;
-  return Nanos{static_cast<std::int64_t>(std::min(next, kDayNanos) - nanosOfDay)};
-}
-
-void VirtualClock::advanceTo(Nanos when) {
-  if (when > now_) now_ = when;
-}
 
 // ---------------------------------------------------------------- front end
 
@@ -62,13 +31,17 @@ void ScriptedFrontEnd::pollInput(InputSink& sink) {
 }
 
 void ScriptedFrontEnd::waitForInput(Nanos timeout) {
+  ++waitCount_;
+  // A wait without a deadline ends with the next event, or past the limit.
+  const Nanos end = timeout > kDayLength ? Nanos::max() : clock_.now() + timeout;
   if (next_ < script_.size()) {
-    clock_.advanceTo(std::min(clock_.now() + timeout, script_[next_].at));
+    clock_.advanceTo(std::min(end, script_[next_].at));
     return;
   }
   const Nanos lastEvent = script_.empty() ? Nanos{0} : script_.back().at;
-  if (clock_.now() > lastEvent + idleLimit_) throw ScriptExhausted{clock_.now()};
-  clock_.advanceTo(clock_.now() + timeout);
+  const Nanos limit = lastEvent + idleLimit_;
+  if (clock_.now() > limit) throw ScriptExhausted{clock_.now()};
+  clock_.advanceTo(std::min(end, limit + 1ns));
 }
 
 void ScriptedFrontEnd::finish(const ScreenImage& image) {

@@ -13,27 +13,11 @@
 
 #include "console/console.hpp"
 #include "console/player/clocked_sound.hpp"
+#include "support/fake_clock.hpp"
 
 namespace tallywick::testing {
 
 using namespace std::chrono_literals;
-
-// Time of day runs from `timeOfDayAtStart`; steady time from 0.
-class VirtualClock final : public TimeSource {
- public:
-  explicit VirtualClock(Nanos timeOfDayAtStart) : timeOfDayAtStart_(timeOfDayAtStart) {}
-
-  std::int64_t ticksSinceMidnight() override;
-  Nanos untilNextTick() override;
-  Nanos steadyNow() override { return now_; }
-
-  Nanos now() const { return now_; }
-  void advanceTo(Nanos when);
-
- private:
-  Nanos timeOfDayAtStart_;
-  Nanos now_{0};
-};
 
 struct ScriptedEvent {
   Nanos at;
@@ -58,6 +42,9 @@ class ScriptedFrontEnd final : public FrontEnd {
   void finish(const ScreenImage& image) override;
 
   int presentCount() const { return presentCount_; }
+  // How many times the program has blocked waiting for input: what a real
+  // machine pays in wake-ups.
+  int waitCount() const { return waitCount_; }
   bool finished() const { return finished_; }
   const ScreenImage& lastPresented() const { return lastPresented_; }
 
@@ -67,6 +54,7 @@ class ScriptedFrontEnd final : public FrontEnd {
   std::vector<ScriptedEvent> script_;  // kept sorted by time, stable
   std::size_t next_ = 0;
   int presentCount_ = 0;
+  int waitCount_ = 0;
   bool finished_ = false;
   ScreenImage lastPresented_;
 };
@@ -85,7 +73,7 @@ class TestMachine {
   // that follow; events at the same time arrive in the order given.
   TestMachine& at(Nanos when);
   TestMachine& type(std::string_view characters);  // one key per character
-  TestMachine& key(std::string keyText);           // e.g. std::string("\0H", 2)
+  TestMachine& key(std::string keyText);           // e.g. extendedKeyText(pc_key::kUp)
   TestMachine& pressF1();
   TestMachine& pressBreak();
   TestMachine& closeDisplay();
@@ -95,9 +83,9 @@ class TestMachine {
   int run(const std::function<void(Console&)>& body);
 
   // 25 lines of the screen as UTF-8 (code page 437 glyphs), then 25 lines of
-  // foreground colours and 25 of backgrounds, one hex digit a cell (a blinking
-  // cell's background digit is marked by a following '*' in a separate layer
-  // only when any cell blinks). Used for golden files.
+  // foreground colours and 25 of backgrounds, one hex digit a cell, and only
+  // when some cell blinks, 25 lines of the blink layer: '*' for a blinking
+  // cell, '.' for a steady one. Used for golden files.
   std::string screenText() const;
   std::string colourLayers() const;
   std::string dump() const { return screenText() + colourLayers(); }

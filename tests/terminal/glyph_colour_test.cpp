@@ -24,7 +24,7 @@ TEST(GlyphText, Utf8GivesTheCodePage437Forms) {
     EXPECT_EQ(glyphText(static_cast<std::uint8_t>(c.glyph), TerminalCharset::Utf8), c.text) << c.glyph;
 }
 
-TEST(GlyphText, EveryUtf8FormIsOneDistinctCharacter) {
+TEST(GlyphText, Utf8FormsAreDistinct) {
   std::set<std::string> seen;
   for (int glyph = 1; glyph < 256; ++glyph) {
     const std::string text = glyphText(static_cast<std::uint8_t>(glyph), TerminalCharset::Utf8);
@@ -32,7 +32,7 @@ TEST(GlyphText, EveryUtf8FormIsOneDistinctCharacter) {
   }
 }
 
-TEST(GlyphText, AsciiStandInsArePrintableAndKeepTheDrillReadable) {
+TEST(GlyphText, AsciiStandInsStayReadable) {
   for (int glyph = 0; glyph < 256; ++glyph) {
     const std::string text = glyphText(static_cast<std::uint8_t>(glyph), TerminalCharset::Ascii);
     ASSERT_EQ(text.size(), 1u) << glyph;
@@ -51,13 +51,13 @@ TEST(GlyphText, AsciiStandInsArePrintableAndKeepTheDrillReadable) {
     EXPECT_EQ(asciiStandIn(static_cast<std::uint8_t>(c.glyph)), c.standIn) << c.glyph;
 }
 
-TEST(ColourMap, PcColoursTakeTheTerminalsNumbers) {
+TEST(ColourMap, PcColoursInTerminalOrder) {
   const int expected[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
   for (int pc = 0; pc < 16; ++pc)
     EXPECT_EQ(terminalColourOf(pc), expected[pc]) << pc;
 }
 
-TEST(ColourMap, BrightColoursAreBoldWhereTheTerminalHasEight) {
+TEST(ColourMap, BrightIsBoldWithEightColours) {
   struct Case {
     const char* name;
     std::uint8_t attribute;

@@ -2,15 +2,40 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 
 namespace tallywick {
+
+// Failures name the key instead of dumping its bytes.
+void PrintTo(const KeyEvent& event, std::ostream* out) {
+  switch (event.kind) {
+    case KeyEventKind::F1Press:
+      *out << "F1 press";
+      return;
+    case KeyEventKind::Break:
+      *out << "break";
+      return;
+    case KeyEventKind::Suspend:
+      *out << "suspend";
+      return;
+    case KeyEventKind::Key:
+      break;
+  }
+  *out << "key";
+  for (const char c : event.text)
+    *out << ' ' << static_cast<int>(static_cast<unsigned char>(c));
+}
+
 namespace {
 
 using namespace std::chrono_literals;
 
-KeyEvent key(std::string text) {
-  return KeyEvent{KeyEventKind::Key, std::move(text)};
+KeyEvent key(std::string_view text) {
+  return KeyEvent{KeyEventKind::Key, std::string(text)};
+}
+KeyEvent character(int code) {
+  return key(characterKeyText(code));
 }
 KeyEvent extended(int code) {
   return key(extendedKeyText(code));
@@ -37,16 +62,15 @@ struct BurstCase {
 TEST(KeyDecoder, BytesBecomePcKeyTexts) {
   const std::vector<BurstCase> cases = {
       {"digits", "42", {key("4"), key("2")}},
-      {"Enter as CR", "\r", {key("\r")}},
-      {"Enter as LF", "\n", {key("\r")}},
-      {"Backspace as DEL", "\x7f", {key("\b")}},
-      {"Backspace as Ctrl+H", "\b", {key("\b")}},
-      {"Tab", "\t", {key("\t")}},
+      {"Enter as CR", "\r", {key(key_text::kEnter)}},
+      {"Backspace as DEL", "\x7f", {key(key_text::kBackspace)}},
+      {"Backspace as Ctrl+H", "\b", {key(key_text::kBackspace)}},
+      {"Tab", "\t", {character(pc_key::kTab)}},
       {"Ctrl+A and Ctrl+Y", "\x01\x19", {key("\x01"), key("\x19")}},
       {"Ctrl+C is a break", "\x03", {kBreak}},
       {"Ctrl+Z suspends", "\x1a", {kSuspend}},
       {"Ctrl+Space has no key", std::string(1, '\0'), {}},
-      {"Esc alone", "\x1b", {key("\x1b")}},
+      {"Esc alone", "\x1b", {key(key_text::kEsc)}},
       {"e acute", "\xc3\xa9", {key("\x82")}},
       {"box corner", "\xe2\x95\x94", {key("\xc9")}},
       {"a character code page 437 lacks", "\xe2\x82\xac", {}},
@@ -56,7 +80,7 @@ TEST(KeyDecoder, BytesBecomePcKeyTexts) {
     EXPECT_EQ(decodeBurst(c.bytes), c.events) << c.name;
 }
 
-TEST(KeyDecoder, F1WithAnyModifierAndFromAnyTerminalIsAPress) {
+TEST(KeyDecoder, EveryF1FormIsAPress) {
   const std::vector<BurstCase> cases = {
       {"SS3", "\x1bOP", {kF1}},
       {"Shift xterm", "\x1b[1;2P", {kF1}},
@@ -74,34 +98,44 @@ TEST(KeyDecoder, F1WithAnyModifierAndFromAnyTerminalIsAPress) {
     EXPECT_EQ(decodeBurst(c.bytes), c.events) << c.name;
 }
 
-TEST(KeyDecoder, FunctionAndEditingKeysHaveTheirExtendedCodes) {
+TEST(KeyDecoder, FunctionAndEditingKeys) {
   const std::vector<BurstCase> cases = {
-      {"F2 SS3", "\x1bOQ", {extended(60)}},
-      {"F4 SS3", "\x1bOS", {extended(62)}},
-      {"F5", "\x1b[15~", {extended(63)}},
-      {"F6", "\x1b[17~", {extended(64)}},
-      {"F10", "\x1b[21~", {extended(68)}},
-      {"F11", "\x1b[23~", {extended(133)}},
-      {"F12", "\x1b[24~", {extended(134)}},
-      {"Linux F5", "\x1b[[E", {extended(63)}},
-      {"Shift+F2", "\x1b[1;2Q", {extended(85)}},
-      {"Ctrl+F3", "\x1b[1;5R", {extended(96)}},
-      {"Alt+F10", "\x1b[21;3~", {extended(113)}},
-      {"Up", "\x1b[A", {extended(72)}},
-      {"Down keypad mode", "\x1bOB", {extended(80)}},
-      {"Ctrl+Left keeps Left", "\x1b[1;5D", {extended(75)}},
-      {"Right", "\x1b[C", {extended(77)}},
-      {"Home", "\x1b[H", {extended(71)}},
-      {"Home vt220", "\x1b[1~", {extended(71)}},
-      {"Home rxvt", "\x1b[7~", {extended(71)}},
-      {"End", "\x1b[F", {extended(79)}},
-      {"End vt220", "\x1b[4~", {extended(79)}},
-      {"Page Up", "\x1b[5~", {extended(73)}},
-      {"Page Down", "\x1b[6~", {extended(81)}},
-      {"Insert", "\x1b[2~", {extended(82)}},
-      {"Delete", "\x1b[3~", {extended(83)}},
-      {"Shift+Tab", "\x1b[Z", {extended(15)}},
-      {"keypad Enter", "\x1bOM", {key("\r")}},
+      {"F2 SS3", "\x1bOQ", {extended(pc_key::kF1 + 1)}},
+      {"F4 SS3", "\x1bOS", {extended(pc_key::kF1 + 3)}},
+      {"F5", "\x1b[15~", {extended(pc_key::kF1 + 4)}},
+      {"F6", "\x1b[17~", {extended(pc_key::kF1 + 5)}},
+      {"F10", "\x1b[21~", {extended(pc_key::kF1 + 9)}},
+      {"F11", "\x1b[23~", {extended(pc_key::kF11)}},
+      {"F12", "\x1b[24~", {extended(pc_key::kF11 + 1)}},
+      {"Shift+F11", "\x1b[23;2~", {extended(pc_key::kF11 + 2)}},
+      {"Ctrl+F12", "\x1b[24;5~", {extended(pc_key::kF11 + 5)}},
+      {"Alt+F11", "\x1b[23;3~", {extended(pc_key::kF11 + 6)}},
+      {"no key 16", "\x1b[16~7", {key("7")}},
+      {"no key 22", "\x1b[22~7", {key("7")}},
+      {"Linux F5", "\x1b[[E", {extended(pc_key::kF1 + 4)}},
+      {"Shift+F2", "\x1b[1;2Q", {extended(pc_key::kShiftF1 + 1)}},
+      {"Ctrl+F3", "\x1b[1;5R", {extended(pc_key::kCtrlF1 + 2)}},
+      {"Alt+F10", "\x1b[21;3~", {extended(pc_key::kAltF1 + 9)}},
+      {"Up", "\x1b[A", {extended(pc_key::kUp)}},
+      {"Down keypad mode", "\x1bOB", {extended(pc_key::kDown)}},
+      {"Ctrl+Left keeps Left", "\x1b[1;5D", {extended(pc_key::kLeft)}},
+      {"Right", "\x1b[C", {extended(pc_key::kRight)}},
+      {"Home", "\x1b[H", {extended(pc_key::kHome)}},
+      {"Home vt220", "\x1b[1~", {extended(pc_key::kHome)}},
+      {"Home rxvt", "\x1b[7~", {extended(pc_key::kHome)}},
+      {"End", "\x1b[F", {extended(pc_key::kEnd)}},
+      {"End vt220", "\x1b[4~", {extended(pc_key::kEnd)}},
+      {"End rxvt", "\x1b[8~", {extended(pc_key::kEnd)}},
+      {"Page Up", "\x1b[5~", {extended(pc_key::kPageUp)}},
+      {"Page Down", "\x1b[6~", {extended(pc_key::kPageDown)}},
+      {"Insert", "\x1b[2~", {extended(pc_key::kInsert)}},
+      {"Delete", "\x1b[3~", {extended(pc_key::kDelete)}},
+      {"Shift+Tab", "\x1b[Z", {extended(pc_key::kShiftTab)}},
+      {"keypad Enter", "\x1bOM", {key(key_text::kEnter)}},
+      {"keypad Tab", "\x1bOI", {character(pc_key::kTab)}},
+      {"keypad =", "\x1bOX", {key("=")}},
+      {"keypad *", "\x1bOj", {key("*")}},
+      {"keypad 9", "\x1bOy", {key("9")}},
       {"keypad 7", "\x1bOw", {key("7")}},
       {"keypad minus", "\x1bOm", {key("-")}},
   };
@@ -109,7 +143,7 @@ TEST(KeyDecoder, FunctionAndEditingKeysHaveTheirExtendedCodes) {
     EXPECT_EQ(decodeBurst(c.bytes), c.events) << c.name;
 }
 
-TEST(KeyDecoder, AltCombinationsAndUnknownSequencesLeaveNoStrayEsc) {
+TEST(KeyDecoder, AltAndUnknownLeaveNoEsc) {
   const std::vector<BurstCase> cases = {
       {"Alt+x", "\x1bx", {extended(45)}},
       {"Alt+Q", "\x1bQ", {extended(16)}},
@@ -125,9 +159,12 @@ TEST(KeyDecoder, AltCombinationsAndUnknownSequencesLeaveNoStrayEsc) {
       {"Alt+comma has no PC key", "\x1b,", {}},
       {"Alt+[ alone", "\x1b[", {}},
       {"Alt+O alone", "\x1bO", {extended(24)}},
-      {"Alt+Backspace", "\x1b\x7f", {extended(14)}},
-      {"Alt+Enter", "\x1b\r", {extended(28)}},
-      {"Alt+Esc", "\x1b\x1b", {extended(1)}},
+      {"Alt+Backspace", "\x1b\x7f", {extended(pc_key::kAltBackspace)}},
+      {"Alt+Ctrl+H", "\x1b\b", {extended(pc_key::kAltBackspace)}},
+      {"Alt+Enter", "\x1b\r", {extended(pc_key::kAltEnter)}},
+      {"Alt+Tab", "\x1b\t", {extended(pc_key::kAltTab)}},
+      {"Alt+Esc", "\x1b\x1b", {extended(pc_key::kAltEsc)}},
+      {"three Esc", "\x1b\x1b\x1b", {key(key_text::kEsc), extended(pc_key::kAltEsc)}},
       {"Esc then Ctrl+C still breaks", "\x1b\x03", {kBreak}},
       {"unknown CSI", "\x1b[99;9X7", {key("7")}},
       {"private reply", "\x1b[?1;2c7", {key("7")}},
@@ -137,11 +174,45 @@ TEST(KeyDecoder, AltCombinationsAndUnknownSequencesLeaveNoStrayEsc) {
       {"Linux console unknown", "\x1b[[Z7", {key("7")}},
       {"Linux console prefix then Ctrl+C", "\x1b[[\x03", {kBreak}},
       {"Linux console prefix then F1", "\x1b[[\x1bOP", {kF1}},
-      {"broken by a control byte", "\x1b[1;\r", {key("\r")}},
+      {"broken by a control byte", "\x1b[1;\r", {key(key_text::kEnter)}},
       {"cut short by Esc", "\x1b[1\x1bOP", {kF1}},
   };
   for (const BurstCase& c : cases)
     EXPECT_EQ(decodeBurst(c.bytes), c.events) << c.name;
+}
+
+// A pasted line end (CR LF) is one Enter; a line feed of its own is Ctrl+J,
+// the control code 10, which the drill ignores as it ignores other controls.
+TEST(KeyDecoder, LineFeedAfterCrIsSameEnter) {
+  const KeyEvent enter = key(key_text::kEnter);
+  const KeyEvent lineFeed = character(pc_key::kCtrlEnter);
+  const std::vector<BurstCase> cases = {
+      {"line feed alone", "\n", {lineFeed}},
+      {"pasted answer", "7\r\n", {key("7"), enter}},
+      {"two line ends", "\r\n\r\n", {enter, enter}},
+      {"one line feed too many", "\r\n\n", {enter, lineFeed}},
+      {"two returns", "\r\r\n", {enter, enter}},
+      {"line feed first", "\n\r", {lineFeed, enter}},
+      {"a key between", "\rx\n", {enter, key("x"), lineFeed}},
+      {"keypad Enter", "\x1bOM\n", {enter, lineFeed}},
+      {"Alt+Enter", "\x1b\r\n", {extended(pc_key::kAltEnter), lineFeed}},
+  };
+  for (const BurstCase& c : cases)
+    EXPECT_EQ(decodeBurst(c.bytes), c.events) << c.name;
+
+  // The two halves in two reads: the same Enter while they come together.
+  struct Split {
+    Nanos lineFeedAt;
+    std::vector<KeyEvent> events;
+  };
+  for (const Split& split :
+       {Split{5ms, {enter}}, Split{kEscapeWait, {enter}}, Split{kEscapeWait + 1ms, {enter, lineFeed}}}) {
+    KeyDecoder decoder;
+    std::vector<KeyEvent> events;
+    feedKeyBytes(decoder, "\r", 0ms, events);
+    feedKeyBytes(decoder, "\n", split.lineFeedAt, events);
+    EXPECT_EQ(events, split.events) << split.lineFeedAt.count() << " ns";
+  }
 }
 
 TEST(KeyDecoder, EscWaitsOnlyForTheEscapeDelay) {
@@ -156,11 +227,11 @@ TEST(KeyDecoder, EscWaitsOnlyForTheEscapeDelay) {
   expireKeyBytes(decoder, 100ms + kEscapeWait - 1ns, events);
   EXPECT_TRUE(events.empty());
   expireKeyBytes(decoder, 100ms + kEscapeWait, events);
-  EXPECT_EQ(events, std::vector<KeyEvent>{key("\x1b")});
+  EXPECT_EQ(events, std::vector<KeyEvent>{key(key_text::kEsc)});
   EXPECT_FALSE(keyDeadline(decoder).has_value());
 }
 
-TEST(KeyDecoder, ASequenceSplitAcrossReadsIsOneKey) {
+TEST(KeyDecoder, SplitSequenceIsOneKey) {
   const std::string sequence = "\x1b[1;2P";
   for (std::size_t cut = 1; cut < sequence.size(); ++cut) {
     KeyDecoder decoder;
@@ -173,7 +244,7 @@ TEST(KeyDecoder, ASequenceSplitAcrossReadsIsOneKey) {
   }
 }
 
-TEST(KeyDecoder, AKeyTypedRightAfterEscWithinTheDelayIsAnAltCombination) {
+TEST(KeyDecoder, KeySoonAfterEscIsAlt) {
   KeyDecoder decoder;
   std::vector<KeyEvent> events;
   feedKeyBytes(decoder, "\x1b", 0ms, events);
@@ -183,14 +254,14 @@ TEST(KeyDecoder, AKeyTypedRightAfterEscWithinTheDelayIsAnAltCombination) {
   feedKeyBytes(decoder, "\x1b", 20ms, events);
   expireKeyBytes(decoder, 20ms + kEscapeWait, events);
   feedKeyBytes(decoder, "5", 50ms, events);
-  EXPECT_EQ(events, (std::vector<KeyEvent>{key("\x1b"), key("5")}));
+  EXPECT_EQ(events, (std::vector<KeyEvent>{key(key_text::kEsc), key("5")}));
 }
 
-TEST(KeyDecoder, SequencesOfTheTerminalDescriptionComeFirst) {
+TEST(KeyDecoder, DescriptionSequencesFirst) {
   KeyDecoder decoder;
   decoder.knownSequences = {{"\x1b[23~", kF1}, {"\x1b[1;2P", kF1}, {"\x1b[25;1;1~", extended(99)}};
   EXPECT_EQ(decodeBurst("\x1b[23~", decoder), std::vector<KeyEvent>{kF1});
-  EXPECT_EQ(decodeBurst("\x1b[24~", decoder), std::vector<KeyEvent>{extended(134)});
+  EXPECT_EQ(decodeBurst("\x1b[24~", decoder), std::vector<KeyEvent>{extended(pc_key::kF11 + 1)});
   // A prefix of a known sequence waits for the rest rather than decoding early.
   std::vector<KeyEvent> events;
   feedKeyBytes(decoder, "\x1b[25;1", 0ms, events);
@@ -199,9 +270,9 @@ TEST(KeyDecoder, SequencesOfTheTerminalDescriptionComeFirst) {
   EXPECT_EQ(events, std::vector<KeyEvent>{extended(99)});
 }
 
-TEST(KeyDecoder, PcKeyTextsAreOneCharacterOrZeroAndACode) {
+TEST(PcKeyText, OneCharacterOrZeroAndACode) {
   EXPECT_TRUE(isPcKeyText("a"));
-  EXPECT_TRUE(isPcKeyText(extendedKeyText(59)));
+  EXPECT_TRUE(isPcKeyText(extendedKeyText(pc_key::kF1)));
   EXPECT_FALSE(isPcKeyText(""));
   EXPECT_FALSE(isPcKeyText(std::string(1, '\0')));
   EXPECT_FALSE(isPcKeyText("ab"));
@@ -211,7 +282,7 @@ TEST(KeyDecoder, PcKeyTextsAreOneCharacterOrZeroAndACode) {
 // Arbitrary bytes in arbitrary pieces at arbitrary pauses: every key is a
 // valid text, the bytes kept waiting stay within one sequence, and the wait
 // always ends.
-TEST(KeyDecoder, RandomInputGivesOnlyValidKeysAndNeverHangs) {
+TEST(KeyDecoder, RandomInputStaysValid) {
   std::mt19937 random(20240611);
   // Bytes weighted towards the ones that start and shape sequences.
   const std::string interesting = "\x1b\x1b\x1b[O;~0123456789PQRSABCDHF\x7f\r\n\x03\x1a\xc3\xa9\xe2\x95";
@@ -230,7 +301,7 @@ TEST(KeyDecoder, RandomInputGivesOnlyValidKeysAndNeverHangs) {
       now += std::chrono::milliseconds(random() % 40);
       expireKeyBytes(decoder, now, events);
       feedKeyBytes(decoder, bytes, now, events);
-      ASSERT_LE(decoder.pending.size(), 40u);
+      ASSERT_LE(decoder.pending.size(), kMostPendingKeyBytes);
       ASSERT_EQ(keyDeadline(decoder).has_value(), !decoder.pending.empty());
     }
     expireKeyBytes(decoder, now + kEscapeWait, events);

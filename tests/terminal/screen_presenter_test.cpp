@@ -60,7 +60,7 @@ class Presenter : public ::testing::Test {
   TerminalView view;
 };
 
-TEST_F(Presenter, TheFirstPresentClearsAndPaintsEveryCell) {
+TEST_F(Presenter, FirstPresentPaintsEveryCell) {
   ScreenImage image = blankImage();
   printAt(image, 1, 1, "Hi");
   const std::string bytes = presentImage(strings, view, image);
@@ -72,7 +72,7 @@ TEST_F(Presenter, TheFirstPresentClearsAndPaintsEveryCell) {
             start.size() - 5 + 2000 + 8 * std::string("\x1b[2;1H").size() + 16 * std::string("\x1b[10;1H").size());
 }
 
-TEST_F(Presenter, NothingIsSentWhenNothingChanged) {
+TEST_F(Presenter, NothingSentWithoutChange) {
   ScreenImage image = blankImage();
   printAt(image, 5, 10, "Welcome to the Tallywick");
   showFirst(image);
@@ -80,7 +80,7 @@ TEST_F(Presenter, NothingIsSentWhenNothingChanged) {
   EXPECT_EQ(presentImage(strings, view, image), "");
 }
 
-TEST_F(Presenter, OneClockChangeSendsOneMoveAndTheNewDigits) {
+TEST_F(Presenter, ClockChangeIsOneMoveAndDigits) {
   ScreenImage image = blankImage();
   printAt(image, 1, 60, "Time: 9 ");
   showFirst(image);
@@ -91,7 +91,7 @@ TEST_F(Presenter, OneClockChangeSendsOneMoveAndTheNewDigits) {
   EXPECT_LT(bytes.size(), 40u);
 }
 
-TEST_F(Presenter, NeighbouringChangesShareOneMoveAndColoursChangeOnlyWhenNeeded) {
+TEST_F(Presenter, AdjacentCellsShareAMove) {
   ScreenImage image = blankImage();
   showFirst(image);
   printAt(image, 4, 4, "ab");
@@ -113,7 +113,7 @@ TEST_F(Presenter, LosingBoldOrBlinkResetsThePen) {
             "\x1b[2;1H\x1b[1m\x1b[33mY\x1b[0m\x1b[31m\x1b[40mr\x1b[1m\x1b[5mB\x1b[0m\x1b[37m\x1b[40mg");
 }
 
-TEST_F(Presenter, AfterTheLastColumnTheCursorIsPlacedAgain) {
+TEST_F(Presenter, MoveAgainAfterLastColumn) {
   ScreenImage image = blankImage();
   showFirst(image);
   printAt(image, 3, 80, "x");
@@ -121,7 +121,7 @@ TEST_F(Presenter, AfterTheLastColumnTheCursorIsPlacedAgain) {
   EXPECT_EQ(presentImage(strings, view, image), "\x1b[3;80Hx\x1b[4;1Hy");
 }
 
-TEST_F(Presenter, TheCursorIsShownOnlyWhereTheImageWantsIt) {
+TEST_F(Presenter, CursorShownOnlyWhereWanted) {
   ScreenImage image = blankImage();
   showFirst(image);
   image.cursorVisible = true;
@@ -138,7 +138,7 @@ TEST_F(Presenter, TheCursorIsShownOnlyWhereTheImageWantsIt) {
   EXPECT_EQ(presentImage(strings, view, image), "\x1b[?25l");
 }
 
-TEST_F(Presenter, AnUnknownTerminalIsPaintedWhole) {
+TEST_F(Presenter, UnknownTerminalPaintedWhole) {
   ScreenImage image = blankImage();
   showFirst(image);
   view.cellsKnown = false;
@@ -146,7 +146,61 @@ TEST_F(Presenter, AnUnknownTerminalIsPaintedWhole) {
   EXPECT_EQ(presentImage(strings, view, image), "");
 }
 
-TEST(LastScreenLines, AreTheRowsInColourDownToTheLastRowThatShowsAnything) {
+constexpr std::uint8_t kFullBlock = 219;
+const std::string kFullBlockText = "\u2588";
+
+TEST_F(Presenter, UnseenGlyphIsASpace) {
+  struct Case {
+    const char* name;
+    std::uint8_t attribute;
+    bool seen;
+  } cases[] = {
+      {"blue on black", 0x01, true},          {"black on black", 0x00, false},          {"red on red", 0x44, false},
+      {"blinking grey on grey", 0xF7, false}, {"dark grey on black", 0x08, true},       {"black on grey", 0x70, true},
+      {"light red on red", 0x4C, true},       {"blinking black on black", 0x80, false}, {"yellow on brown", 0x6E, true},
+      {"white on grey", 0x7F, true},
+  };
+  for (const int colours : {16, 8, 0}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(colours) + " colours");
+      strings = ansiStrings(colours);
+      view = TerminalView{};
+      ScreenImage image = blankImage();
+      showFirst(image);
+      printAt(image, 4, 4, std::string(2, static_cast<char>(kFullBlock)), c.attribute);
+      const std::string bytes = presentImage(strings, view, image);
+      EXPECT_EQ(bytes.find(kFullBlockText) != std::string::npos, c.seen) << bytes;
+      EXPECT_EQ(bytes.ends_with("  "), !c.seen) << bytes;
+    }
+  }
+}
+
+// The drill erases its highlight by drawing the same blocks in black. A
+// terminal without colours would show them as they were.
+TEST_F(Presenter, ErasedHighlightLeavesSpaces) {
+  strings = ansiStrings(0);
+  ScreenImage image = blankImage();
+  showFirst(image);
+  printAt(image, 4, 4, std::string(3, static_cast<char>(kFullBlock)), 0x01);
+  EXPECT_EQ(presentImage(strings, view, image), "\x1b[4;4H\x1b[0m" + kFullBlockText + kFullBlockText + kFullBlockText);
+  printAt(image, 4, 4, std::string(3, static_cast<char>(kFullBlock)), 0x00);
+  EXPECT_EQ(presentImage(strings, view, image), "\x1b[4;4H   ");
+  // Blanking the box later changes nothing a person sees.
+  printAt(image, 4, 4, "   ", 0x00);
+  EXPECT_EQ(presentImage(strings, view, image), "");
+}
+
+TEST(LastScreenLines, UnseenGlyphIsASpace) {
+  const TerminalStrings strings = ansiStrings(0);
+  ScreenImage image = blankImage(0x07);
+  printAt(image, 1, 1, "ok", 0x07);
+  printAt(image, 2, 1, std::string(80, static_cast<char>(kFullBlock)), 0x00);
+  printAt(image, 1, 3, std::string(1, static_cast<char>(kFullBlock)), 0x00);
+  // Row 2 and those below show nothing, so the lines end after row 1.
+  EXPECT_EQ(renderImageLines(strings, image), "\x1b[0mok" + std::string(78, ' ') + "\x1b[0m\r\n");
+}
+
+TEST(LastScreenLines, EndAtTheLastRowShown) {
   const TerminalStrings strings = ansiStrings();
   ScreenImage image = blankImage();
   printAt(image, 1, 1, "top");
@@ -158,7 +212,7 @@ TEST(LastScreenLines, AreTheRowsInColourDownToTheLastRowThatShowsAnything) {
   EXPECT_EQ(lines, expected);
 }
 
-TEST(LastScreenLines, KeepEveryRowOfAFullScreen) {
+TEST(LastScreenLines, KeepAFullScreen) {
   const TerminalStrings strings = ansiStrings();
   ScreenImage image = blankImage();
   printAt(image, 25, 1, "Best score");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <span>
 #include <vector>
 
 #include "console/ports.hpp"
@@ -20,11 +21,17 @@ class ClockedSound final : public SoundOutput {
   struct Played {
     Note note;
     Nanos startsAt;
+    // Where it starts on the run's grid of player ticks: startsAt is
+    // runOrigin + playerTicksToNanos(startTick).
+    Nanos runOrigin{0};
+    std::int64_t startTick = 0;
   };
 
   explicit ClockedSound(TimeSource& clock, bool keepHistory = false) : clock_(clock), keepHistory_(keepHistory) {}
 
-  void enqueue(const Note& note) override;
+  void enqueue(const Note& note) override { schedule(note); }
+  // The same, telling when the note starts.
+  Played schedule(const Note& note);
   int waitingNotes() override;
   bool busy() override;
   Nanos untilNextChange() override;
@@ -48,5 +55,14 @@ class ClockedSound final : public SoundOutput {
   std::deque<Played> pending_;       // the note sounding (if any) and those waiting
   std::vector<Played> history_;
 };
+
+// When a played note ends: where the next one of its run would start.
+Nanos playedEndsAt(const ClockedSound::Played& played);
+
+// What a device that starts playing at `now` must be given to be where the
+// schedule is: the note sounding (or in its silent part) at `now` from the
+// whole player tick it has reached, then the notes after it. Notes that have
+// ended by `now` are left out.
+std::vector<Note> notesFrom(std::span<const ClockedSound::Played> scheduled, Nanos now);
 
 }  // namespace tallywick

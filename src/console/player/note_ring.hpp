@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <optional>
 
@@ -13,9 +14,10 @@
 namespace tallywick {
 
 struct NoteRing {
-  // Far more than the player lets wait (32 behind the one sounding), so the
-  // device can lag the schedule by a whole queue and still get every note.
-  static constexpr std::uint32_t kCapacity = 256;
+  // Room for four times what the player lets wait behind the one sounding,
+  // rounded up to a power of two, so the device can lag the schedule by a
+  // whole queue and still get every note.
+  static constexpr std::uint32_t kCapacity = std::bit_ceil(4u * (kNoteQueueCapacity + 1));
   static_assert((kCapacity & (kCapacity - 1)) == 0, "indices wrap by a mask");
 
   std::array<Note, kCapacity> slots{};
@@ -39,6 +41,12 @@ inline std::optional<Note> popNote(NoteRing& ring) {
   const Note note = ring.slots[r & (NoteRing::kCapacity - 1)];
   ring.read.store(r + 1, std::memory_order_release);
   return note;
+}
+
+// Back to empty, for a new reader: only while neither side runs.
+inline void emptyRing(NoteRing& ring) {
+  ring.written.store(0, std::memory_order_relaxed);
+  ring.read.store(0, std::memory_order_relaxed);
 }
 
 }  // namespace tallywick

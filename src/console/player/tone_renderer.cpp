@@ -150,12 +150,4 @@ std::vector<float> renderNotes(std::span<const Note> notes, std::int64_t sampleR
   return samples;
 }
 
-double soundingSamples(const Note& note, std::int64_t sampleRateHz) {
-  return static_cast<double>(ticksToUnits(note.soundingTicks, sampleRateHz)) / kUnitsPerSample;
-}
-
-double silentSamples(const Note& note, std::int64_t sampleRateHz) {
-  return static_cast<double>(ticksToUnits(note.silentTicks, sampleRateHz)) / kUnitsPerSample;
-}
-
 }  // namespace tallywick

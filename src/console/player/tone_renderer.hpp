@@ -70,8 +70,4 @@ void renderSamples(ToneRenderer& renderer, NoteFeed& feed, std::span<float> out)
 // renderer's delay is taken out.
 std::vector<float> renderNotes(std::span<const Note> notes, std::int64_t sampleRateHz);
 
-// Exact lengths of a note's parts in samples at `sampleRateHz`.
-double soundingSamples(const Note& note, std::int64_t sampleRateHz);
-double silentSamples(const Note& note, std::int64_t sampleRateHz);
-
 }  // namespace tallywick

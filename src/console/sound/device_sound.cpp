@@ -1,183 +1,323 @@
 #include "console/sound/device_sound.hpp"
 
-#include <SDL.h>
 #include <pthread.h>
 #include <signal.h>
 
 #include <algorithm>
 #include <atomic>
-#include <span>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "console/player/band_limited_step.hpp"
 #include "console/player/note_ring.hpp"
 #include "console/player/tone_renderer.hpp"
-#include "console/sdl/sdl_init_lock.hpp"
-#include "console/sound/quiet_audio_libraries.hpp"
 
 namespace tallywick {
 
 namespace {
 
-// Asked for, not insisted on: the renderer works at whatever rate the device
-// prefers, so SDL need not resample.
-constexpr int kPreferredRateHz = 48000;
-// About 11 ms at 48 kHz: short enough that a tune starts when the answer is
-// judged, long enough that a busy machine does not starve the device.
-constexpr Uint16 kBufferSamples = 512;
+using namespace std::chrono_literals;
+
 // How often a wait for the device's lag looks again.
-constexpr Nanos kDevicePollInterval = std::chrono::milliseconds(2);
-// The longest the end of the program waits for a device that lags.
-constexpr auto kDrainLimit = std::chrono::milliseconds(300);
+constexpr Nanos kDevicePollInterval = 2ms;
+// The longest the end waits for an open device to play its last buffers.
+constexpr auto kDrainLimit = 300ms;
 // Buffers that must follow the last note's end before the device is closed,
 // so that the end has reached the speaker.
 constexpr std::uint64_t kBuffersAfterLastNote = 2;
+// The longest the end waits for the sound's thread to close a device: long
+// enough for a device that plays out and closes as it should, short enough
+// that a sound server that never answers does not hold the end.
+constexpr auto kEndLimitWhileOpen = kDrainLimit + 200ms;
+constexpr auto kEndLimitWhileClosing = 200ms;
+constexpr auto kEndLimitWhileIdle = 100ms;
+// An open that returns at all returns within this (a sound server answers in
+// milliseconds); the device is then closed before the program exits rather
+// than while it does. One that does not is abandoned.
+constexpr auto kEndLimitWhileOpening = 100ms;
 
 }  // namespace
 
-// What the audio callback and the opener thread share with the program's
-// thread. The callback touches only the ring's reading side, the renderer
-// and the counters; the rest is written before the device starts.
-struct DeviceSound::Shared final : NoteFeed {
+// What the program's thread shares with the sound's thread and the audio
+// callback. The sound's thread holds it too, so an abandoned thread (stuck in
+// an open or a close that never returns) never touches freed memory.
+struct DeviceSound::Shared final : SampleSource, NoteFeed {
+  explicit Shared(AudioDeviceOpener open) : opener(std::move(open)) {}
+
+  AudioDeviceOpener opener;
+
+  std::mutex lock;
+  std::condition_variable wake;      // the sound's thread: something to do
+  std::condition_variable finished;  // the end: the sound's thread is done
+  // Under `lock`.
+  bool stopping = false;
+  bool threadDone = false;
+  bool following = false;                     // the open device takes each new note
+  bool closeWanted = false;                   // the device was lost or silenced: close it now
+  std::vector<ClockedSound::Played> backlog;  // scheduled while no device follows
+  Nanos scheduleEndsAt{0};
+  // The schedule's clock belongs to the program's thread, which tells this
+  // thread where it stood at a real moment; from there it runs in real time
+  // (as the program's own clock does).
+  Nanos clockAtStamp{0};
+  std::chrono::steady_clock::time_point realAtStamp{};
+  std::uint64_t notesScheduled = 0;
+  std::uint64_t notesScheduledAtLastOpen = 0;
+  std::uint64_t notesSent = 0;  // to the device open now
+
+  std::atomic<DeviceState> state{DeviceState::Closed};
+  std::atomic<std::uint64_t> opened{0};
+  std::atomic<std::int64_t> sampleRateHz{0};
+
+  // The callback's side, set up by the sound's thread before a device starts.
+  std::unique_ptr<const StepTable> steps;
   NoteRing ring;
   ToneRenderer renderer;
-  std::unique_ptr<const StepTable> steps;
-  SDL_AudioDeviceID device = 0;
-
-  std::atomic<DeviceState> state{DeviceState::Opening};
-  std::atomic<std::int64_t> sampleRateHz{0};
-  std::atomic<bool> cancelled{false};  // the program ends before the device opened
-  std::atomic<bool> abandoned{false};  // the program gave up on the device
+  std::atomic<bool> hushed{false};
   std::atomic<std::uint64_t> notesFinished{0};
   std::atomic<std::uint64_t> buffers{0};
   std::atomic<std::uint64_t> bufferOfLastFinish{0};
 
   std::optional<Note> nextNote() override { return popNote(ring); }
+  void fill(std::span<float> out) override;
 };
+
+// On the device's thread: no lock, no allocation, no log.
+void DeviceSound::Shared::fill(std::span<float> out) {
+  const std::uint64_t buffer = buffers.load(std::memory_order_relaxed) + 1;
+  if (hushed.load(std::memory_order_acquire)) {
+    std::fill(out.begin(), out.end(), 0.0f);
+  } else {
+    renderSamples(renderer, *this, out);
+    if (renderer.notesFinished != notesFinished.load(std::memory_order_relaxed)) {
+      bufferOfLastFinish.store(buffer, std::memory_order_relaxed);
+      notesFinished.store(renderer.notesFinished, std::memory_order_release);
+    }
+  }
+  buffers.store(buffer, std::memory_order_release);
+}
 
 namespace {
 
-// Runs on SDL's audio thread: no lock, no allocation, no log.
-void fillDeviceBuffer(void* userdata, Uint8* stream, int length) {
-  auto& shared = *static_cast<DeviceSound::Shared*>(userdata);
-  const std::span<float> out(reinterpret_cast<float*>(stream), static_cast<std::size_t>(length) / sizeof(float));
-  const std::uint64_t buffer = shared.buffers.load(std::memory_order_relaxed) + 1;
-  if (shared.abandoned.load(std::memory_order_acquire)) {
-    std::fill(out.begin(), out.end(), 0.0f);
-  } else {
-    renderSamples(shared.renderer, shared, out);
-    if (shared.renderer.notesFinished != shared.notesFinished.load(std::memory_order_relaxed)) {
-      shared.bufferOfLastFinish.store(buffer, std::memory_order_relaxed);
-      shared.notesFinished.store(shared.renderer.notesFinished, std::memory_order_release);
-    }
-  }
-  shared.buffers.store(buffer, std::memory_order_release);
-}
+using Shared = DeviceSound::Shared;
+using State = DeviceSound::DeviceState;
+using Lock = std::unique_lock<std::mutex>;
 
-void quitSdlAudio() {
-  const std::lock_guard<std::mutex> lock(sdlInitLock());
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
-}
-
-// Everything that may take a sound server's handshake.
-void tryToOpenDevice(DeviceSound::Shared& shared) {
-  {
-    const std::lock_guard<std::mutex> lock(sdlInitLock());
-    silenceSdlLog();
-    if (shared.cancelled.load() || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      shared.state.store(DeviceSound::DeviceState::Unavailable);
-      return;
-    }
-  }
-  silenceAlsa();
-  shared.steps = makeStepTable();
-
-  SDL_AudioSpec wanted{};
-  wanted.freq = kPreferredRateHz;
-  wanted.format = AUDIO_F32SYS;
-  wanted.channels = 1;
-  wanted.samples = kBufferSamples;
-  wanted.callback = &fillDeviceBuffer;
-  wanted.userdata = &shared;
-  SDL_AudioSpec obtained{};
-  const SDL_AudioDeviceID device =
-      shared.cancelled.load() ? 0
-                              : SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (device == 0) {
-    quitSdlAudio();
-    shared.state.store(DeviceSound::DeviceState::Unavailable);
-    return;
-  }
-  shared.renderer = makeToneRenderer(*shared.steps, obtained.freq);
-  shared.device = device;
-  shared.sampleRateHz.store(obtained.freq);
-  SDL_PauseAudioDevice(device, 0);
-  shared.state.store(DeviceSound::DeviceState::Open, std::memory_order_release);
-}
-
-// The opener thread. SDL keeps its error text in storage of its own for each
-// thread, freed for its own threads only: this one frees it before it ends.
-void openDevice(DeviceSound::Shared& shared) {
-  // Signals for the whole program (a terminal's SIGTERM, SIGWINCH, ...) belong
-  // to the drill's own thread, whose handlers give the terminal back; this
-  // thread takes only those its own faults raise.
+// Signals for the whole program (a terminal's SIGTERM, SIGWINCH, ...) belong
+// to the drill's own thread, whose handlers give the terminal back; this
+// thread, and the audio threads it starts, take only those their own faults
+// raise. A write to a pipe that lost its reader then fails instead of killing.
+void leaveProgramSignalsToTheDrill() {
   sigset_t asynchronous;
   sigfillset(&asynchronous);
   for (const int own : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP})
     sigdelset(&asynchronous, own);
   pthread_sigmask(SIG_BLOCK, &asynchronous, nullptr);
-  tryToOpenDevice(shared);
-  SDL_TLSCleanup();
+}
+
+// The device stops being given notes and is heard no more; the sound's
+// thread closes it.
+void loseDevice(Shared& s) {
+  s.following = false;
+  s.closeWanted = true;
+  s.hushed.store(true, std::memory_order_release);
+  s.wake.notify_all();
+}
+
+// Where the schedule's clock stands now, as far as this thread can tell.
+Nanos scheduleNow(const Shared& s) {
+  return s.clockAtStamp + (std::chrono::steady_clock::now() - s.realAtStamp);
+}
+
+// A note scheduled since the last open, still to be heard.
+bool deviceWanted(Shared& s) {
+  return s.notesScheduled > s.notesScheduledAtLastOpen && s.scheduleEndsAt > scheduleNow(s);
+}
+
+// Opens a device and has it join the schedule where it stands.
+std::unique_ptr<AudioDevice> openDevice(Shared& s, Lock& lock) {
+  s.notesScheduledAtLastOpen = s.notesScheduled;
+  s.closeWanted = false;
+  s.state.store(State::Opening);
+  lock.unlock();
+  if (!s.steps) s.steps = makeStepTable();
+  std::unique_ptr<AudioDevice> device = s.opener(s);
+  lock.lock();
+  if (!device) {
+    s.state.store(State::Unavailable);
+    return nullptr;
+  }
+  s.opened.fetch_add(1);
+  s.sampleRateHz.store(device->sampleRateHz());
+  s.renderer = makeToneRenderer(*s.steps, device->sampleRateHz());
+  emptyRing(s.ring);
+  s.notesFinished.store(0);
+  s.buffers.store(0);
+  s.bufferOfLastFinish.store(0);
+  s.hushed.store(false);
+  s.state.store(State::Open);
+  if (s.stopping || s.closeWanted) return device;
+
+  s.notesSent = 0;
+  for (const Note& note : notesFrom(s.backlog, scheduleNow(s))) {
+    if (pushNote(s.ring, note)) ++s.notesSent;
+  }
+  s.backlog.clear();
+  s.following = true;
+  lock.unlock();
+  device->start();
+  lock.lock();
+  return device;
+}
+
+// Until the schedule has been quiet for the grace, the device is lost or
+// silenced, or the program ends. True when the device is to play out.
+bool followUntilQuiet(Shared& s, Lock& lock) {
+  while (!s.stopping && !s.closeWanted) {
+    const Nanos now = scheduleNow(s);
+    const Nanos closeAt = s.scheduleEndsAt + kDeviceGrace;
+    if (now >= closeAt) break;
+    s.wake.wait_for(lock, closeAt - now);
+  }
+  const bool playOut = s.following && s.stopping && !s.closeWanted;
+  s.following = false;
+  return playOut;
+}
+
+// Real time, not the drill's clock: this is about the device's own buffers.
+void letDeviceFinish(Shared& s, std::uint64_t notesSent) {
+  const auto deadline = std::chrono::steady_clock::now() + kDrainLimit;
+  const auto waitFor = [&](auto done) {
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(kDevicePollInterval);
+  };
+  waitFor([&] { return s.notesFinished.load(std::memory_order_acquire) >= notesSent; });
+  const std::uint64_t lastFinish = s.bufferOfLastFinish.load(std::memory_order_relaxed);
+  waitFor([&] { return s.buffers.load(std::memory_order_acquire) >= lastFinish + kBuffersAfterLastNote; });
+}
+
+void closeDevice(Shared& s, Lock& lock, std::unique_ptr<AudioDevice> device, bool playOut) {
+  s.state.store(State::Closing);
+  const std::uint64_t notesSent = s.notesSent;
+  lock.unlock();
+  if (playOut) letDeviceFinish(s, notesSent);
+  device.reset();
+  lock.lock();
+  s.state.store(State::Closed);
+}
+
+// The sound's thread: opens a device when notes are to play, closes it when
+// they have been played, and sleeps in between.
+void keepDevice(const std::shared_ptr<Shared> shared) {
+  leaveProgramSignalsToTheDrill();
+  Shared& s = *shared;
+  Lock lock(s.lock);
+  for (;;) {
+    s.wake.wait(lock, [&] { return s.stopping || deviceWanted(s); });
+    if (s.stopping) break;
+    std::unique_ptr<AudioDevice> device = openDevice(s, lock);
+    if (!device) continue;
+    const bool playOut = followUntilQuiet(s, lock);
+    closeDevice(s, lock, std::move(device), playOut);
+  }
+  s.threadDone = true;
+  s.finished.notify_all();
+}
+
+// How long the end waits for the sound's thread: for an open device to play
+// out and close; a moment for a close or an open, either of which may never
+// return.
+Nanos endLimit(State state) {
+  if (state == State::Open) return kEndLimitWhileOpen;
+  if (state == State::Closing) return kEndLimitWhileClosing;
+  if (state == State::Opening) return kEndLimitWhileOpening;
+  return kEndLimitWhileIdle;
+}
+
+void stamp(Shared& s, Nanos clockNow) {
+  s.clockAtStamp = clockNow;
+  s.realAtStamp = std::chrono::steady_clock::now();
 }
 
 }  // namespace
 
-DeviceSound::DeviceSound(TimeSource& clock) : clock_(clock), schedule_(clock), shared_(std::make_unique<Shared>()) {
-  opener_ = std::thread(openDevice, std::ref(*shared_));
+DeviceSound::DeviceSound(TimeSource& clock, AudioDeviceOpener opener)
+    : clock_(clock), schedule_(clock), shared_(std::make_shared<Shared>(std::move(opener))) {
+  // Never joined: the end waits for it only so long (see the destructor).
+  std::thread(keepDevice, shared_).detach();
 }
 
 DeviceSound::~DeviceSound() {
-  shared_->cancelled.store(true);
-  opener_.join();
-  if (deviceState() != DeviceState::Open) return;
-  if (following_ && !lost_) letDeviceFinish();
-  SDL_CloseAudioDevice(shared_->device);
-  quitSdlAudio();
+  Lock lock(shared_->lock);
+  shared_->stopping = true;
+  shared_->wake.notify_all();
+  shared_->finished.wait_for(lock, endLimit(shared_->state.load()), [this] { return shared_->threadDone; });
 }
 
 void DeviceSound::enqueue(const Note& note) {
-  if (!following_ && !lost_ && !schedule_.busy() && deviceState() == DeviceState::Open) following_ = true;
-  schedule_.enqueue(note);
-  if (!following_) return;
-  if (pushNote(shared_->ring, note)) {
-    ++notesSent_;
-  } else {
-    loseDevice();  // a whole ring behind: it has stopped taking notes
+  const ClockedSound::Played played = schedule_.schedule(note);
+  const Nanos now = clock_.steadyNow();
+  Shared& s = *shared_;
+  const std::lock_guard<std::mutex> lock(s.lock);
+  stamp(s, now);
+  ++s.notesScheduled;
+  s.scheduleEndsAt = schedule_.endsAt();
+  if (s.following) {
+    if (pushNote(s.ring, note)) {
+      ++s.notesSent;
+    } else {
+      loseDevice(s);  // a whole ring behind: it has stopped taking notes
+    }
+    return;
   }
+  const auto ended = [now](const ClockedSound::Played& p) { return playedEndsAt(p) <= now; };
+  s.backlog.erase(s.backlog.begin(), std::find_if_not(s.backlog.begin(), s.backlog.end(), ended));
+  s.backlog.push_back(played);
+  s.wake.notify_all();
 }
 
 int DeviceSound::waitingNotes() {
+  tellTheTime();
   return schedule_.waitingNotes();
 }
 
 bool DeviceSound::busy() {
+  tellTheTime();
   return schedule_.busy() || deviceStillPlaying();
 }
 
 Nanos DeviceSound::untilNextChange() {
+  tellTheTime();
   if (schedule_.busy() || !deviceStillPlaying()) return schedule_.untilNextChange();
   const Nanos giveUpIn = schedule_.endsAt() + kDeviceLagLimit - clock_.steadyNow();
   return std::clamp(giveUpIn, Nanos{0}, kDevicePollInterval);
 }
 
-// The device is let go as a failed one is: its callback renders silence from
-// the next buffer on, and the end does not wait for what it still holds.
+// Nothing more is heard from the next buffer on, and the end does not wait
+// for what the device still holds.
 void DeviceSound::silence() {
   schedule_.silence();
-  loseDevice();
+  Shared& s = *shared_;
+  const std::lock_guard<std::mutex> lock(s.lock);
+  stamp(s, clock_.steadyNow());
+  s.backlog.clear();
+  s.scheduleEndsAt = schedule_.endsAt();
+  loseDevice(s);
 }
 
 DeviceSound::DeviceState DeviceSound::deviceState() const {
-  return shared_->state.load(std::memory_order_acquire);
+  return shared_->state.load();
+}
+
+bool DeviceSound::deviceFollows() const {
+  const std::lock_guard<std::mutex> lock(shared_->lock);
+  return shared_->following;
+}
+
+std::uint64_t DeviceSound::devicesOpened() const {
+  return shared_->opened.load();
 }
 
 std::int64_t DeviceSound::deviceSampleRateHz() const {
@@ -188,31 +328,24 @@ std::uint64_t DeviceSound::notesRenderedByDevice() const {
   return shared_->notesFinished.load(std::memory_order_acquire);
 }
 
+// The sound's thread follows the schedule's clock from the last moment the
+// program's thread read it.
+void DeviceSound::tellTheTime() {
+  const Nanos now = clock_.steadyNow();
+  const std::lock_guard<std::mutex> lock(shared_->lock);
+  stamp(*shared_, now);
+}
+
 // Called once the schedule has run out: the device may still be rendering
 // its last notes, for a little while.
 bool DeviceSound::deviceStillPlaying() {
-  if (!following_ || notesRenderedByDevice() >= notesSent_) return false;
-  if (clock_.steadyNow() - schedule_.endsAt() < kDeviceLagLimit) return true;
-  loseDevice();
+  Shared& s = *shared_;
+  const std::lock_guard<std::mutex> lock(s.lock);
+  const Nanos now = clock_.steadyNow();
+  if (!s.following || s.notesFinished.load(std::memory_order_acquire) >= s.notesSent) return false;
+  if (now - schedule_.endsAt() < kDeviceLagLimit) return true;
+  loseDevice(s);
   return false;
-}
-
-void DeviceSound::loseDevice() {
-  following_ = false;
-  lost_ = true;
-  shared_->abandoned.store(true, std::memory_order_release);
-}
-
-// Real time, not the drill's clock: this is about the device's own buffers.
-void DeviceSound::letDeviceFinish() {
-  const auto deadline = std::chrono::steady_clock::now() + kDrainLimit;
-  const auto waitFor = [&](auto done) {
-    while (!done() && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(kDevicePollInterval);
-  };
-  waitFor([&] { return notesRenderedByDevice() >= notesSent_; });
-  const std::uint64_t lastFinish = shared_->bufferOfLastFinish.load(std::memory_order_relaxed);
-  waitFor([&] { return shared_->buffers.load(std::memory_order_acquire) >= lastFinish + kBuffersAfterLastNote; });
 }
 
 }  // namespace tallywick

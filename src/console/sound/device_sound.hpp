@@ -1,36 +1,46 @@
-// Sound through an SDL audio device, with the schedule on the clock as the
-// truth for timing.
+// Sound through an audio device, with the schedule on the clock as the truth
+// for timing.
 //
 // Every note is kept on a ClockedSound, which alone says how many notes wait;
 // so the drill's waits for room in the queue are exactly those of the
-// schedule, device or not. A device, once open, follows the schedule: each
-// note is also handed to the audio callback, which renders the notes back to
-// back as they come. It starts to follow only at a quiet moment (nothing
-// scheduled), so it never joins a tune halfway and runs ahead of the schedule.
-// Its lag behind the schedule is a buffer or two; busy() also waits for that
+// schedule, device or not. A thread of the sound's own opens the device when
+// a note is to play, and closes it again once the schedule has been quiet for
+// kDeviceGrace, so an idle drill keeps no audio thread awake. A device that
+// opens while notes are scheduled joins the schedule where it stands: the
+// rest of the note sounding then, and the notes after it, are heard. While
+// open, each new note is handed to the audio callback, which renders the
+// notes back to back as they come.
+//
+// The device lags the schedule by a buffer or two; busy() also waits for that
 // lag, so the last note is heard to its end before the program ends, but for
 // at most kDeviceLagLimit: a device further behind than that is taken to have
-// failed and is silenced for the rest of the run, and the drill goes on with
-// the timing of the schedule alone.
+// failed, is silenced and closed, and the drill goes on with the timing of the
+// schedule alone until the next note opens a device again.
+//
+// No device holds the end: the destructor waits a moment for a device to play
+// out and close, and abandons the thread if it is stuck in an open or a close.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <thread>
 
 #include "console/player/clocked_sound.hpp"
 #include "console/ports.hpp"
+#include "console/sound/audio_device.hpp"
 
 namespace tallywick {
 
 inline constexpr Nanos kDeviceLagLimit = std::chrono::milliseconds(200);
+// A tune that follows within this time finds the device still open.
+inline constexpr Nanos kDeviceGrace = std::chrono::seconds(1);
 
 class DeviceSound final : public SoundOutput {
  public:
-  enum class DeviceState : std::uint8_t { Opening, Open, Unavailable };
+  enum class DeviceState : std::uint8_t { Closed, Opening, Open, Closing, Unavailable };
 
-  // Starts the search for a device and returns at once.
-  explicit DeviceSound(TimeSource& clock);
+  // Starts the sound's thread and returns at once; nothing is opened until a
+  // note is to play.
+  DeviceSound(TimeSource& clock, AudioDeviceOpener opener);
   ~DeviceSound() override;
   DeviceSound(const DeviceSound&) = delete;
   DeviceSound& operator=(const DeviceSound&) = delete;
@@ -43,26 +53,22 @@ class DeviceSound final : public SoundOutput {
 
   // For the tests and the measurements.
   DeviceState deviceState() const;
-  bool deviceFollows() const { return following_; }
-  bool deviceLost() const { return lost_; }
-  std::int64_t deviceSampleRateHz() const;  // 0 until open
-  std::uint64_t notesRenderedByDevice() const;
+  bool deviceFollows() const;                   // an open device takes the notes
+  std::uint64_t devicesOpened() const;          // since the start
+  std::int64_t deviceSampleRateHz() const;      // of the last device opened; 0 before
+  std::uint64_t notesRenderedByDevice() const;  // by the device open now, or last
 
-  // What the program's thread shares with the audio callback; opaque here.
+  // What the program's thread shares with the sound's thread and the audio
+  // callback; opaque here.
   struct Shared;
 
  private:
+  void tellTheTime();
   bool deviceStillPlaying();
-  void loseDevice();
-  void letDeviceFinish();
 
   TimeSource& clock_;
   ClockedSound schedule_;
-  std::unique_ptr<Shared> shared_;
-  std::thread opener_;
-  bool following_ = false;
-  bool lost_ = false;
-  std::uint64_t notesSent_ = 0;
+  std::shared_ptr<Shared> shared_;
 };
 
 }  // namespace tallywick

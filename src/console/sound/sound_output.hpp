@@ -8,10 +8,10 @@
 
 namespace tallywick {
 
-// Returns at once; the device is looked for on a thread of its own, so the
-// title never waits for a sound server. Until a device is open, and for good
-// if none opens or it fails, the notes keep their schedule on `clock`
-// silently, so every wait of the drill keeps its timing.
+// Returns at once; a device is opened on a thread of its own when a note is
+// to play (SDL loaded there from the SDL module), so the title never waits
+// for SDL or a sound server. Whenever no device is open, the notes keep their
+// schedule on `clock` silently, so every wait of the drill keeps its timing.
 std::unique_ptr<SoundOutput> openSoundOutput(TimeSource& clock);
 
 }  // namespace tallywick

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 
 #include "console/cp437.hpp"
+#include "console/utf8.hpp"
 
 namespace tallywick {
 
@@ -13,9 +15,6 @@ constexpr char kEsc = 0x1B;
 constexpr char kCtrlC = 0x03;
 constexpr char kCtrlZ = 0x1A;
 constexpr char kDel = 0x7F;
-// Longer than any key sequence a terminal sends; a run past it is noise and is
-// dropped rather than kept waiting for ever.
-constexpr std::size_t kLongestSequence = 32;
 
 // Consumed 0 means: the bytes so far may still become a key, wait for more.
 struct Step {
@@ -23,8 +22,8 @@ struct Step {
   std::optional<KeyEvent> event;
 };
 
-KeyEvent keyEvent(std::string text) {
-  return KeyEvent{KeyEventKind::Key, std::move(text)};
+KeyEvent keyEvent(std::string_view text) {
+  return KeyEvent{KeyEventKind::Key, std::string(text)};
 }
 KeyEvent extendedKey(int code) {
   return keyEvent(extendedKeyText(code));
@@ -87,25 +86,28 @@ KeyEvent functionKey(int number, Modifiers held) {
   return extendedKey(pc_key::kF1 + offset);
 }
 
+// A final byte or a parameter number and the key it stands for.
+struct KeyByCode {
+  int code;
+  int extendedCode;
+};
+
+std::optional<KeyEvent> lookUp(std::span<const KeyByCode> table, int code) {
+  for (const KeyByCode& entry : table) {
+    if (entry.code == code) return extendedKey(entry.extendedCode);
+  }
+  return std::nullopt;
+}
+
 // The cursor keys keep their plain codes with any modifier: the drill reads
 // none of them, and the plain code is the least surprising stand-in.
+constexpr KeyByCode kCursorFinals[] = {
+    {'A', pc_key::kUp},   {'B', pc_key::kDown}, {'C', pc_key::kRight},
+    {'D', pc_key::kLeft}, {'H', pc_key::kHome}, {'F', pc_key::kEnd},
+};
+
 std::optional<KeyEvent> cursorKey(char final) {
-  switch (final) {
-    case 'A':
-      return extendedKey(pc_key::kUp);
-    case 'B':
-      return extendedKey(pc_key::kDown);
-    case 'C':
-      return extendedKey(pc_key::kRight);
-    case 'D':
-      return extendedKey(pc_key::kLeft);
-    case 'H':
-      return extendedKey(pc_key::kHome);
-    case 'F':
-      return extendedKey(pc_key::kEnd);
-    default:
-      return std::nullopt;
-  }
+  return lookUp(kCursorFinals, final);
 }
 
 std::vector<int> numbersIn(std::string_view parameters) {
@@ -126,6 +128,21 @@ std::optional<KeyEvent> vt100FunctionKey(char final, Modifiers held) {
   return std::nullopt;
 }
 
+// "\E[" number "~": the editing keys, vt220 and rxvt numbering both.
+constexpr KeyByCode kEditingNumbers[] = {
+    {1, pc_key::kHome}, {7, pc_key::kHome}, {2, pc_key::kInsert}, {3, pc_key::kDelete},
+    {4, pc_key::kEnd},  {8, pc_key::kEnd},  {5, pc_key::kPageUp}, {6, pc_key::kPageDown},
+};
+
+// "\E[" number "~" for the function keys: runs of numbers with gaps where
+// the vt220 had keys of its own (16, 22).
+struct FunctionKeyRun {
+  int firstNumber;
+  int count;
+  int firstKey;
+};
+constexpr FunctionKeyRun kFunctionNumbers[] = {{11, 5, 1}, {17, 5, 6}, {23, 2, 11}};
+
 // "\E[" parameters final, as xterm, VTE, tmux, rxvt and the Linux console send.
 std::optional<KeyEvent> csiKey(std::string_view parameters, std::string_view intermediates, char final) {
   if (!intermediates.empty()) return std::nullopt;
@@ -135,47 +152,15 @@ std::optional<KeyEvent> csiKey(std::string_view parameters, std::string_view int
   const Modifiers held = modifiersFrom(numbers.size() > 1 ? numbers[1] : 0);
   if (auto key = cursorKey(final)) return key;
   if (auto key = vt100FunctionKey(final, held)) return key;
-  switch (final) {
-    case 'Z':
-      return extendedKey(pc_key::kShiftTab);
-    case '~':
-      break;
-    default:
-      return std::nullopt;
+  if (final == 'Z') return extendedKey(pc_key::kShiftTab);
+  if (final != '~') return std::nullopt;
+  if (auto key = lookUp(kEditingNumbers, numbers[0])) return key;
+  for (const FunctionKeyRun& run : kFunctionNumbers) {
+    if (numbers[0] >= run.firstNumber && numbers[0] < run.firstNumber + run.count) {
+      return functionKey(run.firstKey + numbers[0] - run.firstNumber, held);
+    }
   }
-  switch (numbers[0]) {
-    case 1:
-    case 7:
-      return extendedKey(pc_key::kHome);
-    case 2:
-      return extendedKey(pc_key::kInsert);
-    case 3:
-      return extendedKey(pc_key::kDelete);
-    case 4:
-    case 8:
-      return extendedKey(pc_key::kEnd);
-    case 5:
-      return extendedKey(pc_key::kPageUp);
-    case 6:
-      return extendedKey(pc_key::kPageDown);
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-      return functionKey(numbers[0] - 10, held);
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-      return functionKey(numbers[0] - 11, held);
-    case 23:
-    case 24:
-      return functionKey(numbers[0] - 12, held);
-    default:
-      return std::nullopt;
-  }
+  return std::nullopt;
 }
 
 // "\EO" final: the application-mode keypad and F1 to F4 of VT100 heritage,
@@ -184,18 +169,13 @@ std::optional<KeyEvent> ss3Key(std::string_view parameters, char final) {
   const Modifiers held = modifiersFrom(numbersIn(parameters)[0]);
   if (auto key = cursorKey(final)) return key;
   if (auto key = vt100FunctionKey(final, held)) return key;
-  switch (final) {
-    case 'M':
-      return keyEvent("\r");
-    case 'I':
-      return keyEvent("\t");
-    case 'X':
-      return keyEvent("=");
-    default:
-      break;
+  // The keypad's Enter ('M'), Tab ('I') and '=' ('X'), then '*' to '9' as
+  // the finals 'j' to 'y'.
+  static constexpr std::string_view kKeypadFinals = "MIXjklmnopqrstuvwxy";
+  static constexpr std::string_view kKeypadKeys = "\r\t=*+,-./0123456789";
+  if (const std::size_t at = kKeypadFinals.find(final); at != std::string_view::npos) {
+    return keyEvent(std::string(1, kKeypadKeys[at]));
   }
-  static constexpr std::string_view kKeypad = "*+,-./0123456789";  // finals 'j' to 'y'
-  if (final >= 'j' && final <= 'y') return keyEvent(std::string(1, kKeypad[static_cast<std::size_t>(final - 'j')]));
   return std::nullopt;
 }
 
@@ -219,10 +199,7 @@ SequenceScan scanSequence(std::string_view bytes, std::size_t from) {
     ++at;
   scan.intermediates = bytes.substr(intermediatesFrom, at - intermediatesFrom);
   scan.end = at;
-  if (at == bytes.size()) {
-    if (at >= kLongestSequence) scan.result = SequenceScan::Malformed;
-    return scan;
-  }
+  if (at == bytes.size()) return scan;
   if (isFinalByte(bytes[at])) {
     scan.result = SequenceScan::Complete;
     scan.end = at + 1;
@@ -240,10 +217,8 @@ Step plainByte(char c) {
       return Step{1, KeyEvent{KeyEventKind::Suspend, {}}};
     case '\0':
       return Step{1, std::nullopt};  // Ctrl+Space has no PC key text
-    case '\n':
-      return Step{1, keyEvent("\r")};
     case kDel:
-      return Step{1, keyEvent("\b")};
+      return Step{1, keyEvent(key_text::kBackspace)};
     default:
       return Step{1, keyEvent(std::string(1, c))};
   }
@@ -251,33 +226,18 @@ Step plainByte(char c) {
 
 // A character typed in a UTF-8 terminal is a key when code page 437 has it.
 Step utf8Character(std::string_view bytes, bool expired) {
-  const auto lead = static_cast<unsigned char>(bytes[0]);
-  std::size_t length = 0;
-  char32_t character = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    character = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    character = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    character = lead & 0x07;
-  } else {
-    return Step{1, std::nullopt};
+  const Utf8Character read = decodeUtf8(bytes);
+  switch (read.status) {
+    case Utf8Character::Status::Incomplete:
+      return Step{expired ? read.length : 0, std::nullopt};
+    case Utf8Character::Status::Invalid:
+      return Step{read.length, std::nullopt};
+    case Utf8Character::Status::Complete:
+      break;
   }
-  for (std::size_t at = 1; at < length; ++at) {
-    if (at == bytes.size()) return Step{expired ? at : 0, std::nullopt};
-    const auto next = static_cast<unsigned char>(bytes[at]);
-    if ((next & 0xC0) != 0x80) return Step{at, std::nullopt};
-    character = (character << 6) | (next & 0x3F);
-  }
-  for (int code = 128; code < 256; ++code) {
-    if (cp437ToUnicode(static_cast<std::uint8_t>(code)) == character) {
-      return Step{length, keyEvent(std::string(1, static_cast<char>(code)))};
-    }
-  }
-  return Step{length, std::nullopt};
+  const std::optional<std::uint8_t> code = typedCp437(read.character);
+  if (!code) return Step{read.length, std::nullopt};
+  return Step{read.length, keyEvent(characterKeyText(*code))};
 }
 
 Step knownSequence(const std::vector<KeySequence>& known, std::string_view bytes, bool expired, bool& mayGrow) {
@@ -296,12 +256,23 @@ Step knownSequence(const std::vector<KeySequence>& known, std::string_view bytes
 
 Step decodeStep(const KeyDecoder& decoder, std::string_view bytes, bool expired);
 
+// Alt with a key that types a control character.
+constexpr KeyByCode kAltControlKeys[] = {
+    {kDel, pc_key::kAltBackspace},
+    {'\b', pc_key::kAltBackspace},
+    {'\r', pc_key::kAltEnter},
+    {'\t', pc_key::kAltTab},
+};
+
 // Esc and what follows it: a sequence, an Alt combination or the Esc key.
 Step escapeStep(const KeyDecoder& decoder, std::string_view bytes, bool expired) {
+  // A third Esc means the first cannot begin an Alt sequence: it was the Esc
+  // key. Deciding this first keeps a run of Esc bytes cheap and from piling up.
+  if (bytes.size() >= 3 && bytes[1] == kEsc && bytes[2] == kEsc) return Step{1, keyEvent(key_text::kEsc)};
   bool mayGrow = false;
   if (Step known = knownSequence(decoder.knownSequences, bytes, expired, mayGrow); known.consumed > 0) return known;
   if (mayGrow) return Step{};
-  if (bytes.size() == 1) return expired ? Step{1, keyEvent("\x1b")} : Step{};
+  if (bytes.size() == 1) return expired ? Step{1, keyEvent(key_text::kEsc)} : Step{};
 
   const char second = bytes[1];
   if (second == '[' || second == 'O') {
@@ -330,26 +301,13 @@ Step escapeStep(const KeyDecoder& decoder, std::string_view bytes, bool expired)
     }
   }
   if (second == kEsc) {
-    // A third Esc means the first cannot begin an Alt sequence: it was the Esc
-    // key. Deciding here keeps a run of Esc bytes from piling up.
-    if (bytes.size() >= 3 && bytes[2] == kEsc) return Step{1, keyEvent("\x1b")};
     // Esc before a sequence is how many terminals send Alt with that key.
     Step rest = decodeStep(decoder, bytes.substr(1), expired);
     if (rest.consumed == 0) return rest;
-    if (rest.event && rest.event->text == "\x1b") rest.event = extendedKey(pc_key::kAltEsc);
+    if (rest.event && rest.event->text == key_text::kEsc) rest.event = extendedKey(pc_key::kAltEsc);
     return Step{rest.consumed + 1, rest.event};
   }
-  switch (second) {
-    case kDel:
-    case '\b':
-      return Step{2, extendedKey(pc_key::kAltBackspace)};
-    case '\r':
-      return Step{2, extendedKey(pc_key::kAltEnter)};
-    case '\t':
-      return Step{2, extendedKey(pc_key::kAltTab)};
-    default:
-      break;
-  }
+  if (auto key = lookUp(kAltControlKeys, second)) return Step{2, key};
   if (second >= 0x20 && second < kDel) return Step{2, altKey(second)};
   // A control byte or a non-ASCII character after Esc stands for itself; the
   // Esc is dropped so that Ctrl+C still breaks.
@@ -362,12 +320,25 @@ Step decodeStep(const KeyDecoder& decoder, std::string_view bytes, bool expired)
   return plainByte(bytes[0]);
 }
 
+// A line feed that follows a carriage return at once is the rest of the same
+// Enter (a pasted line end, a terminal that sends both); alone it is Ctrl+J.
+bool endsTheSameEnter(const KeyDecoder& decoder, char c, Nanos now) {
+  return c == '\n' && decoder.returnAt && now - *decoder.returnAt <= kEscapeWait;
+}
+
 void decodePending(KeyDecoder& decoder, Nanos now, bool expired, std::vector<KeyEvent>& out) {
   std::size_t at = 0;
   while (at < decoder.pending.size()) {
+    const char first = decoder.pending[at];
+    if (endsTheSameEnter(decoder, first, now)) {
+      decoder.returnAt.reset();
+      ++at;
+      continue;
+    }
     const Step step = decodeStep(decoder, std::string_view(decoder.pending).substr(at), expired);
     if (step.consumed == 0) break;
     if (step.event) out.push_back(*step.event);
+    decoder.returnAt = (first == '\r') ? std::optional<Nanos>(now) : std::nullopt;
     at += step.consumed;
   }
   if (at > 0) {
@@ -383,6 +354,9 @@ void feedKeyBytes(KeyDecoder& decoder, std::string_view bytes, Nanos now, std::v
   if (decoder.pending.empty()) decoder.pendingSince = now;
   decoder.pending.append(bytes);
   decodePending(decoder, now, false, out);
+  // Past the bound no key sequence is in the making: what waits is noise, and
+  // is resolved now rather than kept.
+  if (decoder.pending.size() > kMostPendingKeyBytes) decodePending(decoder, now, true, out);
 }
 
 void expireKeyBytes(KeyDecoder& decoder, Nanos now, std::vector<KeyEvent>& out) {

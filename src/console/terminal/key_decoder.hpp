@@ -20,6 +20,11 @@ namespace tallywick {
 // milliseconds tell a typed Esc from a function key even over a slow link.
 inline constexpr Nanos kEscapeWait = std::chrono::milliseconds(25);
 
+// The most bytes the decoder keeps waiting for the rest of a key: more than
+// any key sequence a terminal sends (xterm's longest with modifiers are under
+// ten), so a run past it is noise and is resolved at once.
+inline constexpr std::size_t kMostPendingKeyBytes = 32;
+
 enum class KeyEventKind : std::uint8_t {
   Key,      // `text` is the PC key text
   F1Press,  // F1 with any modifier
@@ -45,6 +50,7 @@ struct KeyDecoder {
   std::vector<KeySequence> knownSequences;
   std::string pending;  // the start of a sequence that may still go on
   Nanos pendingSince{0};
+  std::optional<Nanos> returnAt;  // when the last byte decoded was a carriage return
 };
 
 // Decodes every complete key in `bytes` (after what was pending) into `out`.

@@ -10,6 +10,14 @@ int cellIndex(int row, int column) {
   return (row - 1) * kScreenColumns + (column - 1);
 }
 
+// A glyph in its own background colour cannot be seen on the PC: the drill
+// erases its highlight that way. A terminal without colours would draw it in
+// its one foreground, so such a cell goes out as the space a person sees.
+Cell visibleForm(const Cell& cell) {
+  if (attributeForeground(cell.attribute) != attributeBackground(cell.attribute)) return cell;
+  return Cell{' ', cell.attribute};
+}
+
 // Switching an attribute off needs a full reset on most terminals, so a pen
 // that loses bold or blink starts again from the reset state.
 void changePen(const TerminalStrings& strings, std::optional<CellLook>& pen, const CellLook& wanted, std::string& out) {
@@ -29,6 +37,7 @@ void changePen(const TerminalStrings& strings, std::optional<CellLook>& pen, con
   pen = wanted;
 }
 
+// `cell` in its visible form.
 void writeCell(const TerminalStrings& strings, TerminalView& view, int index, const Cell& cell, std::string& out) {
   if (view.cursorCell != index) out += strings.moveTo[static_cast<std::size_t>(index)];
   changePen(strings, view.pen, lookOfAttribute(cell.attribute, strings.colours), out);
@@ -37,15 +46,6 @@ void writeCell(const TerminalStrings& strings, TerminalView& view, int index, co
   const bool lastColumn = (index + 1) % kScreenColumns == 0;
   view.cursorCell = lastColumn ? std::nullopt : std::optional<int>(index + 1);
   view.shown.cells[static_cast<std::size_t>(index)] = cell;
-}
-
-bool rowIsBlank(const ScreenImage& image, int row) {
-  for (int column = 1; column <= kScreenColumns; ++column) {
-    const Cell& cell = image.at(row, column);
-    const bool blankGlyph = cell.glyph == ' ' || cell.glyph == 0 || cell.glyph == 255;
-    if (!blankGlyph || attributeBackground(cell.attribute) != 0) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -63,7 +63,7 @@ std::string presentImage(const TerminalStrings& strings, TerminalView& view, con
     view.cursorCell = 0;
   }
   for (int index = 0; index < kCellCount; ++index) {
-    const Cell& cell = image.cells[static_cast<std::size_t>(index)];
+    const Cell cell = visibleForm(image.cells[static_cast<std::size_t>(index)]);
     if (view.cellsKnown && view.shown.cells[static_cast<std::size_t>(index)] == cell) continue;
     writeCell(strings, view, index, cell, out);
   }
@@ -82,26 +82,39 @@ std::string presentImage(const TerminalStrings& strings, TerminalView& view, con
   return out;
 }
 
+std::string renderImageRow(const TerminalStrings& strings, const ScreenImage& image, int row) {
+  std::string out;
+  std::optional<CellLook> pen = CellLook{};
+  for (int column = 1; column <= kScreenColumns; ++column) {
+    const Cell cell = visibleForm(image.at(row, column));
+    changePen(strings, pen, lookOfAttribute(cell.attribute, strings.colours), out);
+    out += strings.glyphs[cell.glyph];
+  }
+  // Reset before the line end so that the terminal does not fill the rest
+  // of a wider line with the sheet's background.
+  out += strings.resetLook;
+  out += "\r\n";
+  return out;
+}
+
+bool imageRowIsBlank(const ScreenImage& image, int row) {
+  for (int column = 1; column <= kScreenColumns; ++column) {
+    const Cell cell = visibleForm(image.at(row, column));
+    const bool blankGlyph = cell.glyph == ' ' || cell.glyph == 0 || cell.glyph == 255;
+    if (!blankGlyph || attributeBackground(cell.attribute) != 0) return false;
+  }
+  return true;
+}
+
 std::string renderImageLines(const TerminalStrings& strings, const ScreenImage& image) {
   std::string out = strings.resetLook;
-  std::optional<CellLook> pen = CellLook{};
   // Blank rows at the bottom are left out: on a terminal of exactly 25 rows
   // the prompt then takes one of them instead of pushing the top row away.
   int lastRow = kScreenRows;
-  while (lastRow > 1 && rowIsBlank(image, lastRow))
+  while (lastRow > 1 && imageRowIsBlank(image, lastRow))
     --lastRow;
-  for (int row = 1; row <= lastRow; ++row) {
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      const Cell& cell = image.at(row, column);
-      changePen(strings, pen, lookOfAttribute(cell.attribute, strings.colours), out);
-      out += strings.glyphs[cell.glyph];
-    }
-    // Reset before the line end so that the terminal does not fill the rest
-    // of a wider line with the sheet's background.
-    out += strings.resetLook;
-    pen = CellLook{};
-    out += "\r\n";
-  }
+  for (int row = 1; row <= lastRow; ++row)
+    out += renderImageRow(strings, image, row);
   return out;
 }
 

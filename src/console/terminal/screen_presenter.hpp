@@ -33,7 +33,7 @@ struct TerminalStrings {
 
 // What the terminal shows, as far as the bytes sent so far tell.
 struct TerminalView {
-  ScreenImage shown;
+  ScreenImage shown;        // as sent: a glyph that cannot be seen went out as a space
   bool cellsKnown = false;  // false: the next present paints every cell
   std::optional<CellLook> pen;
   std::optional<int> cursorCell;  // where the terminal's cursor stands
@@ -47,5 +47,9 @@ std::string presentImage(const TerminalStrings& strings, TerminalView& view, con
 // The whole image as 25 lines for the normal screen, so that the last screen
 // stays in view above the shell's prompt once the program has ended.
 std::string renderImageLines(const TerminalStrings& strings, const ScreenImage& image);
+// One of those lines (row from 1), starting from the reset look; and whether
+// the row shows nothing, so that it can be left out at the bottom.
+std::string renderImageRow(const TerminalStrings& strings, const ScreenImage& image, int row);
+bool imageRowIsBlank(const ScreenImage& image, int row);
 
 }  // namespace tallywick

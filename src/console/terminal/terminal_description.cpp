@@ -8,6 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "console/pc_keys.hpp"
+#include "console/terminal/terminfo_padding.hpp"
+
 // term.h defines a macro for every capability name; none may leak into the
 // code below.
 #undef lines
@@ -17,17 +20,20 @@ namespace tallywick {
 
 namespace {
 
-// A string capability of the loaded description, or "" when it has none.
+// A string capability of the loaded description as terminfo holds it, delay
+// markers included, or "" when it has none.
 std::string capability(const char* name) {
   const char* value = tigetstr(name);
   if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
   return value;
 }
 
+// The bytes to send for a capability with parameters. The delays are taken
+// out after the expansion, as tputs would see the expanded string.
 std::string withParameters(const std::string& pattern, int first, int second = 0) {
   if (pattern.empty()) return {};
   const char* expanded = tiparm(pattern.c_str(), first, second);
-  return expanded == nullptr ? std::string{} : std::string(expanded);
+  return expanded == nullptr ? std::string{} : withoutPadding(expanded);
 }
 
 void addSequence(std::vector<KeySequence>& sequences, const std::string& bytes, KeyEvent event) {
@@ -43,6 +49,14 @@ bool termNameStartsWith(std::string_view prefix) {
 }
 
 }  // namespace
+
+std::string terminfoString(const char* name) {
+  return withoutPadding(capability(name));
+}
+
+bool terminfoFlag(const char* name) {
+  return tigetflag(name) > 0;
+}
 
 TerminalStrings loadTerminalStrings(int fd, TerminalCharset charset) {
   int status = 0;
@@ -74,14 +88,14 @@ TerminalStrings loadTerminalStrings(int fd, TerminalCharset charset) {
   for (int glyph = 0; glyph < 256; ++glyph) {
     strings.glyphs[static_cast<std::size_t>(glyph)] = glyphText(static_cast<std::uint8_t>(glyph), charset);
   }
-  strings.resetLook = capability("sgr0");
-  strings.bold = capability("bold");
-  strings.blink = capability("blink");
-  strings.hideCursor = capability("civis");
-  strings.showCursor = capability("cnorm");
-  strings.clearAll = capability("clear");
-  strings.enterFullScreen = capability("smcup");
-  strings.leaveFullScreen = capability("rmcup");
+  const std::pair<const char*, std::string TerminalStrings::*> plainStrings[] = {
+      {"sgr0", &TerminalStrings::resetLook},        {"bold", &TerminalStrings::bold},
+      {"blink", &TerminalStrings::blink},           {"civis", &TerminalStrings::hideCursor},
+      {"cnorm", &TerminalStrings::showCursor},      {"clear", &TerminalStrings::clearAll},
+      {"smcup", &TerminalStrings::enterFullScreen}, {"rmcup", &TerminalStrings::leaveFullScreen},
+  };
+  for (const auto& [name, member] : plainStrings)
+    strings.*member = terminfoString(name);
   if (strings.clearAll.empty()) strings.clearAll = strings.moveTo[0];
   return strings;
 }
@@ -118,7 +132,7 @@ std::vector<KeySequence> loadTerminalKeySequences() {
   for (const auto& [name, code] : editingKeys) {
     addSequence(sequences, capability(name), KeyEvent{KeyEventKind::Key, extendedKeyText(code)});
   }
-  addSequence(sequences, capability("kent"), KeyEvent{KeyEventKind::Key, "\r"});
+  addSequence(sequences, capability("kent"), KeyEvent{KeyEventKind::Key, std::string(key_text::kEnter)});
   return sequences;
 }
 

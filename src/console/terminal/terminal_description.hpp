@@ -3,6 +3,7 @@
 // sequences its keys send.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "console/terminal/glyph_text.hpp"
@@ -15,6 +16,13 @@ namespace tallywick {
 // std::runtime_error with a one-line reason when there is none or when it
 // cannot place the cursor.
 TerminalStrings loadTerminalStrings(int fd, TerminalCharset charset);
+
+// A string capability of the loaded description without parameters, ready
+// to send (its delay markers taken out), or "" when it has none; and whether
+// it has a boolean capability. For strings beyond the ones loaded above, such
+// as the title's. Call after loadTerminalStrings.
+std::string terminfoString(const char* name);
+bool terminfoFlag(const char* name);
 
 // The key sequences of the loaded description, F1 and its modified forms
 // first. Call after loadTerminalStrings.

@@ -1,7 +1,6 @@
 #include "console/terminal/terminal_front_end.hpp"
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -9,17 +8,23 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
-#include <clocale>
-#include <cstring>
+#include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "console/terminal/enlarge_request.hpp"
+#include "console/terminal/file_descriptor.hpp"
 #include "console/terminal/key_decoder.hpp"
+#include "console/terminal/locale_charset.hpp"
 #include "console/terminal/screen_presenter.hpp"
 #include "console/terminal/terminal_description.hpp"
 #include "console/terminal/terminal_restore.hpp"
+#include "console/terminal/terminal_title.hpp"
 
 namespace tallywick {
 
@@ -27,7 +32,12 @@ namespace {
 
 constexpr int kInputFd = STDIN_FILENO;
 constexpr int kOutputFd = STDOUT_FILENO;
+// Input is taken in pieces of this size and each piece is decoded and handed
+// on before the next is read, so a flood or a paste holds no more than this
+// between the terminal and the Console's bounded key queue.
 constexpr std::size_t kReadChunk = 4096;
+// Pieces taken in one pollInput: a flood still lets the drill go on between.
+constexpr int kChunksPerPoll = 16;
 // A crash from a stack overflow still needs a stack to restore the terminal on.
 constexpr std::size_t kSignalStackBytes = 64 * 1024;
 
@@ -35,9 +45,12 @@ Nanos steadyNow() {
   return std::chrono::duration_cast<Nanos>(std::chrono::steady_clock::now().time_since_epoch());
 }
 
-TerminalCharset localeCharset() {
-  std::setlocale(LC_CTYPE, "");
-  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? TerminalCharset::Utf8 : TerminalCharset::Ascii;
+bool displayThere() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
 }
 
 // Raw mode, flag group by flag group: every byte a key sends reaches us at
@@ -54,22 +67,21 @@ termios rawModesFrom(const termios& saved) {
   return raw;
 }
 
-struct Pipe {
-  int readEnd = -1;
-  int writeEnd = -1;
+// Signal handlers wake the wait through this pipe.
+struct WakePipe {
+  FileDescriptor readEnd;
+  FileDescriptor writeEnd;
 };
 
-Pipe openWakePipe() {
+WakePipe openWakePipe() {
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("cannot create a pipe");
-  return Pipe{ends[0], ends[1]};
+  return WakePipe{FileDescriptor(ends[0]), FileDescriptor(ends[1])};
 }
 
-std::string enlargeRequest(int rows, int columns) {
-  std::string text = "Please make this terminal at least 80 columns by 25 rows (it is " + std::to_string(columns) +
-                     " by " + std::to_string(rows) + ").";
-  if (columns > 0 && text.size() > static_cast<std::size_t>(columns)) text.resize(static_cast<std::size_t>(columns));
-  return text;
+bool sameRow(const ScreenImage& a, const ScreenImage& b, int row) {
+  const auto from = static_cast<std::ptrdiff_t>((row - 1) * kScreenColumns);
+  return std::equal(a.cells.begin() + from, a.cells.begin() + from + kScreenColumns, b.cells.begin() + from);
 }
 
 class TerminalFrontEnd final : public FrontEnd {
@@ -82,36 +94,51 @@ class TerminalFrontEnd final : public FrontEnd {
   void present(const ScreenImage& image) override;
   void pollInput(InputSink& sink) override;
   void waitForInput(Nanos timeout) override;
+  void setTitle(std::string_view title) override;
   void finish(const ScreenImage& image) override;
 
  private:
+  void takeOver();
+  void installSignalStack();
   void catchDiagnostics();
-  void enterProgramModes();
+  bool enterProgramModes();
   void leaveForSuspend();
   void suspend();
   void measureSize();
   bool screenFits() const { return rows_ >= kScreenRows && columns_ >= kScreenColumns; }
   void show(const ScreenImage& image);
+  void showEnlargeRequest();
   void repaint();
   void keepLastScreen(const ScreenImage& image);
+  void showTitle();
   void handleSignals();
-  void readInput();
+  void readInput(InputSink& sink);
+  void deliverEvents(InputSink& sink);
   void drainWakePipe();
   void writeOut(std::string_view bytes);
   void giveBack();
 
   TerminalStrings strings_;
+  TitleStrings titles_;
   KeyDecoder decoder_;
   TerminalView view_;
+  // The image last presented: repainted whole after a resize, and the source
+  // of the last screen's lines.
   ScreenImage latest_;
   bool haveImage_ = false;
+  std::array<bool, kScreenRows> rowBlank_{};
   TerminalRestore restore_;
   termios rawModes_{};
-  Pipe wake_;
+  WakePipe wake_;
+  FileDescriptor caughtDiagnostics_;
+  FileDescriptor originalStderr_;
   std::vector<char> signalStack_;
+  bool signalStackInstalled_ = false;
   std::vector<KeyEvent> events_;
+  std::optional<std::string> title_;  // nothing until the program sets one
   int rows_ = kScreenRows;
   int columns_ = kScreenColumns;
+  bool displayThere_ = false;
   bool requestShown_ = false;
   bool closed_ = false;
   bool givenBack_ = false;
@@ -119,8 +146,10 @@ class TerminalFrontEnd final : public FrontEnd {
 
 TerminalFrontEnd::TerminalFrontEnd() {
   if (!standardStreamsAreTerminals()) throw std::runtime_error("standard input and output must be a terminal");
-  strings_ = loadTerminalStrings(kOutputFd, localeCharset());
+  strings_ = loadTerminalStrings(kOutputFd, charsetOfEnvironment());
   decoder_.knownSequences = loadTerminalKeySequences();
+  titles_ = loadTitleStrings();
+  displayThere_ = displayThere();
   if (::tcgetattr(kInputFd, &restore_.savedModes) != 0) throw std::runtime_error("cannot read the terminal's modes");
   rawModes_ = rawModesFrom(restore_.savedModes);
   wake_ = openWakePipe();
@@ -128,52 +157,66 @@ TerminalFrontEnd::TerminalFrontEnd() {
   restore_.outputFd = kOutputFd;
   restore_.inputFd = kInputFd;
   restore_.leave = strings_.resetLook + strings_.showCursor + strings_.leaveFullScreen;
-  // With one page only the last screen simply stays; the prompt goes below it.
+  restore_.titleBack = titles_.restore.empty() ? titles_.clear : titles_.restore;
   if (strings_.enterFullScreen.empty()) {
-    restore_.lastScreen[0] = restore_.lastScreen[1] = strings_.moveTo[(kScreenRows - 1) * kScreenColumns] + "\r\n";
+    // With one page only the last screen simply stays; the prompt goes below it.
+    restore_.below = strings_.moveTo[(kScreenRows - 1) * kScreenColumns] + "\r\n";
+  } else {
+    restore_.lastScreen.start = strings_.resetLook;
   }
+  try {
+    takeOver();
+  } catch (...) {
+    giveBack();
+    throw;
+  }
+}
 
-  signalStack_.resize(kSignalStackBytes);
-  stack_t stack{};
-  stack.ss_sp = signalStack_.data();
-  stack.ss_size = signalStack_.size();
-  ::sigaltstack(&stack, nullptr);
-  installTerminalSignals(restore_, wake_.writeEnd);
+// From the first handler on, every way out gives the terminal back.
+void TerminalFrontEnd::takeOver() {
+  installSignalStack();
+  installTerminalSignals(restore_, wake_.writeEnd.get());
   catchDiagnostics();
   measureSize();
-  enterProgramModes();
+  if (!enterProgramModes()) throw std::runtime_error("cannot set the terminal's modes");
 }
 
 TerminalFrontEnd::~TerminalFrontEnd() {
   giveBack();
-  ::close(wake_.readEnd);
-  ::close(wake_.writeEnd);
-  if (restore_.caughtDiagnostics >= 0) ::close(restore_.caughtDiagnostics);
-  if (restore_.originalStderr >= 0) ::close(restore_.originalStderr);
+}
+
+void TerminalFrontEnd::installSignalStack() {
+  signalStack_.resize(kSignalStackBytes);
+  stack_t stack{};
+  stack.ss_sp = signalStack_.data();
+  stack.ss_size = signalStack_.size();
+  // Without it a crash by stack overflow cannot restore the terminal; every
+  // other ending still does, so the drill goes on.
+  signalStackInstalled_ = ::sigaltstack(&stack, nullptr) == 0;
 }
 
 // Libraries that print to stderr (audio, video) would write over the drill's
 // screen; what they say is kept and shown after the screen is given back.
 void TerminalFrontEnd::catchDiagnostics() {
   if (::isatty(STDERR_FILENO) == 0) return;
-  const int caught = ::memfd_create("tallywick-diagnostics", MFD_CLOEXEC);
-  if (caught < 0) return;
-  const int original = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-  if (original < 0 || ::dup2(caught, STDERR_FILENO) < 0) {
-    ::close(caught);
-    if (original >= 0) ::close(original);
-    return;
-  }
-  restore_.caughtDiagnostics = caught;
-  restore_.originalStderr = original;
+  FileDescriptor caught(::memfd_create("tallywick-diagnostics", MFD_CLOEXEC));
+  if (!caught.valid()) return;
+  FileDescriptor original(::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3));
+  if (!original.valid() || ::dup2(caught.get(), STDERR_FILENO) < 0) return;
+  restore_.caughtDiagnostics = caught.get();
+  restore_.originalStderr = original.get();
+  caughtDiagnostics_ = std::move(caught);
+  originalStderr_ = std::move(original);
 }
 
-void TerminalFrontEnd::enterProgramModes() {
-  ::tcsetattr(kInputFd, TCSANOW, &rawModes_);
+// False when the terminal refused the raw modes.
+bool TerminalFrontEnd::enterProgramModes() {
+  if (::tcsetattr(kInputFd, TCSANOW, &rawModes_) != 0) return false;
   view_ = TerminalView{};
   writeOut(strings_.enterFullScreen + strings_.hideCursor + strings_.resetLook + strings_.clearAll);
   view_.cursorShown = false;
   requestShown_ = false;
+  return true;
 }
 
 void TerminalFrontEnd::measureSize() {
@@ -185,8 +228,6 @@ void TerminalFrontEnd::measureSize() {
 }
 
 void TerminalFrontEnd::present(const ScreenImage& image) {
-  latest_ = image;
-  haveImage_ = true;
   keepLastScreen(image);
   show(image);
 }
@@ -195,10 +236,7 @@ void TerminalFrontEnd::show(const ScreenImage& image) {
   if (closed_ || givenBack_) return;
   if (!screenFits()) {
     // The drill goes on meanwhile; its screen is shown whole once it fits.
-    if (!requestShown_) {
-      writeOut(strings_.hideCursor + strings_.resetLook + strings_.clearAll + enlargeRequest(rows_, columns_));
-      requestShown_ = true;
-    }
+    if (!requestShown_) showEnlargeRequest();
     view_.cellsKnown = false;
     view_.pen.reset();
     view_.cursorCell.reset();
@@ -207,6 +245,16 @@ void TerminalFrontEnd::show(const ScreenImage& image) {
   }
   requestShown_ = false;
   writeOut(presentImage(strings_, view_, image));
+}
+
+void TerminalFrontEnd::showEnlargeRequest() {
+  std::string bytes = strings_.hideCursor + strings_.resetLook + strings_.clearAll;
+  const std::vector<std::string> lines = enlargeRequestLines(rows_, columns_, displayThere_);
+  const std::size_t shown = std::min({lines.size(), static_cast<std::size_t>(rows_), std::size_t{kScreenRows}});
+  for (std::size_t line = 0; line < shown; ++line)
+    bytes += strings_.moveTo[line * kScreenColumns] + lines[line];
+  writeOut(bytes);
+  requestShown_ = true;
 }
 
 void TerminalFrontEnd::repaint() {
@@ -219,18 +267,54 @@ void TerminalFrontEnd::repaint() {
   }
 }
 
+// Only the rows that changed are rendered again: a key's echo costs one row.
 void TerminalFrontEnd::keepLastScreen(const ScreenImage& image) {
-  if (strings_.enterFullScreen.empty()) return;
-  const int spare = 1 - (restore_.currentScreen.load() & 1);
-  restore_.lastScreen[static_cast<std::size_t>(spare)] = renderImageLines(strings_, image);
-  restore_.currentScreen.store(spare);
+  const bool lines = !strings_.enterFullScreen.empty();
+  for (int row = 1; row <= kScreenRows; ++row) {
+    if (haveImage_ && sameRow(image, latest_, row)) continue;
+    const auto from = static_cast<std::ptrdiff_t>((row - 1) * kScreenColumns);
+    std::copy(image.cells.begin() + from, image.cells.begin() + from + kScreenColumns, latest_.cells.begin() + from);
+    rowBlank_[static_cast<std::size_t>(row - 1)] = imageRowIsBlank(image, row);
+    if (lines) restore_.lastScreen.setRow(row, renderImageRow(strings_, image, row));
+  }
+  latest_.cursorVisible = image.cursorVisible;
+  latest_.cursorRow = image.cursorRow;
+  latest_.cursorColumn = image.cursorColumn;
+  haveImage_ = true;
+  if (!lines) return;
+  // Blank rows at the bottom are left out: on a terminal of exactly 25 rows
+  // the prompt then takes one of them instead of pushing the top row away.
+  int rowCount = kScreenRows;
+  while (rowCount > 1 && rowBlank_[static_cast<std::size_t>(rowCount - 1)])
+    --rowCount;
+  restore_.lastScreen.rowCount.store(rowCount);
+}
+
+void TerminalFrontEnd::setTitle(std::string_view title) {
+  if (titles_.start.empty() || (title_ && *title_ == title)) return;
+  title_ = std::string(title);
+  showTitle();
+}
+
+void TerminalFrontEnd::showTitle() {
+  if (!title_ || closed_ || givenBack_) return;
+  // The title found is kept (where the terminal can keep it) before the first
+  // one of ours, and put back however the program ends.
+  if (!restore_.titleChanged.load()) writeOut(titles_.save);
+  restore_.titleChanged.store(true);
+  writeOut(titleBytes(titles_, *title_));
 }
 
 void TerminalFrontEnd::pollInput(InputSink& sink) {
   drainWakePipe();
   handleSignals();
-  readInput();
+  readInput(sink);
   expireKeyBytes(decoder_, steadyNow(), events_);
+  deliverEvents(sink);
+  if (closed_) sink.deliver(InputEvent{InputKind::Closed, {}});
+}
+
+void TerminalFrontEnd::deliverEvents(InputSink& sink) {
   for (const KeyEvent& event : events_) {
     switch (event.kind) {
       case KeyEventKind::Key:
@@ -248,7 +332,6 @@ void TerminalFrontEnd::pollInput(InputSink& sink) {
     }
   }
   events_.clear();
-  if (closed_) sink.deliver(InputEvent{InputKind::Closed, {}});
 }
 
 void TerminalFrontEnd::handleSignals() {
@@ -259,9 +342,10 @@ void TerminalFrontEnd::handleSignals() {
   }
   if (signals.continued) {
     // Stopped from outside (SIGSTOP): the shell may have reset the modes.
-    enterProgramModes();
+    if (!enterProgramModes()) closed_ = true;
     measureSize();
     repaint();
+    showTitle();
     return;
   }
   if (signals.resized) {
@@ -271,24 +355,29 @@ void TerminalFrontEnd::handleSignals() {
 }
 
 void TerminalFrontEnd::leaveForSuspend() {
+  if (restore_.titleChanged.exchange(false)) writeOut(restore_.titleBack);
   writeOut(restore_.leave);
-  if (strings_.enterFullScreen.empty()) writeOut(restore_.lastScreen[0]);
-  ::tcsetattr(kInputFd, TCSANOW, &restore_.savedModes);
+  if (strings_.enterFullScreen.empty()) writeOut(restore_.below);
+  // A terminal that refuses its own modes back has gone; the end notices.
+  if (::tcsetattr(kInputFd, TCSANOW, &restore_.savedModes) != 0) closed_ = true;
 }
 
 void TerminalFrontEnd::suspend() {
   if (closed_ || givenBack_) return;
   leaveForSuspend();
   stopAsJobControlWould();
-  enterProgramModes();
+  if (!enterProgramModes()) closed_ = true;
   measureSize();
   repaint();
+  showTitle();
 }
 
-void TerminalFrontEnd::readInput() {
+// Each piece read is decoded and handed on at once: what the Console's key
+// queue cannot take it drops, so nothing piles up here.
+void TerminalFrontEnd::readInput(InputSink& sink) {
   if (closed_) return;
   char buffer[kReadChunk];
-  for (;;) {
+  for (int chunk = 0; chunk < kChunksPerPoll;) {
     pollfd input{kInputFd, POLLIN, 0};
     const int ready = ::poll(&input, 1, 0);
     if (ready < 0 && errno == EINTR) continue;
@@ -304,15 +393,19 @@ void TerminalFrontEnd::readInput() {
       return;
     }
     feedKeyBytes(decoder_, std::string_view(buffer, static_cast<std::size_t>(got)), steadyNow(), events_);
+    deliverEvents(sink);
+    ++chunk;
   }
 }
 
 void TerminalFrontEnd::drainWakePipe() {
   char buffer[64];
-  while (::read(wake_.readEnd, buffer, sizeof buffer) > 0) {
+  while (::read(wake_.readEnd.get(), buffer, sizeof buffer) > 0) {
   }
 }
 
+// One ppoll until input, a signal (through the wake pipe) or the deadline;
+// the Esc wait shortens it only while a sequence's start is pending.
 void TerminalFrontEnd::waitForInput(Nanos timeout) {
   if (const auto deadline = keyDeadline(decoder_)) timeout = std::min(timeout, *deadline - steadyNow());
   if (timeout < Nanos{0}) timeout = Nanos{0};
@@ -320,8 +413,11 @@ void TerminalFrontEnd::waitForInput(Nanos timeout) {
   const timespec wait{static_cast<time_t>(seconds.count()), static_cast<long>((timeout - seconds).count())};
   // Once the terminal has gone only the wake pipe is watched, so the wait for
   // the last tune still sleeps instead of spinning.
-  pollfd watched[2] = {{wake_.readEnd, POLLIN, 0}, {kInputFd, POLLIN, 0}};
-  ::ppoll(watched, closed_ ? 1 : 2, &wait, nullptr);
+  pollfd watched[2] = {{wake_.readEnd.get(), POLLIN, 0}, {kInputFd, POLLIN, 0}};
+  if (::ppoll(watched, closed_ ? 1 : 2, &wait, nullptr) < 0 && errno != EINTR) {
+    // The wait itself failed (no memory for it): sleep instead of spinning.
+    ::nanosleep(&wait, nullptr);
+  }
 }
 
 void TerminalFrontEnd::finish(const ScreenImage& image) {
@@ -332,11 +428,12 @@ void TerminalFrontEnd::finish(const ScreenImage& image) {
 void TerminalFrontEnd::giveBack() {
   if (givenBack_) return;
   givenBack_ = true;
-  restoreTerminal(restore_);
-  removeTerminalSignals();
-  stack_t disable{};
-  disable.ss_flags = SS_DISABLE;
-  ::sigaltstack(&disable, nullptr);
+  restoreTerminalAndRemoveSignals(restore_);
+  if (signalStackInstalled_) {
+    stack_t disable{};
+    disable.ss_flags = SS_DISABLE;
+    signalStackInstalled_ = ::sigaltstack(&disable, nullptr) != 0;
+  }
 }
 
 void TerminalFrontEnd::writeOut(std::string_view bytes) {

@@ -1,9 +1,14 @@
 #include "console/terminal/terminal_restore.hpp"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <vector>
 
 namespace tallywick {
 
@@ -17,51 +22,163 @@ volatile sig_atomic_t continuedFlag = 0;
 volatile sig_atomic_t wakeDescriptor = -1;
 std::atomic<TerminalRestore*> activeRestore{nullptr};
 
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+enum Progress : int { kNotStarted = 0, kRunning = 1, kDone = 2 };
+
+// Every signal whose default action ends the process, but for the crash
+// signals below and those the front end uses itself. SIGPIPE belongs here:
+// the terminal's reader going away must not leave it raw.
+constexpr int kEndingSignals[] = {
+    SIGTERM,   SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGIO
+    SIGIO,  // also SIGPOLL
+#endif
+};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 constexpr int kNoticedSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
 
-void writeAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
+// The realtime signals end the process too unless someone handles them; the
+// C library keeps the first few for itself, which SIGRTMIN already leaves out.
+std::vector<int> realtimeSignals() {
+  std::vector<int> signals;
+#ifdef SIGRTMIN
+  for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber)
+    signals.push_back(signalNumber);
+#endif
+  return signals;
 }
 
-void replayDiagnostics(const TerminalRestore& restore) {
+// Every signal whose handler restores the terminal: ending and crashing.
+std::vector<int> restoringSignals() {
+  std::vector<int> signals(std::begin(kEndingSignals), std::end(kEndingSignals));
+  signals.insert(signals.end(), std::begin(kCrashSignals), std::end(kCrashSignals));
+  const std::vector<int> realtime = realtimeSignals();
+  signals.insert(signals.end(), realtime.begin(), realtime.end());
+  return signals;
+}
+
+sigset_t restoringSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signalNumber : restoringSignals())
+    sigaddset(&set, signalNumber);
+  return set;
+}
+
+timespec monotonicNow() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return now;
+}
+
+std::int64_t millisecondsSince(const timespec& start) {
+  const timespec now = monotonicNow();
+  return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+}
+
+// Writes on a non-blocking descriptor until done or until the limit, counted
+// from `start`, has passed. False when it gave up.
+bool writeWithin(int fd, const char* data, std::size_t size, const timespec& start) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written > 0) {
+      data += written;
+      size -= static_cast<std::size_t>(written);
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno == EAGAIN) {
+      const std::int64_t left = kRestoreWriteLimit.count() - millisecondsSince(start);
+      if (left <= 0) return false;
+      pollfd output{fd, POLLOUT, 0};
+      ::poll(&output, 1, static_cast<int>(left));
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+bool writeWithin(int fd, const std::string& text, const timespec& start) {
+  return writeWithin(fd, text.data(), text.size(), start);
+}
+
+// Writing goes on without blocking for the time of the restore, so that a
+// terminal whose reader has stopped cannot hold it.
+class NonBlockingWrites {
+ public:
+  explicit NonBlockingWrites(int fd) : fd_(fd), flags_(::fcntl(fd, F_GETFL)) {
+    if (flags_ >= 0 && (flags_ & O_NONBLOCK) == 0) ::fcntl(fd_, F_SETFL, flags_ | O_NONBLOCK);
+  }
+  ~NonBlockingWrites() {
+    if (flags_ >= 0 && (flags_ & O_NONBLOCK) == 0) ::fcntl(fd_, F_SETFL, flags_);
+  }
+  NonBlockingWrites(const NonBlockingWrites&) = delete;
+  NonBlockingWrites& operator=(const NonBlockingWrites&) = delete;
+
+ private:
+  int fd_;
+  int flags_;
+};
+
+bool writeLastScreen(const TerminalRestore& restore, const timespec& start) {
+  const LastScreenLines& lines = restore.lastScreen;
+  const int rowCount = lines.rowCount.load();
+  if (rowCount == 0) return writeWithin(restore.outputFd, restore.below, start);
+  if (!writeWithin(restore.outputFd, lines.start, start)) return false;
+  for (int row = 0; row < rowCount; ++row) {
+    const auto at = static_cast<std::size_t>(row);
+    if (!writeWithin(restore.outputFd, lines.rows[at][lines.current[at].load() & 1], start)) return false;
+  }
+  return true;
+}
+
+void replayDiagnostics(const TerminalRestore& restore, const timespec& start) {
   if (restore.caughtDiagnostics < 0) return;
   ::dup2(restore.originalStderr, STDERR_FILENO);
   if (::lseek(restore.caughtDiagnostics, 0, SEEK_SET) < 0) return;
+  const NonBlockingWrites nonBlocking(STDERR_FILENO);
   char buffer[4096];
   for (;;) {
     const ssize_t got = ::read(restore.caughtDiagnostics, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
-    writeAll(STDERR_FILENO, buffer, static_cast<std::size_t>(got));
+    if (!writeWithin(STDERR_FILENO, buffer, static_cast<std::size_t>(got), start)) break;
   }
+}
+
+// Another thread's restore (a crash there while this one ends) is let finish:
+// the process must not end while the modes are still raw.
+void waitForRestoreElsewhere(const TerminalRestore& restore) {
+  const timespec start = monotonicNow();
+  const timespec pause{0, 1000000};
+  while (restore.progress.load() == kRunning && millisecondsSince(start) < 2 * kRestoreWriteLimit.count())
+    ::nanosleep(&pause, nullptr);
 }
 
 void wake() {
   const int fd = wakeDescriptor;
   if (fd < 0) return;
-  const int savedErrno = errno;
   const char byte = 1;
   [[maybe_unused]] const ssize_t ignored = ::write(fd, &byte, 1);
-  errno = savedErrno;
 }
 
 void onNoticedSignal(int signalNumber) {
+  const int savedErrno = errno;
   if (signalNumber == SIGWINCH) resizedFlag = 1;
   if (signalNumber == SIGTSTP) stopFlag = 1;
   if (signalNumber == SIGCONT) continuedFlag = 1;
   wake();
+  errno = savedErrno;
 }
 
+// Every other restoring signal is held off while this runs (the handler's
+// mask), so a second ending waits for this restore instead of cutting it.
 void onEndingSignal(int signalNumber) {
   if (TerminalRestore* restore = activeRestore.load()) restoreTerminal(*restore);
   // The default action ends the process with the signal's own status (and a
@@ -70,43 +187,88 @@ void onEndingSignal(int signalNumber) {
   ::raise(signalNumber);
 }
 
-void setHandler(int signalNumber, void (*handler)(int), int flags) {
+void setHandler(int signalNumber, void (*handler)(int), int flags, const sigset_t& mask) {
   struct sigaction action {};
   action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
+  action.sa_mask = mask;
   action.sa_flags = flags;
   ::sigaction(signalNumber, &action, nullptr);
 }
 
+// Handles `signalNumber`, remembering what it did before. A signal the
+// program was started with ignored (a background job's SIGINT, nohup's
+// SIGHUP) stays ignored: it would not have ended the program.
+void takeOver(TerminalRestore& restore, int signalNumber, void (*handler)(int), int flags, const sigset_t& mask,
+              bool keepIgnored) {
+  struct sigaction before {};
+  if (::sigaction(signalNumber, nullptr, &before) != 0) return;
+  if (keepIgnored && before.sa_handler == SIG_IGN) return;
+  restore.savedActions.emplace_back(signalNumber, before);
+  setHandler(signalNumber, handler, flags, mask);
+}
+
 }  // namespace
 
+void LastScreenLines::setRow(int row, std::string text) {
+  const auto at = static_cast<std::size_t>(row - 1);
+  const int spare = 1 - (current[at].load() & 1);
+  rows[at][static_cast<std::size_t>(spare)] = std::move(text);
+  current[at].store(static_cast<std::uint8_t>(spare));
+}
+
 void restoreTerminal(TerminalRestore& restore) {
-  if (restore.restored.exchange(true)) return;
-  writeAll(restore.outputFd, restore.leave.data(), restore.leave.size());
-  const std::string& screen = restore.lastScreen[static_cast<std::size_t>(restore.currentScreen.load() & 1)];
-  writeAll(restore.outputFd, screen.data(), screen.size());
+  int expected = kNotStarted;
+  if (!restore.progress.compare_exchange_strong(expected, kRunning)) {
+    if (expected == kRunning) waitForRestoreElsewhere(restore);
+    return;
+  }
+  const int savedErrno = errno;
+  const timespec start = monotonicNow();
+  {
+    const NonBlockingWrites nonBlocking(restore.outputFd);
+    // Once a write has given up the rest would only wait out the limit again.
+    const bool titleBack = !restore.titleChanged.load() || writeWithin(restore.outputFd, restore.titleBack, start);
+    if (titleBack && writeWithin(restore.outputFd, restore.leave, start)) {
+      writeLastScreen(restore, start);
+    }
+  }
   ::tcsetattr(restore.inputFd, TCSANOW, &restore.savedModes);
-  replayDiagnostics(restore);
+  replayDiagnostics(restore, start);
+  restore.progress.store(kDone);
+  errno = savedErrno;
+}
+
+void restoreTerminalAndRemoveSignals(TerminalRestore& restore) {
+  const sigset_t held = restoringSet();
+  sigset_t before;
+  ::pthread_sigmask(SIG_BLOCK, &held, &before);
+  restoreTerminal(restore);
+  removeTerminalSignals(restore);
+  // A signal that came meanwhile now takes its own action.
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 void installTerminalSignals(TerminalRestore& restore, int wakeFd) {
   activeRestore.store(&restore);
   wakeDescriptor = wakeFd;
+  const sigset_t held = restoringSet();
+  sigset_t none;
+  sigemptyset(&none);
   for (const int signalNumber : kNoticedSignals)
-    setHandler(signalNumber, onNoticedSignal, SA_RESTART);
+    takeOver(restore, signalNumber, onNoticedSignal, SA_RESTART, none, false);
   for (const int signalNumber : kEndingSignals)
-    setHandler(signalNumber, onEndingSignal, 0);
+    takeOver(restore, signalNumber, onEndingSignal, 0, held, true);
+  for (const int signalNumber : realtimeSignals())
+    takeOver(restore, signalNumber, onEndingSignal, 0, held, true);
+  // A crash from a stack overflow runs its handler on the alternate stack.
   for (const int signalNumber : kCrashSignals)
-    setHandler(signalNumber, onEndingSignal, SA_ONSTACK);
+    takeOver(restore, signalNumber, onEndingSignal, SA_ONSTACK, held, false);
 }
 
-void removeTerminalSignals() {
-  for (const int signalNumber : kNoticedSignals)
-    ::signal(signalNumber, SIG_DFL);
-  for (const int signalNumber : kEndingSignals)
-    ::signal(signalNumber, SIG_DFL);
-  for (const int signalNumber : kCrashSignals)
-    ::signal(signalNumber, SIG_DFL);
+void removeTerminalSignals(TerminalRestore& restore) {
+  for (const auto& [signalNumber, action] : restore.savedActions)
+    ::sigaction(signalNumber, &action, nullptr);
+  restore.savedActions.clear();
   wakeDescriptor = -1;
   activeRestore.store(nullptr);
 }
@@ -129,9 +291,11 @@ TerminalSignals takeTerminalSignals() {
 }
 
 void stopAsJobControlWould() {
+  sigset_t none;
+  sigemptyset(&none);
   ::signal(SIGTSTP, SIG_DFL);
   ::kill(0, SIGTSTP);
-  setHandler(SIGTSTP, onNoticedSignal, SA_RESTART);
+  setHandler(SIGTSTP, onNoticedSignal, SA_RESTART, none);
   // The stop itself sent SIGCONT on the way back; it is already handled here.
   continuedFlag = 0;
   stopFlag = 0;

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "process_probe.hpp"
 #include "x_session.hpp"
 
 namespace {
@@ -108,14 +109,22 @@ int main(int argc, char** argv) {
   std::this_thread::sleep_for(1s);
   auto measure = [&](const char* what) {
     const double cpuBefore = processorSeconds(drill);
+    const tallywick::bench::ProcessSample before = tallywick::bench::sampleProcess(drill);
     const auto from = Clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const auto to = Clock::now();
+    const tallywick::bench::Activity activity =
+        tallywick::bench::activityBetween(before, tallywick::bench::sampleProcess(drill));
     const double cpu = processorSeconds(drill) - cpuBefore;
     const double wall = std::chrono::duration<double>(to - from).count();
-    std::printf("%s: processor %.3f %% of one core, %.2f pictures a second (%ld in %.1f s)\n", what, 100.0 * cpu / wall,
+    std::printf("%s: processor %.4f %% of one core, %.2f wake-ups a second, %.2f pictures a second (%ld in %.1f s)\n",
+                what, 100.0 * activity.processorShare, activity.wakeUpsPerSecond,
                 static_cast<double>(framesBetween(frameTimes(frames), from, to)) / wall,
                 framesBetween(frameTimes(frames), from, to), wall);
+    std::printf("    by thread:");
+    for (const tallywick::bench::ThreadRate& thread : activity.byThread)
+      std::printf(" %s %.2f", thread.name.c_str(), thread.wakeUpsPerSecond);
+    std::printf("; processor by /proc/PID/stat %.3f %%\n", 100.0 * cpu / wall);
   };
   measure("a problem waits (clock running)");
   xdotool(display, {"key", "F1"});

@@ -1,0 +1,197 @@
+// start_bench: what loading SDL at run time buys and costs, in the program
+// itself run in a pseudo-terminal.
+//   1. Start to the complete title, and the shared libraries mapped at the
+//      title (from /proc/PID/maps), for the program named on the command
+//      line (default: this build's), e.g. beside a copy of an older build.
+//   2. How late the first note of a tune sounds: the first tune of a run
+//      (SDL and its libraries loaded then), and tunes after a quiet spell
+//      (the device closed after its grace and opened again). Measured from
+//      what SDL's disk driver was given: the part of the first note the
+//      device missed while it opened. A real device adds its own buffering.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/player/tone_renderer.hpp"
+#include "pty_terminal.hpp"
+#include "support/tone_measure.hpp"
+
+namespace {
+
+using namespace tallywick;
+using namespace tallywick::e2e;
+using Millis = std::chrono::duration<double, std::milli>;
+
+constexpr int kStarts = 20;
+constexpr int kQuietSpells = 5;
+// At tempo 225 a note sounds 136 player ticks of 2048 / 1193180 s.
+constexpr double kSoundingMs = 136 * 2048 * 1000.0 / 1193180.0;
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+ProgramStart drill(const std::string& program) {
+  ProgramStart start;
+  start.program = program;
+  start.arguments = {"--terminal", "--seed", "1"};
+  return start;
+}
+
+bool onTitle(const PtyTerminal& terminal) {
+  return terminal.rowText(5).find("Welcome to the Tallywick") != std::string::npos;
+}
+
+std::set<std::string> mappedLibraries(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::set<std::string> libraries;
+  std::string line;
+  while (std::getline(maps, line)) {
+    const auto slash = line.find('/');
+    if (slash == std::string::npos) continue;
+    const std::string path = line.substr(slash);
+    if (path.find(".so") != std::string::npos) libraries.insert(path);
+  }
+  return libraries;
+}
+
+long residentKib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+void measureStart(const std::string& program) {
+  std::vector<double> starts;
+  std::set<std::string> libraries;
+  long resident = 0;
+  for (int run = 0; run < kStarts; ++run) {
+    const auto began = Clock::now();
+    PtyTerminal terminal(drill(program));
+    if (!terminal.waitUntilFirst([&] { return onTitle(terminal); })) continue;
+    starts.push_back(Millis(Clock::now() - began).count());
+    libraries = mappedLibraries(terminal.pid());
+    resident = residentKib(terminal.pid());
+  }
+  std::printf("%s\n", program.c_str());
+  std::printf("  start to title: median %.2f ms, slowest %.2f ms (%zu starts)\n", median(starts),
+              starts.empty() ? 0 : *std::max_element(starts.begin(), starts.end()), starts.size());
+  std::printf("  shared libraries mapped at the title: %zu", libraries.size());
+  bool sdl = false;
+  for (const std::string& library : libraries)
+    sdl = sdl || library.find("SDL") != std::string::npos;
+  std::printf(" (SDL2 %s); resident memory %.1f MiB\n", sdl ? "among them" : "not among them",
+              static_cast<double>(resident) / 1024.0);
+}
+
+std::vector<float> readSamples(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<float> samples(bytes.size() / sizeof(float));
+  std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+  return samples;
+}
+
+// The part of the first note the device missed, from a recording of one tune.
+double missedMs(const std::filesystem::path& recording, std::int64_t rate) {
+  const std::vector<MeasuredTone> tones = measureTones(readSamples(recording), rate, kToneAmplitude);
+  if (tones.empty()) return -1;
+  return kSoundingMs - (tones[0].endSample - tones[0].startSample) * 1000.0 / static_cast<double>(rate);
+}
+
+// Context switches so far (each a wake-up) of the program's main thread and
+// of all its other threads together.
+struct WakeUps {
+  long main = 0, others = 0;
+  int threads = 0;
+};
+
+WakeUps wakeUps(pid_t pid) {
+  WakeUps counts;
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+    std::ifstream status(task.path() / "status");
+    ++counts.threads;
+    long switches = 0;
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+        switches += std::stol(line.substr(line.find(':') + 1));
+    }
+    (task.path().filename() == std::to_string(pid) ? counts.main : counts.others) += switches;
+  }
+  return counts;
+}
+
+void measureFirstNotes(const std::string& program) {
+  const std::filesystem::path recording =
+      std::filesystem::temp_directory_path() / ("tallywick-start-bench-" + std::to_string(getpid()) + ".raw");
+  ProgramStart start = drill(program);
+  start.environment = {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", recording.string()}};
+  PtyTerminal terminal(start);
+  if (!terminal.waitUntil([&] { return onTitle(terminal); })) return;
+  terminal.send("x");
+  terminal.pump(std::chrono::milliseconds(300));
+  // The first sheet of seed 1: its sums, in order.
+  const char* answers[] = {"4\r", "10\r", "8\r", "10\r", "6\r", "8\r"};
+  std::vector<double> afterQuiet;
+  double first = -1;
+  for (int tune = 0; tune <= kQuietSpells; ++tune) {
+    terminal.send(answers[tune]);
+    // The tune, the device's grace and its close; the disk driver starts
+    // the file afresh when the device opens again.
+    terminal.pump(std::chrono::milliseconds(3000));
+    // SDL's disk driver asks for 48000 Hz and gets it.
+    const double missed = missedMs(recording, 48000);
+    if (tune == 0) {
+      first = missed;
+    } else {
+      afterQuiet.push_back(missed);
+    }
+  }
+  // Quiet now: the device has been closed, and its thread with it.
+  const WakeUps before = wakeUps(terminal.pid());
+  terminal.pump(std::chrono::milliseconds(5000));
+  const WakeUps after = wakeUps(terminal.pid());
+  terminal.send("\x1bOP");  // F1: the sheet ends, then Esc
+  terminal.pump(std::chrono::milliseconds(200));
+  terminal.send("\x1b");
+  terminal.waitForExit();
+  std::filesystem::remove(recording);
+  std::printf("  first note of the first tune (SDL loaded then): %.1f ms missed\n", first);
+  std::printf(
+      "  first note after a quiet spell of 2 s (device closed and opened again): median %.1f ms, "
+      "most %.1f ms missed (%d tunes)\n",
+      median(afterQuiet), afterQuiet.empty() ? 0 : *std::max_element(afterQuiet.begin(), afterQuiet.end()),
+      kQuietSpells);
+  std::printf(
+      "  after the last tune and the grace: %d threads; wake-ups a second: %.1f on the drill's thread "
+      "(its waits for the clock), %.1f on the others\n",
+      after.threads, static_cast<double>(after.main - before.main) / 5.0,
+      static_cast<double>(after.others - before.others) / 5.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::printf("Start and first notes (80 x 25 pseudo-terminal)\n");
+  const std::string program = argc > 1 ? argv[1] : TALLYWICK_PROGRAM;
+  measureStart(program);
+  for (int i = 2; i < argc; ++i)
+    measureStart(argv[i]);
+  measureFirstNotes(program);
+  return 0;
+}

@@ -1,0 +1,154 @@
+"""Figures of the web page, for the closing notes; nothing here passes or
+fails. Run by bench/web/run:
+
+    web_figures.py PAGE_DIR [SECONDS]
+
+The download (wasm and js, gzipped), the time from the address to the title
+on the canvas, the processor and wake-ups while a problem waits in a visible
+and in a hidden tab (beside a blank page in the same browser), and memory."""
+
+import gzip
+import os
+import statistics
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "web"))
+from browser import Browser, PageServer  # noqa: E402
+
+DOWNLOAD_BUDGET_KB = 150
+CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def gzipped(path):
+    with open(path, "rb") as f:
+        return len(gzip.compress(f.read(), 9))
+
+
+def process_tree(root):
+    children = {}
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % name) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            children.setdefault(int(fields[1]), []).append(int(name))
+        except OSError:
+            pass
+    tree, todo = [], [root]
+    while todo:
+        pid = todo.pop()
+        tree.append(pid)
+        todo.extend(children.get(pid, []))
+    return tree
+
+
+def cpu_seconds(pids):
+    total = 0
+    for pid in pids:
+        try:
+            with open("/proc/%d/stat" % pid) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            total += int(fields[11]) + int(fields[12])
+        except OSError:
+            pass
+    return total / CLOCK_TICKS
+
+
+def proportional_kb(pid):
+    """Resident memory with shared pages counted by their share (Pss)."""
+    try:
+        with open("/proc/%d/smaps_rollup" % pid) as f:
+            for line in f:
+                if line.startswith("Pss:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+def is_renderer(pid):
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as f:
+            return b"--type=renderer" in f.read()
+    except OSError:
+        return False
+
+
+def processor_while(browser, seconds):
+    """Per cent of one core that the whole browser uses over `seconds`, and
+    the drill's wake-ups a second."""
+    pids = process_tree(browser.process.pid)
+    counters = "window.tallywickPage ? [tallywickPage.wakeUps, tallywickPage.cellsDrawn] : [0, 0]"
+    wakes, cells = browser.evaluate(counters)
+    used = cpu_seconds(pids)
+    start = time.monotonic()
+    time.sleep(seconds)
+    elapsed = time.monotonic() - start
+    used = cpu_seconds(pids) - used
+    wakes_after, cells_after = browser.evaluate(counters)
+    return 100 * used / elapsed, (wakes_after - wakes) / elapsed, (cells_after - cells) / elapsed
+
+
+def open_page(browser, url):
+    browser.send("Runtime.enable")
+    browser.send("Page.navigate", url=url)
+    browser.wait_until("window.tallywickPage && tallywickPage.firstDrawMs !== null")
+
+
+def main():
+    page_dir = sys.argv[1]
+    seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 10
+    wasm = gzipped(os.path.join(page_dir, "tallywick.wasm"))
+    js = gzipped(os.path.join(page_dir, "tallywick.js"))
+    rest = sum(gzipped(os.path.join(page_dir, f)) for f in ["index.html", "page.js", "tone.js", "style.css"])
+    print("web page download, wasm and js gzipped: %.1f KB (wasm %.1f KB, js %.1f KB; budget %d KB);"
+          " the page's own html, script and style add %.1f KB" % (
+              (wasm + js) / 1024, wasm / 1024, js / 1024, DOWNLOAD_BUDGET_KB, rest / 1024))
+
+    server = PageServer(page_dir)
+    try:
+        loads = []
+        for _ in range(5):
+            with Browser() as browser:
+                open_page(browser, server.url + "?seed=1")
+                loads.append(browser.evaluate("tallywickPage.firstDrawMs"))
+        print("address to title on the canvas, new browser each time (served from this machine):"
+              " median %.0f ms, range %.0f to %.0f ms over %d loads" % (
+                  statistics.median(loads), min(loads), max(loads), len(loads)))
+
+        with Browser() as browser:
+            browser.send("Runtime.enable")
+            browser.send("Page.navigate", url="about:blank")
+            time.sleep(1)
+            blank, _, _ = processor_while(browser, seconds)
+            blank_kb = sum(proportional_kb(pid) for pid in process_tree(browser.process.pid) if is_renderer(pid))
+        with Browser() as browser:
+            open_page(browser, server.url + "?seed=1")
+            browser.press("x")
+            time.sleep(1.5)
+            visible, visible_wakes, visible_cells = processor_while(browser, seconds)
+            browser.send("Target.createTarget", url="about:blank")
+            time.sleep(1.5)
+            hidden_state = browser.evaluate("document.visibilityState")
+            hidden, hidden_wakes, _ = processor_while(browser, seconds)
+            browser.send("Performance.enable")
+            metrics = {m["name"]: m["value"] for m in browser.send("Performance.getMetrics")["metrics"]}
+            renderers = [pid for pid in process_tree(browser.process.pid) if is_renderer(pid)]
+            renderer_kb = sum(proportional_kb(pid) for pid in renderers)
+            print("processor while a problem waits, clock running (whole browser, %g s): visible tab %.2f %% of one core,"
+                  " %.1f wake-ups and %.1f cells drawn a second; %s tab %.2f %%, %.1f wake-ups a second; a blank page"
+                  " in the same browser %.2f %%" % (seconds, visible, visible_wakes, visible_cells, hidden_state, hidden,
+                                                     hidden_wakes, blank))
+            module_mb = browser.evaluate("tallywickPage.moduleMemoryBytes") / 1048576
+            print("memory: JavaScript heap %.1f MB used; the module's memory %.0f MB (fixed, it does not grow);"
+                  " the renderer processes %.0f MB (Pss, the drill's tab and a blank one), against %.0f MB for a"
+                  " blank page alone" % (metrics.get("JSHeapUsedSize", 0) / 1e6, module_mb, renderer_kb / 1024,
+                                         blank_kb / 1024))
+    finally:
+        server.close()
+
+
+if __name__ == "__main__":
+    main()

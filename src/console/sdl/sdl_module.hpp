@@ -1,0 +1,34 @@
+// The program's SDL half, in a module of its own (tallywick-sdl.so): the
+// window and the audio device. The program loads it only when a window opens
+// or a note is to play, so that a start in the terminal maps neither SDL2 nor
+// the many libraries under it, and the title shows at once.
+#pragma once
+
+#include <memory>
+
+#include "console/ports.hpp"
+#include "console/sound/audio_device.hpp"
+
+namespace tallywick {
+
+// Changes whenever SdlModule does, so a module left from another build is
+// refused rather than called wrongly.
+inline constexpr int kSdlModuleInterface = 1;
+
+struct SdlModule {
+  int interface = kSdlModuleInterface;
+  std::unique_ptr<FrontEnd> (*openWindowFrontEnd)() = nullptr;
+  std::unique_ptr<AudioDevice> (*openAudioDevice)(SampleSource& source) = nullptr;
+};
+
+// The module's one exported name.
+inline constexpr const char* kSdlModuleEntry = "tallywick_sdl_module";
+inline constexpr const char* kSdlModuleFile = "tallywick-sdl.so";
+
+// Loads the module on the first call, from any thread: from next to the
+// program (a build tree), then from where it is installed. Never from the
+// current folder or a place the environment names. None when it is not there
+// or does not load (SDL2 missing); it is never unloaded.
+const SdlModule* sdlModule();
+
+}  // namespace tallywick

@@ -1,0 +1,58 @@
+#include "console/web/canvas_picture.hpp"
+
+namespace tallywick {
+
+namespace {
+
+bool cursorShownAt(const ScreenImage& image, BlinkPhase phase, int row, int column) {
+  return image.cursorVisible && phase.cursorShown && image.cursorRow == row && image.cursorColumn == column;
+}
+
+bool glyphShown(Cell cell, BlinkPhase phase) {
+  return phase.textShown || !attributeBlinks(cell.attribute);
+}
+
+bool looksDifferent(const CanvasPicture& picture, const ScreenImage& image, BlinkPhase phase, int row, int column) {
+  const Cell before = picture.shown.at(row, column);
+  const Cell now = image.at(row, column);
+  return before != now || glyphShown(before, picture.phase) != glyphShown(now, phase) ||
+         cursorShownAt(picture.shown, picture.phase, row, column) != cursorShownAt(image, phase, row, column);
+}
+
+}  // namespace
+
+std::array<std::uint32_t, 16> canvasPalette() {
+  std::array<std::uint32_t, 16> colours{};
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    const std::uint32_t rgb = kPcPalette[i];
+    const std::uint32_t red = rgb >> 16;
+    const std::uint32_t green = (rgb >> 8) & 0xFF;
+    const std::uint32_t blue = rgb & 0xFF;
+    colours[i] = 0xFF000000u | blue << 16 | green << 8 | red;
+  }
+  return colours;
+}
+
+std::vector<CellRun> updatePicture(CanvasPicture& picture, const ScreenImage& image, BlinkPhase phase,
+                                   const GlyphFont& font) {
+  PixelTarget target = picture.pixels.target();
+  target.colours = canvasPalette();
+  std::vector<CellRun> runs;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      if (picture.drawnOnce && !looksDifferent(picture, image, phase, row, column)) continue;
+      renderCell(image, row, column, font, phase, target);
+      if (!runs.empty() && runs.back().row == row && runs.back().lastColumn == column - 1) {
+        runs.back().lastColumn = column;
+      } else {
+        runs.push_back(CellRun{row, column, column});
+      }
+    }
+  }
+  picture.shown = image;
+  picture.phase = phase;
+  picture.drawnOnce = true;
+  return runs;
+}
+
+}  // namespace tallywick

@@ -1,0 +1,44 @@
+// The page's picture of the text screen: the cells drawn into the bytes a
+// canvas takes (red, green, blue, opacity), and the cells that the last
+// update changed, so that only those go to the canvas. Pure, so that a native
+// test can check it against the window's renderer.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "console/ports.hpp"
+#include "console/window/blink.hpp"
+#include "console/window/psf_font.hpp"
+#include "console/window/text_renderer.hpp"
+
+namespace tallywick {
+
+// The PC palette as canvas pixels: the bytes R, G, B, 255 read as one
+// little-endian word.
+std::array<std::uint32_t, 16> canvasPalette();
+
+// Cells of one row whose look changed, firstColumn to lastColumn.
+struct CellRun {
+  int row = 0;
+  int firstColumn = 0;
+  int lastColumn = 0;
+
+  friend bool operator==(const CellRun&, const CellRun&) = default;
+};
+
+struct CanvasPicture {
+  Picture pixels;  // 640 x 400, in canvasPalette() colours
+  ScreenImage shown;
+  BlinkPhase phase;
+  bool drawnOnce = false;
+};
+
+// Brings the picture to `image` as it looks at `phase`, redrawing only the
+// cells that look different: another glyph or colour, a blinking cell whose
+// half changed, the cell the cursor leaves or comes to. Returns those cells,
+// in runs along the rows, top to bottom.
+std::vector<CellRun> updatePicture(CanvasPicture& picture, const ScreenImage& image, BlinkPhase phase,
+                                   const GlyphFont& font);
+
+}  // namespace tallywick

@@ -1,0 +1,65 @@
+#include "program/command_line.hpp"
+
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
+namespace tallywick {
+
+namespace {
+
+std::optional<double> parseNumber(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  const std::string copy(text);
+  char* end = nullptr;
+  const double value = std::strtod(copy.c_str(), &end);
+  if (end != copy.c_str() + copy.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
+  CommandLine line;
+  Options& options = line.options;
+  bool terminal = false;
+  bool window = false;
+  for (std::size_t i = 0; i < arguments.size() && line.error.empty(); ++i) {
+    const std::string_view arg = arguments[i];
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
+    } else if (arg == "--terminal") {
+      terminal = true;
+    } else if (arg == "--window") {
+      window = true;
+    } else if (arg == "--seed" || arg.starts_with("--seed=")) {
+      std::string_view value;
+      std::string shown;
+      if (arg == "--seed") {
+        if (i + 1 == arguments.size()) {
+          line.error = "--seed: needs a number";
+          break;
+        }
+        value = arguments[++i];
+        shown = "--seed " + std::string(value);
+      } else {
+        value = arg.substr(7);
+        shown = std::string(arg);
+      }
+      options.drill.seed = parseNumber(value);
+      if (!options.drill.seed) line.error = shown + ": not a number";
+    } else if (arg.starts_with("-")) {
+      line.error = std::string(arg) + ": unknown option";
+    } else {
+      line.error = std::string(arg) + ": not an option (the drill takes no other arguments)";
+    }
+  }
+  if (line.error.empty() && terminal && window) line.error = "--terminal and --window: only one of them";
+  if (terminal) options.display = Display::Terminal;
+  if (window) options.display = Display::Window;
+  return line;
+}
+
+}  // namespace tallywick

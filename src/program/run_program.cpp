@@ -1,0 +1,137 @@
+#include "program/run_program.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/sound/sound_output.hpp"
+#include "console/system_clock.hpp"
+#include "console/terminal/terminal_front_end.hpp"
+#include "console/window/window_front_end.hpp"
+#include "program/command_line.hpp"
+
+namespace tallywick {
+
+namespace {
+
+constexpr std::string_view kHelp =
+    "Tallywick: sheets of twelve addition problems for a young child.\n"
+    "\n"
+    "  --terminal   run in this terminal (the default when there is one)\n"
+    "  --window     run in a window of its own (the default without a terminal)\n"
+    "  --seed N     make the sheets from N instead of the time of day, so they can be repeated\n"
+    "  --help       show this text\n"
+    "  --version    show the version\n"
+    "\n"
+    "Keys: the digits, Backspace and Enter answer a problem. F1 stops the clock.\n"
+    "At the end of a sheet: Space starts a new sheet, / sets the largest sum, Esc ends.\n"
+    "Ctrl+C (Ctrl+Break) ends the drill: at once while a problem waits or a sum is typed,\n"
+    "with the next key on the title screen and at the end of a sheet.\n";
+
+void sayOnStandardError(std::string_view line) {
+  std::fprintf(stderr, "tallywick: %.*s\n", static_cast<int>(line.size()), line.data());
+}
+
+// The help and the version succeed only if they were written out: a full disk
+// or a closed pipe is a failure the caller must see.
+int writeOut(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return kExitNormal;
+  const int error = errno;
+  sayOnStandardError(std::string("cannot write to standard output: ") + std::strerror(error));
+  return kExitOutputFailed;
+}
+
+// Why the terminal cannot be used, or nothing when it can.
+std::string whyNotATerminal() {
+  const bool input = ::isatty(STDIN_FILENO) == 1;
+  const bool output = ::isatty(STDOUT_FILENO) == 1;
+  if (input && output) return {};
+  if (!input && !output) return "standard input and standard output are not a terminal";
+  return input ? "standard output is not a terminal" : "standard input is not a terminal";
+}
+
+std::unique_ptr<FrontEnd> openFrontEnd(Display display) {
+  if (display == Display::Choose) {
+    if (standardStreamsAreTerminals()) {
+      display = Display::Terminal;
+    } else if (displayAvailable()) {
+      display = Display::Window;
+    } else {
+      throw std::runtime_error(whyNotATerminal() + ", and there is no display for a window (see --help)");
+    }
+  }
+  if (display == Display::Window) {
+    // Without one SDL may settle on a display nobody sees, and the drill would
+    // wait for ever on a title that is not shown.
+    if (!displayAvailable())
+      throw std::runtime_error("no display for the window (DISPLAY or WAYLAND_DISPLAY is not set)");
+    return openWindowFrontEnd();
+  }
+  if (!standardStreamsAreTerminals()) throw std::runtime_error(whyNotATerminal() + " (try --window)");
+  return openTerminalFrontEnd();
+}
+
+// The line the Console printed, without the space that ends it on the screen.
+std::string trimmed(std::string line) {
+  while (!line.empty() && line.back() == ' ')
+    line.pop_back();
+  return line;
+}
+
+int runDrillOn(Display display, const DrillOptions& options, const DrillRun& drill) {
+  std::unique_ptr<FrontEnd> frontEnd;
+  try {
+    frontEnd = openFrontEnd(display);
+  } catch (const std::exception& e) {
+    sayOnStandardError(e.what());
+    return kExitCannotStart;
+  }
+  // Whatever ends the drill, the display is given back before anything is
+  // written: the terminal must be readable, and a window takes its screen
+  // away with it.
+  SystemClock clock;
+  std::string message;
+  int status = kExitInternalError;
+  try {
+    const std::unique_ptr<SoundOutput> sound = openSoundOutput(clock);
+    Console console(*frontEnd, clock, *sound);
+    drill(console, options);
+    message = "the drill ended without its end";
+  } catch (const ProgramEnd& end) {
+    status = end.exitStatus;
+    message = trimmed(end.errorLine);
+  } catch (const std::exception& e) {
+    message = std::string("unexpected error: ") + e.what();
+  } catch (...) {
+    message = "unexpected error of an unknown kind";
+  }
+  frontEnd.reset();
+  if (!message.empty()) sayOnStandardError(message);
+  return status;
+}
+
+}  // namespace
+
+int runProgram(int argc, char** argv, const DrillRun& drill) {
+  const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const CommandLine line = parseCommandLine(arguments);
+  if (!line.error.empty()) {
+    sayOnStandardError(line.error);
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(kUsage.size()), kUsage.data());
+    return kExitCannotStart;
+  }
+  if (line.options.help) return writeOut(std::string(kUsage) + "\n\n" + std::string(kHelp));
+  if (line.options.version) return writeOut("tallywick " TALLYWICK_VERSION "\n");
+  return runDrillOn(line.options.display, line.options.drill, drill);
+}
+
+}  // namespace tallywick

@@ -1,0 +1,176 @@
+// The program as a user starts it: its options, the ways it refuses to start,
+// and what it says on standard error when it ends with an error.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "pty_terminal.hpp"
+
+namespace {
+
+using namespace tallywick::e2e;
+
+struct Outcome {
+  int status = -1;
+  std::string output;  // what `redirections` leave in the pipe
+};
+
+// Standard input is never a terminal here, so the drill itself cannot start;
+// a program that waits anyway is stopped (status 124) rather than hang the test.
+Outcome runProgram(const std::string& arguments, const std::string& redirections = "2>&1") {
+  const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 10 ") +
+                              TALLYWICK_PROGRAM + " " + arguments + " </dev/null " + redirections;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  Outcome outcome;
+  if (pipe == nullptr) return outcome;
+  std::array<char, 256> buffer{};
+  while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr)
+    outcome.output += buffer.data();
+  const int status = ::pclose(pipe);
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return outcome;
+}
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A file of this test process's own: ctest runs several at once.
+std::string scratchFile() {
+  static int made = 0;
+  return ::testing::TempDir() + "tallywick_errors_" + std::to_string(::getpid()) + "_" + std::to_string(++made);
+}
+
+// Standard error into the file `ShellRun::errors` names.
+constexpr const char* kErrorsToFile = "2>\"$1\"";
+
+// A program started in a pseudo-terminal by a shell, with `redirections`
+// applied.
+struct ShellRun {
+  std::string errors = scratchFile();
+  PtyTerminal terminal;
+
+  ShellRun(const std::string& program, const std::string& arguments, const std::string& redirections,
+           std::vector<std::pair<std::string, std::string>> environment = {})
+      : terminal(ProgramStart{.program = "/bin/sh",
+                              .arguments = {"-c",
+                                            "exec env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \"$0\" " +
+                                                arguments + " " + redirections,
+                                            program, errors},
+                              .environment = std::move(environment)}) {}
+
+  ~ShellRun() { std::remove(errors.c_str()); }
+
+  int status() {
+    const std::optional<int> status = terminal.waitForExit();
+    return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
+  }
+};
+
+TEST(Program, HelpAndVersion) {
+  const Outcome version = runProgram("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output, "tallywick " TALLYWICK_VERSION "\n");
+
+  const Outcome help = runProgram("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.output.rfind("usage: tallywick", 0), 0u) << help.output;
+  for (const char* mention : {"--seed N", "--window", "--terminal", "F1", "Esc"}) {
+    EXPECT_NE(help.output.find(mention), std::string::npos) << mention;
+  }
+}
+
+TEST(Program, UnwritableOutputIsStatus1) {
+  for (const char* arguments : {"--help", "--version"}) {
+    // Standard error to the pipe, then standard output to the full device.
+    const Outcome full = runProgram(arguments, "2>&1 >/dev/full");
+    EXPECT_EQ(full.status, 1) << arguments;
+    EXPECT_EQ(full.output, "tallywick: cannot write to standard output: No space left on device\n") << arguments;
+  }
+}
+
+TEST(Program, BadOptionThenTheUsage) {
+  const struct {
+    const char* arguments;
+    const char* error;
+  } cases[] = {
+      {"--bogus", "--bogus: unknown option"},
+      {"--seed abc", "--seed abc: not a number"},
+      {"--terminal --window", "--terminal and --window: only one of them"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = runProgram(c.arguments);
+    EXPECT_EQ(outcome.status, 2) << c.arguments;
+    EXPECT_EQ(outcome.output, std::string("tallywick: ") + c.error +
+                                  "\nusage: tallywick [--terminal | --window] [--seed N] [--help] [--version]\n")
+        << c.arguments;
+  }
+}
+
+TEST(Program, NoTerminalSaysWhichStream) {
+  const struct {
+    const char* arguments;
+    const char* redirections;
+    const char* error;
+  } cases[] = {
+      {"", "</dev/null", "standard input is not a terminal, and there is no display for a window (see --help)"},
+      {"--terminal", "</dev/null", "standard input is not a terminal (try --window)"},
+      {"--terminal", ">/dev/null", "standard output is not a terminal (try --window)"},
+      {"--seed 1", "</dev/null >/dev/null",
+       "standard input and standard output are not a terminal, and there is no display for a window (see --help)"},
+      {"--window", "", "no display for the window (DISPLAY or WAYLAND_DISPLAY is not set)"},
+  };
+  for (const auto& c : cases) {
+    ShellRun run(TALLYWICK_PROGRAM, c.arguments, c.redirections + std::string(" ") + kErrorsToFile);
+    EXPECT_EQ(run.status(), 2) << c.arguments << " " << c.redirections;
+    EXPECT_EQ(fileText(run.errors), std::string("tallywick: ") + c.error + "\n")
+        << c.arguments << " " << c.redirections;
+  }
+}
+
+// Runs the failing drill to its failure in the terminal; the screen, the
+// status and standard error are left for the test to read.
+int failInTerminal(ShellRun& run) {
+  const termios before = run.terminal.modes();
+  EXPECT_TRUE(run.terminal.waitForText(3, "a drill that fails"));
+  run.terminal.send("x");
+  const int status = run.status();
+  const termios after = run.terminal.modes();
+  // The terminal was given back before anything was written after the screen.
+  EXPECT_EQ(after.c_lflag & (ECHO | ICANON), before.c_lflag & (ECHO | ICANON));
+  EXPECT_TRUE(run.terminal.cursorVisible());
+  return status;
+}
+
+TEST(Program, FatalErrorLineOnStderrToo) {
+  ShellRun run(TALLYWICK_FAILING_DRILL, "--terminal", kErrorsToFile, {{"TALLYWICK_FAILURE", "fatal"}});
+  EXPECT_EQ(failInTerminal(run), 5);
+  EXPECT_NE(run.terminal.screenText().find("Error 5  at pgm-ctr: 1"), std::string::npos) << run.terminal.screenText();
+  EXPECT_EQ(fileText(run.errors), "tallywick: Error 5  at pgm-ctr: 1\n");
+}
+
+TEST(Program, UnexpectedErrorIsStatus70) {
+  const struct {
+    const char* failure;
+    const char* line;
+  } cases[] = {
+      {"exception", "tallywick: unexpected error: the test drill's own failure\n"},
+      {"unknown", "tallywick: unexpected error of an unknown kind\n"},
+      {"return", "tallywick: the drill ended without its end\n"},
+  };
+  for (const auto& c : cases) {
+    ShellRun run(TALLYWICK_FAILING_DRILL, "--terminal", kErrorsToFile, {{"TALLYWICK_FAILURE", c.failure}});
+    EXPECT_EQ(failInTerminal(run), 70) << c.failure;
+    EXPECT_EQ(fileText(run.errors), c.line) << c.failure;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// The built program's sound and SDL, as a user meets them: the title comes
+// before SDL is loaded; without the SDL module there is no window and the
+// drill runs silently; a sound device whose open never returns does not
+// hold the end.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "pty_terminal.hpp"
+#include "support/real_time.hpp"
+
+namespace tallywick::e2e {
+namespace {
+
+using tallywick::testing::scratchFolder;
+
+ProgramStart drill(const std::string& program = TALLYWICK_PROGRAM) {
+  ProgramStart start;
+  start.program = program;
+  start.arguments = {"--terminal", "--seed", "1"};
+  return start;
+}
+
+bool onTitle(const PtyTerminal& terminal) {
+  return terminal.rowText(5).find("Welcome to the Tallywick") != std::string::npos;
+}
+
+std::string mappedFiles(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  return std::string((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+}
+
+// The first problem of seed 1 is 2 + 2: a right answer and its tune; then
+// F1 ends the sheet and Esc the drill, which waits for the tune.
+void answerWithATuneAndEnd(PtyTerminal& terminal) {
+  terminal.send("x");
+  ASSERT_TRUE(terminal.waitUntil([&] { return terminal.cell(4, 4).text == "\u2588"; })) << terminal.screenText();
+  terminal.send("4\r");
+  ASSERT_TRUE(terminal.waitUntil([&] { return terminal.rowText(2).find("SCORE= 1") != std::string::npos; }))
+      << terminal.screenText();
+  terminal.send("\x1bOP");
+  terminal.pump(std::chrono::milliseconds(100));
+  terminal.send("\x1b");
+}
+
+TEST(SoundProgram, TitleComesBeforeSdl) {
+  PtyTerminal terminal(drill());
+  ASSERT_TRUE(terminal.waitUntil([&] { return onTitle(terminal); })) << terminal.screenText();
+  const std::string maps = mappedFiles(terminal.pid());
+  for (const char* library : {"libSDL2", "libasound", "libpulse", "libX11", "libz."}) {
+    EXPECT_EQ(maps.find(library), std::string::npos) << library << " is mapped at the title";
+  }
+}
+
+// A copy of the program in a folder of its own, without the module.
+struct ProgramWithoutModule {
+  std::filesystem::path folder = scratchFolder("tallywick-alone");
+  std::filesystem::path program = folder / "tallywick";
+  ProgramWithoutModule() { std::filesystem::copy_file(TALLYWICK_PROGRAM, program); }
+  ~ProgramWithoutModule() { std::filesystem::remove_all(folder); }
+};
+
+TEST(SoundProgram, NoModuleMeansNoWindow) {
+  const ProgramWithoutModule alone;
+  const std::filesystem::path errors = alone.folder / "errors";
+  const std::string command =
+      "DISPLAY=:0 " + alone.program.string() + " --window </dev/null >/dev/null 2>" + errors.string();
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  std::ifstream in(errors);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "tallywick: the window needs tallywick-sdl.so\n");
+}
+
+TEST(SoundProgram, NoModuleMeansSilentSound) {
+  const ProgramWithoutModule alone;
+  PtyTerminal terminal(drill(alone.program.string()));
+  ASSERT_TRUE(terminal.waitUntil([&] { return onTitle(terminal); })) << terminal.screenText();
+  answerWithATuneAndEnd(terminal);
+  const std::optional<int> status = terminal.waitForExit();
+  ASSERT_TRUE(status.has_value()) << terminal.screenText();
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+}
+
+TEST(SoundProgram, HungDeviceDoesNotHoldTheEnd) {
+  // SDL's disk driver writing into a named pipe nobody opens: the device's
+  // open never returns.
+  const std::filesystem::path folder = scratchFolder("tallywick-hung");
+  const std::filesystem::path pipe = folder / "pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  ProgramStart start = drill();
+  start.environment = {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", pipe.string()}};
+  PtyTerminal terminal(start);
+  ASSERT_TRUE(terminal.waitUntil([&] { return onTitle(terminal); })) << terminal.screenText();
+  answerWithATuneAndEnd(terminal);
+  // The end waits for the tune on the schedule's clock (about a second
+  // from the answer), never for the device.
+  const std::optional<int> status = terminal.waitForExit(std::chrono::milliseconds(3000));
+  std::filesystem::remove_all(folder);
+  ASSERT_TRUE(status.has_value()) << "the program did not end";
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+}
+
+}  // namespace
+}  // namespace tallywick::e2e

@@ -1,0 +1,237 @@
+"""Headless Chromium driven through its DevTools protocol, and a server for
+the page's folder on 127.0.0.1. Debian's chromium and python3-websocket
+(import websocket) are all it needs."""
+
+import base64
+import functools
+import http.server
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import threading
+import time
+import urllib.request
+
+import websocket
+
+CHROMIUM = os.environ.get("TALLYWICK_CHROMIUM", "/usr/bin/chromium")
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                      ".wasm": "application/wasm", ".js": "text/javascript",
+                      ".webmanifest": "application/manifest+json"}
+
+    def log_message(self, *args):
+        pass
+
+
+class PageServer:
+    """Serves `folder` on a free port of 127.0.0.1 until closed."""
+
+    def __init__(self, folder):
+        handler = functools.partial(QuietHandler, directory=folder)
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+class BrowserError(Exception):
+    pass
+
+
+class Browser:
+    """One headless Chromium with one page, in a profile of its own."""
+
+    def __init__(self, autoplay=True, extra_args=()):
+        self.profile = tempfile.mkdtemp(prefix="tallywick-chromium-")
+        args = [CHROMIUM, "--headless", "--disable-gpu", "--no-first-run",
+                "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                "--user-data-dir=" + self.profile, "--remote-debugging-port=0",
+                "--window-size=1280,900"]
+        if autoplay:
+            args.append("--autoplay-policy=no-user-gesture-required")
+        # Chromium's sandbox refuses to run as root; any other user keeps it.
+        if os.geteuid() == 0:
+            args.append("--no-sandbox")
+        args.extend(extra_args)
+        args.append("about:blank")
+        self.process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.events = []
+        self.next_id = 0
+        try:
+            port = self._wait_for_port()
+            target = self._page_target(port)
+            self.socket = websocket.create_connection(target, timeout=30, suppress_origin=True)
+        except Exception:
+            self.close()
+            raise
+
+    def _wait_for_port(self):
+        path = os.path.join(self.profile, "DevToolsActivePort")
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            if self.process.poll() is not None:
+                raise BrowserError("chromium ended at once (status %d)" % self.process.returncode)
+            try:
+                with open(path) as f:
+                    lines = f.read().split()
+                if lines:
+                    return int(lines[0])
+            except (OSError, ValueError):
+                pass
+            time.sleep(0.02)
+        raise BrowserError("chromium opened no DevTools port")
+
+    def _page_target(self, port):
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            try:
+                opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+                with opener.open("http://127.0.0.1:%d/json/list" % port, timeout=5) as response:
+                    targets = json.loads(response.read())
+                for target in targets:
+                    if target.get("type") == "page":
+                        return target["webSocketDebuggerUrl"]
+            except (OSError, ValueError, IndexError):
+                pass
+            time.sleep(0.05)
+        raise BrowserError("chromium shows no page to drive")
+
+    def close(self):
+        try:
+            if getattr(self, "socket", None):
+                self.socket.close()
+        finally:
+            if self.process.poll() is None:
+                self.process.terminate()
+                try:
+                    self.process.wait(10)
+                except subprocess.TimeoutExpired:
+                    self.process.kill()
+                    self.process.wait()
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    # ------------------------------------------------------------ protocol
+
+    def send(self, method, **params):
+        self.next_id += 1
+        my_id = self.next_id
+        self.socket.send(json.dumps({"id": my_id, "method": method, "params": params}))
+        while True:
+            message = json.loads(self.socket.recv())
+            if message.get("id") == my_id:
+                if "error" in message:
+                    raise BrowserError("%s: %s" % (method, message["error"]))
+                return message.get("result", {})
+            if "method" in message:
+                self.events.append(message)
+
+    def wait_for_event(self, method, timeout=30):
+        deadline = time.monotonic() + timeout
+        while True:
+            for i, event in enumerate(self.events):
+                if event["method"] == method:
+                    return self.events.pop(i)
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise BrowserError("no %s within %g s" % (method, timeout))
+            self.socket.settimeout(left)
+            try:
+                message = json.loads(self.socket.recv())
+            except websocket.WebSocketTimeoutException:
+                continue
+            finally:
+                self.socket.settimeout(30)
+            if "method" in message:
+                self.events.append(message)
+
+    def evaluate(self, expression, await_promise=False):
+        result = self.send("Runtime.evaluate", expression=expression, returnByValue=True,
+                           awaitPromise=await_promise)
+        if "exceptionDetails" in result:
+            raise BrowserError("%s: %s" % (expression, result["exceptionDetails"]))
+        return result["result"].get("value")
+
+    def wait_until(self, expression, timeout=30, poll=None):
+        """Evaluates `expression` until it is true; `poll` (a function) runs
+        between tries, e.g. to let virtual time go on."""
+        deadline = time.monotonic() + timeout
+        while True:
+            value = self.evaluate(expression)
+            if value:
+                return value
+            if time.monotonic() > deadline:
+                raise BrowserError("never true: " + expression)
+            if poll:
+                poll()
+            else:
+                time.sleep(0.01)
+
+    # ------------------------------------------------------------ input
+
+    # Key name: (key, code, Windows key code, text)
+    KEYS = {
+        "Enter": ("Enter", "Enter", 13, "\r"),
+        "Backspace": ("Backspace", "Backspace", 8, ""),
+        "Escape": ("Escape", "Escape", 27, ""),
+        "F1": ("F1", "F1", 112, ""),
+        "F5": ("F5", "F5", 116, ""),
+        "Tab": ("Tab", "Tab", 9, ""),
+        " ": (" ", "Space", 32, " "),
+        "/": ("/", "Slash", 191, "/"),
+        "Pause": ("Pause", "Pause", 19, ""),
+    }
+
+    @classmethod
+    def key_fields(cls, name):
+        if name in cls.KEYS:
+            return cls.KEYS[name]
+        if len(name) == 1 and name.isdigit():
+            return (name, "Digit" + name, ord(name), name)
+        if len(name) == 1 and name.isalpha():
+            return (name, "Key" + name.upper(), ord(name.upper()), name)
+        raise ValueError("no key named " + name)
+
+    MODIFIERS = {"Alt": 1, "Ctrl": 2, "Meta": 4, "Shift": 8}
+
+    def press(self, name, modifiers=()):
+        """One key pressed and let go, as a keyboard sends it."""
+        key, code, vk, text = self.key_fields(name)
+        bits = sum(self.MODIFIERS[m] for m in modifiers)
+        common = dict(key=key, code=code, windowsVirtualKeyCode=vk, nativeVirtualKeyCode=vk, modifiers=bits)
+        if modifiers:
+            # A shortcut types nothing. (Chromium's own copy and paste take a
+            # "raw" Ctrl+C before the page sees it, so it is sent whole.)
+            self.send("Input.dispatchKeyEvent", type="keyDown", **common)
+        else:
+            self.send("Input.dispatchKeyEvent", type="keyDown" if text else "rawKeyDown", text=text,
+                      unmodifiedText=text, **common)
+        self.send("Input.dispatchKeyEvent", type="keyUp", **common)
+
+    def type(self, characters):
+        for c in characters:
+            self.press(c)
+
+    def screenshot_canvas(self):
+        """The canvas's 640 x 400 pixels as RGBA bytes."""
+        data = self.evaluate(
+            "(() => { const c = document.getElementById('screen');"
+            " const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;"
+            " let s = ''; for (let i = 0; i < d.length; i += 8192)"
+            " s += String.fromCharCode.apply(null, d.subarray(i, i + 8192));"
+            " return btoa(s); })()")
+        return base64.b64decode(data)

@@ -1,0 +1,88 @@
+// The page's key presses: which reach the drill, as which PC keys, and which
+// stay the browser's.
+#include "console/web/page_keys.hpp"
+
+#include <gtest/gtest.h>
+
+#include "console/pc_keys.hpp"
+
+namespace tallywick {
+namespace {
+
+using namespace key_modifier;
+
+struct Press {
+  const char* what;
+  PageKeyDown down;
+  std::optional<InputEvent> expected;
+};
+
+std::optional<InputEvent> pcKey(std::string text) {
+  return InputEvent{InputKind::Key, std::move(text)};
+}
+std::optional<InputEvent> f1() {
+  return InputEvent{InputKind::F1Press, {}};
+}
+constexpr std::nullopt_t kBrowsers = std::nullopt;
+
+TEST(PageKeys, WhatReachesTheDrill) {
+  const std::vector<Press> presses = {
+      {"a digit", {digitKey(7), U'7'}, pcKey("7")},
+      {"a keypad digit with Num Lock", {keypadDigitKey(3), U'3', kNumLock}, pcKey("3")},
+      {"Shift+letter", {letterKey('x'), U'X', kLeftShift}, pcKey("X")},
+      {"slash", {KeyPosition::Slash, U'/'}, pcKey("/")},
+      {"space", {KeyPosition::Space, U' '}, pcKey(" ")},
+      {"a character of another layout", {letterKey('q'), U'é'}, pcKey("\x82")},
+      {"AltGr's character (no Alt or Ctrl passed)", {letterKey('q'), U'@'}, pcKey("@")},
+      {"Enter", {KeyPosition::Enter, 0}, pcKey(std::string(key_text::kEnter))},
+      {"the keypad's Enter", {KeyPosition::KeypadEnter, 0}, pcKey(std::string(key_text::kEnter))},
+      {"Backspace", {KeyPosition::Backspace, 0}, pcKey(std::string(key_text::kBackspace))},
+      {"Esc", {KeyPosition::Escape, 0}, pcKey(std::string(key_text::kEsc))},
+      {"F1", {KeyPosition::F1, 0}, f1()},
+      {"Shift+F1", {KeyPosition::F1, 0, kLeftShift}, f1()},
+      {"Ctrl+F1", {KeyPosition::F1, 0, kLeftCtrl}, f1()},
+      {"Alt+F1", {KeyPosition::F1, 0, kLeftAlt}, f1()},
+      {"F1 held down", {KeyPosition::F1, 0, kNone, true}, f1()},
+      {"Ctrl+Pause", {KeyPosition::Pause, 0, kLeftCtrl}, InputEvent{InputKind::Break, {}}},
+      {"Ctrl+C copies", {letterKey('c'), U'c', kLeftCtrl}, kBrowsers},
+      {"Ctrl+W closes the tab", {letterKey('w'), U'w', kLeftCtrl}, kBrowsers},
+      {"Ctrl+digit", {digitKey(1), U'1', kLeftCtrl}, kBrowsers},
+      {"Alt+letter", {letterKey('f'), U'f', kLeftAlt}, kBrowsers},
+      {"the system key and a letter", {letterKey('r'), U'r', kLeftSuper}, kBrowsers},
+      {"Ctrl+Backspace", {KeyPosition::Backspace, 0, kLeftCtrl}, kBrowsers},
+      {"Alt+Enter", {KeyPosition::Enter, 0, kLeftAlt}, kBrowsers},
+      {"Pause alone", {KeyPosition::Pause, 0}, kBrowsers},
+      {"F5 reloads", {functionKey(5), 0}, kBrowsers},
+      {"F12", {functionKey(12), 0}, kBrowsers},
+      {"Tab moves the focus", {KeyPosition::Tab, 0}, kBrowsers},
+      {"an arrow scrolls", {KeyPosition::Down, 0}, kBrowsers},
+      {"Shift alone", {KeyPosition::Unknown, 0, kLeftShift}, kBrowsers},
+      {"a character without a PC glyph", {letterKey('e'), U'€'}, kBrowsers},
+  };
+  for (const Press& p : presses) {
+    SCOPED_TRACE(p.what);
+    const std::optional<InputEvent> got = pageKeyEvent(p.down);
+    ASSERT_EQ(got.has_value(), p.expected.has_value());
+    if (!got) continue;
+    EXPECT_EQ(got->kind, p.expected->kind);
+    EXPECT_EQ(got->text, p.expected->text);
+  }
+}
+
+TEST(PageKeys, EventsTravelAsOneNumber) {
+  const std::vector<InputEvent> events = {
+      {InputKind::Key, "7"},    {InputKind::Key, std::string("\0;", 2)},
+      {InputKind::Key, "\xff"}, {InputKind::F1Press, {}},
+      {InputKind::Break, {}},
+  };
+  for (const InputEvent& e : events) {
+    const int packed = packInput(e);
+    EXPECT_GE(packed, 0) << "no event is the page's -1";
+    const InputEvent back = unpackInput(packed);
+    EXPECT_EQ(back.kind, e.kind);
+    EXPECT_EQ(back.text, e.text);
+  }
+}
+
+}  // namespace
+}  // namespace tallywick
