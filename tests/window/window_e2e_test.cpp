@@ -257,7 +257,7 @@ class WindowEndToEnd : public ::testing::Test {
     Comparison nearest;
     std::optional<testing::Screenshot> last;
     for (;;) {
-      nearest.differingCells = kScreenRows * kScreenColumns + 1;
+      nearest.differingCells = kScreenCells + 1;
       if (std::optional<testing::Screenshot> shot = testing::readXwd(display_->framebufferPath())) {
         for (std::size_t i = 0; i < screens.size(); ++i) {
           const Comparison c = compareCells(*shot, geometry_, screens[i], font_);
