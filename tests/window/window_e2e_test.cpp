@@ -304,6 +304,18 @@ class WindowEndToEnd : public ::testing::Test {
     return ::testing::AssertionSuccess();
   }
 
+  ::testing::AssertionResult titleBecomes(const std::string& title) {
+    const auto deadline = Clock::now() + 10s;
+    std::string shown;
+    while (Clock::now() < deadline) {
+      const std::optional<std::string> name = xdotool({"getwindowname", windowId_});
+      shown = name ? name->substr(0, name->find('\n')) : "";
+      if (shown == title) return ::testing::AssertionSuccess();
+      std::this_thread::sleep_for(5ms);
+    }
+    return ::testing::AssertionFailure() << "the title is \"" << shown << "\", not \"" << title << "\"";
+  }
+
   // The status the program ends with, within `limit`.
   std::optional<int> endsWithin(milliseconds limit) {
     const std::optional<int> status = testing::waitForExit(program_, limit);
@@ -445,6 +457,19 @@ TEST_F(WindowEndToEnd, SigtermEndsAsClosedWindow) {
   ASSERT_EQ(kill(program_, SIGTERM), 0);
   const std::optional<int> status = endsWithin(milliseconds(5000));
   EXPECT_EQ(status, std::optional<int>(0)) << "nullopt: the program did not end";
+}
+
+// The title bar says what the keys do where the screen does not: at the end
+// of a sheet; the program's own name while a sheet is answered.
+TEST_F(WindowEndToEnd, TitleSaysTheKeysAtTheEnd) {
+  const std::vector<ScreenImage> sheet = sheetScreens();
+  ASSERT_TRUE(startFocused());
+  ASSERT_TRUE(xdotool({"key", "x"}));
+  ASSERT_TRUE(showsOneOf(sheet, "the first sheet"));
+  ASSERT_TRUE(xdotool({"key", "F1"}));
+  EXPECT_TRUE(titleBecomes("Space: new sheet, /: largest sum, Esc: end"));
+  ASSERT_TRUE(xdotool({"key", "space"}));
+  EXPECT_TRUE(titleBecomes("Tallywick"));
 }
 
 // The window shows the desktop entry's icon to the desktop, as the window
