@@ -202,7 +202,7 @@ std::string describe(const Comparison& c, const testing::Screenshot& shot, const
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 1024;
 
-class WindowEndToEnd : public ::testing::Test {
+class Window : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!testing::programInstalled("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (Debian's xvfb package)";
@@ -332,7 +332,7 @@ class WindowEndToEnd : public ::testing::Test {
   Geometry geometry_;
 };
 
-TEST_F(WindowEndToEnd, TitleKeyFirstSheetF1AndEscInTheWindow) {
+TEST_F(Window, TitleSheetF1AndEsc) {
   const std::vector<ScreenImage> title = titleScreens();
   const std::vector<ScreenImage> sheet = sheetScreens();
   const std::vector<ScreenImage> stopped = stoppedScreens();
@@ -376,7 +376,7 @@ TEST_F(WindowEndToEnd, TitleKeyFirstSheetF1AndEscInTheWindow) {
 // window full screen (so SDL's idea of its size and X's differ): the picture
 // is placed anew each time, whole and at the window's own origin. A key after
 // each switch shows when it has been made.
-TEST_F(WindowEndToEnd, AltEnterPlacesThePictureAgain) {
+TEST_F(Window, AltEnterPlacesPictureAgain) {
   const std::vector<ScreenImage> title = titleScreens();
   const std::vector<ScreenImage> sheet = sheetScreens();
   const std::vector<ScreenImage> stopped = stoppedScreens();
@@ -392,7 +392,7 @@ TEST_F(WindowEndToEnd, AltEnterPlacesThePictureAgain) {
 
 // A burst of Alt+Enter presses is one switch to the mode the last press asks
 // for; the keys behind it are not kept waiting while the window switches.
-TEST_F(WindowEndToEnd, AltEnterBurstIsOneSwitch) {
+TEST_F(Window, AltEnterBurstIsOneSwitch) {
   const std::vector<ScreenImage> sheet = sheetScreens();
   const std::vector<ScreenImage> stopped = stoppedScreens();
   ASSERT_TRUE(startFocused());
@@ -411,7 +411,7 @@ TEST_F(WindowEndToEnd, AltEnterBurstIsOneSwitch) {
 
 // The display gone while the drill runs ends it as closing the window does,
 // not with Xlib's own status 1.
-TEST_F(WindowEndToEnd, LostDisplayEndsAsClosedWindow) {
+TEST_F(Window, LostDisplayEndsAsClosed) {
   enum class Loss { ServerEnds, ClientKilled, WindowDestroyed };
   struct Case {
     const char* how;
@@ -446,7 +446,7 @@ TEST_F(WindowEndToEnd, LostDisplayEndsAsClosedWindow) {
 // SIGTERM while the window waits for a key alone (the end of a sheet) ends
 // the drill as closing the window does: the wait on the X connection gives
 // way to the signal that SDL turns into its quit event.
-TEST_F(WindowEndToEnd, SigtermEndsAsClosedWindow) {
+TEST_F(Window, SigtermEndsAsClosed) {
   const std::vector<ScreenImage> stopped = stoppedScreens();
   ASSERT_TRUE(startFocused());
   ASSERT_TRUE(xdotool({"key", "x"}));
@@ -461,7 +461,7 @@ TEST_F(WindowEndToEnd, SigtermEndsAsClosedWindow) {
 
 // The title bar says what the keys do where the screen does not: at the end
 // of a sheet; the program's own name while a sheet is answered.
-TEST_F(WindowEndToEnd, TitleSaysTheKeysAtTheEnd) {
+TEST_F(Window, TitleSaysTheKeysAtTheEnd) {
   const std::vector<ScreenImage> sheet = sheetScreens();
   ASSERT_TRUE(startFocused());
   ASSERT_TRUE(xdotool({"key", "x"}));
@@ -474,7 +474,7 @@ TEST_F(WindowEndToEnd, TitleSaysTheKeysAtTheEnd) {
 
 // The window shows the desktop entry's icon to the desktop, as the window
 // manager reads it from the window's properties.
-TEST_F(WindowEndToEnd, WindowHasTheIcon) {
+TEST_F(Window, HasTheIcon) {
   if (!testing::programInstalled("xprop")) GTEST_SKIP() << "xprop is not installed (Debian's x11-utils package)";
   ASSERT_TRUE(startProgram());
   const std::optional<std::string> property =
