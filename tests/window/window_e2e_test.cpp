@@ -202,7 +202,7 @@ std::string describe(const Comparison& c, const testing::Screenshot& shot, const
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 1024;
 
-class WindowEndToEnd : public ::testing::Test {
+class Window : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!testing::programInstalled("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (Debian's xvfb package)";
@@ -257,7 +257,7 @@ class WindowEndToEnd : public ::testing::Test {
     Comparison nearest;
     std::optional<testing::Screenshot> last;
     for (;;) {
-      nearest.differingCells = kScreenRows * kScreenColumns + 1;
+      nearest.differingCells = kScreenCells + 1;
       if (std::optional<testing::Screenshot> shot = testing::readXwd(display_->framebufferPath())) {
         for (std::size_t i = 0; i < screens.size(); ++i) {
           const Comparison c = compareCells(*shot, geometry_, screens[i], font_);
@@ -296,7 +296,24 @@ class WindowEndToEnd : public ::testing::Test {
   ::testing::AssertionResult startFocused() {
     if (::testing::AssertionResult started = startProgram(); !started) return started;
     if (!xdotool({"windowfocus", "--sync", windowId_})) return ::testing::AssertionFailure() << "no focus";
+    // The server draws the pointer into its framebuffer once a window shows
+    // it again (after the full screen hid it): it goes where no cell is.
+    if (!xdotool({"mousemove", std::to_string(kScreenWidth - 1), std::to_string(kScreenHeight - 1)})) {
+      return ::testing::AssertionFailure() << "the pointer does not move";
+    }
     return ::testing::AssertionSuccess();
+  }
+
+  ::testing::AssertionResult titleBecomes(const std::string& title) {
+    const auto deadline = Clock::now() + 10s;
+    std::string shown;
+    while (Clock::now() < deadline) {
+      const std::optional<std::string> name = xdotool({"getwindowname", windowId_});
+      shown = name ? name->substr(0, name->find('\n')) : "";
+      if (shown == title) return ::testing::AssertionSuccess();
+      std::this_thread::sleep_for(5ms);
+    }
+    return ::testing::AssertionFailure() << "the title is \"" << shown << "\", not \"" << title << "\"";
   }
 
   // The status the program ends with, within `limit`.
@@ -315,7 +332,7 @@ class WindowEndToEnd : public ::testing::Test {
   Geometry geometry_;
 };
 
-TEST_F(WindowEndToEnd, TitleKeyFirstSheetF1AndEscInTheWindow) {
+TEST_F(Window, TitleSheetF1AndEsc) {
   const std::vector<ScreenImage> title = titleScreens();
   const std::vector<ScreenImage> sheet = sheetScreens();
   const std::vector<ScreenImage> stopped = stoppedScreens();
@@ -359,7 +376,7 @@ TEST_F(WindowEndToEnd, TitleKeyFirstSheetF1AndEscInTheWindow) {
 // window full screen (so SDL's idea of its size and X's differ): the picture
 // is placed anew each time, whole and at the window's own origin. A key after
 // each switch shows when it has been made.
-TEST_F(WindowEndToEnd, AltEnterPlacesThePictureAgain) {
+TEST_F(Window, AltEnterPlacesPictureAgain) {
   const std::vector<ScreenImage> title = titleScreens();
   const std::vector<ScreenImage> sheet = sheetScreens();
   const std::vector<ScreenImage> stopped = stoppedScreens();
@@ -375,7 +392,7 @@ TEST_F(WindowEndToEnd, AltEnterPlacesThePictureAgain) {
 
 // A burst of Alt+Enter presses is one switch to the mode the last press asks
 // for; the keys behind it are not kept waiting while the window switches.
-TEST_F(WindowEndToEnd, AltEnterBurstIsOneSwitch) {
+TEST_F(Window, AltEnterBurstIsOneSwitch) {
   const std::vector<ScreenImage> sheet = sheetScreens();
   const std::vector<ScreenImage> stopped = stoppedScreens();
   ASSERT_TRUE(startFocused());
@@ -394,7 +411,7 @@ TEST_F(WindowEndToEnd, AltEnterBurstIsOneSwitch) {
 
 // The display gone while the drill runs ends it as closing the window does,
 // not with Xlib's own status 1.
-TEST_F(WindowEndToEnd, LostDisplayEndsAsClosedWindow) {
+TEST_F(Window, LostDisplayEndsAsClosed) {
   enum class Loss { ServerEnds, ClientKilled, WindowDestroyed };
   struct Case {
     const char* how;
@@ -429,7 +446,7 @@ TEST_F(WindowEndToEnd, LostDisplayEndsAsClosedWindow) {
 // SIGTERM while the window waits for a key alone (the end of a sheet) ends
 // the drill as closing the window does: the wait on the X connection gives
 // way to the signal that SDL turns into its quit event.
-TEST_F(WindowEndToEnd, SigtermEndsAsClosedWindow) {
+TEST_F(Window, SigtermEndsAsClosed) {
   const std::vector<ScreenImage> stopped = stoppedScreens();
   ASSERT_TRUE(startFocused());
   ASSERT_TRUE(xdotool({"key", "x"}));
@@ -442,9 +459,22 @@ TEST_F(WindowEndToEnd, SigtermEndsAsClosedWindow) {
   EXPECT_EQ(status, std::optional<int>(0)) << "nullopt: the program did not end";
 }
 
+// The title bar says what the keys do where the screen does not: at the end
+// of a sheet; the program's own name while a sheet is answered.
+TEST_F(Window, TitleSaysTheKeysAtTheEnd) {
+  const std::vector<ScreenImage> sheet = sheetScreens();
+  ASSERT_TRUE(startFocused());
+  ASSERT_TRUE(xdotool({"key", "x"}));
+  ASSERT_TRUE(showsOneOf(sheet, "the first sheet"));
+  ASSERT_TRUE(xdotool({"key", "F1"}));
+  EXPECT_TRUE(titleBecomes("Space: new sheet, /: largest sum, Esc: end"));
+  ASSERT_TRUE(xdotool({"key", "space"}));
+  EXPECT_TRUE(titleBecomes("Tallywick"));
+}
+
 // The window shows the desktop entry's icon to the desktop, as the window
 // manager reads it from the window's properties.
-TEST_F(WindowEndToEnd, WindowHasTheIcon) {
+TEST_F(Window, HasTheIcon) {
   if (!testing::programInstalled("xprop")) GTEST_SKIP() << "xprop is not installed (Debian's x11-utils package)";
   ASSERT_TRUE(startProgram());
   const std::optional<std::string> property =

@@ -27,7 +27,7 @@ std::optional<std::size_t> drawnCursor(const ScreenImage& image, BlinkPhase phas
       image.cursorColumn > kScreenColumns) {
     return std::nullopt;
   }
-  return static_cast<std::size_t>((image.cursorRow - 1) * kScreenColumns + image.cursorColumn - 1);
+  return ScreenImage::cellIndex(image.cursorRow, image.cursorColumn);
 }
 
 }  // namespace

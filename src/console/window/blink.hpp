@@ -35,7 +35,7 @@ BlinkPhase visibleBlinkPhase(const ScreenImage& image, Nanos steadyNow);
 Nanos untilBlinkChange(const ScreenImage& image, Nanos steadyNow);
 
 // One flag a cell, in the order of ScreenImage::cells.
-using CellChanges = std::array<bool, kScreenRows * kScreenColumns>;
+using CellChanges = std::array<bool, kScreenCells>;
 
 // The cells whose picture differs between two images, each at its phase:
 // those whose cell differs, the blinking ones when the text's phase flipped,

@@ -51,9 +51,10 @@ std::string visibleDriverOrder() {
   throw std::runtime_error("cannot open the window: " + what + ": " + SDL_GetError());
 }
 
-// SDL waits in whole milliseconds; rounding up keeps a short wait from
-// turning into a busy poll.
+// SDL and poll wait in whole milliseconds, -1 for no limit; rounding up
+// keeps a short wait from turning into a busy poll.
 int waitMilliseconds(Nanos wait) {
+  if (wait == kNoDeadline) return -1;
   if (wait <= Nanos{0}) return 0;
   const auto ms = std::chrono::ceil<std::chrono::milliseconds>(wait).count();
   return static_cast<int>(std::min<std::int64_t>(ms, INT_MAX));
@@ -187,7 +188,8 @@ void SdlWindow::waitForInput(Nanos timeout) {
   Nanos wait = timeout;
   if (anythingBlinks(shown_)) wait = std::min(wait, untilBlinkChange(shown_, clock_.steadyNow()));
   if (!connected()) {
-    poll(nullptr, 0, waitMilliseconds(wait));
+    // Nothing can come any more; only the end's wait for the tunes is kept.
+    if (wait != kNoDeadline) poll(nullptr, 0, waitMilliseconds(wait));
     return;
   }
   if (!x_) {
@@ -349,7 +351,7 @@ void SdlWindow::drawChanged(const ScreenImage& before, BlinkPhase phaseBefore) {
     int first = 0;
     int last = 0;
     for (int column = 1; column <= kScreenColumns; ++column) {
-      if (!changed[static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1)]) continue;
+      if (!changed[ScreenImage::cellIndex(row, column)]) continue;
       renderCell(shown_, row, column, font_, shownPhase_, p->target);
       if (first == 0) first = column;
       last = column;

@@ -1,6 +1,5 @@
 #include "console/window/window_front_end.hpp"
 
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -9,18 +8,8 @@
 
 namespace tallywick {
 
-namespace {
-
-bool environmentNames(const char* variable) {
-  const char* value = std::getenv(variable);
-  return value != nullptr && *value != '\0';
-}
-
-}  // namespace
-
-bool displayAvailable() {
-  return environmentNames("DISPLAY") || environmentNames("WAYLAND_DISPLAY") || environmentNames("SDL_VIDEODRIVER");
-}
+// displayAvailable() is the program's own (console/sdl/window_at_run_time.cpp):
+// it must answer without loading SDL, which this file is compiled with.
 
 std::unique_ptr<FrontEnd> openWindowFrontEnd() {
   GlyphFont font;
