@@ -11,9 +11,11 @@ namespace {
 // here so the expected bytes can be read in the tests.
 TerminalStrings ansiStrings(int colours = 16) {
   TerminalStrings strings;
+  strings.moveTo.resize(kScreenCells);
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
-      strings.moveTo.push_back("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H");
+      strings.moveTo[ScreenImage::cellIndex(row, column)] =
+          "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
     }
   }
   for (int colour = 0; colour < 16; ++colour) {

@@ -54,7 +54,7 @@ TEST(Padding, NoneReachesTheTerminalStrings) {
     const TerminalStrings strings = loadTerminalStrings(STDOUT_FILENO, TerminalCharset::Utf8);
     EXPECT_EQ(strings.clearAll, c.clear);
     EXPECT_EQ(strings.moveTo[0], "\x1b[1;1H");
-    EXPECT_EQ(strings.moveTo[(5 - 1) * kScreenColumns + (10 - 1)], "\x1b[5;10H");
+    EXPECT_EQ(strings.moveTo[ScreenImage::cellIndex(5, 10)], "\x1b[5;10H");
     std::vector<std::string> all = strings.moveTo;
     all.insert(all.end(), strings.setForeground.begin(), strings.setForeground.end());
     all.insert(all.end(), strings.setBackground.begin(), strings.setBackground.end());

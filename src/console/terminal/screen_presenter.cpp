@@ -4,12 +4,6 @@ namespace tallywick {
 
 namespace {
 
-constexpr int kCellCount = kScreenRows * kScreenColumns;
-
-int cellIndex(int row, int column) {
-  return (row - 1) * kScreenColumns + (column - 1);
-}
-
 // A glyph in its own background colour cannot be seen on the PC: the drill
 // erases its highlight that way. A terminal without colours would draw it in
 // its one foreground, so such a cell goes out as the space a person sees.
@@ -38,14 +32,15 @@ void changePen(const TerminalStrings& strings, std::optional<CellLook>& pen, con
 }
 
 // `cell` in its visible form.
-void writeCell(const TerminalStrings& strings, TerminalView& view, int index, const Cell& cell, std::string& out) {
-  if (view.cursorCell != index) out += strings.moveTo[static_cast<std::size_t>(index)];
+void writeCell(const TerminalStrings& strings, TerminalView& view, std::size_t index, const Cell& cell,
+               std::string& out) {
+  if (view.cursorCell != index) out += strings.moveTo[index];
   changePen(strings, view.pen, lookOfAttribute(cell.attribute, strings.colours), out);
   out += strings.glyphs[cell.glyph];
   // After the last column terminals disagree on where the cursor is.
   const bool lastColumn = (index + 1) % kScreenColumns == 0;
-  view.cursorCell = lastColumn ? std::nullopt : std::optional<int>(index + 1);
-  view.shown.cells[static_cast<std::size_t>(index)] = cell;
+  view.cursorCell = lastColumn ? std::nullopt : std::optional<std::size_t>(index + 1);
+  view.shown.cells[index] = cell;
 }
 
 }  // namespace
@@ -62,16 +57,16 @@ std::string presentImage(const TerminalStrings& strings, TerminalView& view, con
     view.pen = CellLook{};
     view.cursorCell = 0;
   }
-  for (int index = 0; index < kCellCount; ++index) {
-    const Cell cell = visibleForm(image.cells[static_cast<std::size_t>(index)]);
-    if (view.cellsKnown && view.shown.cells[static_cast<std::size_t>(index)] == cell) continue;
+  for (std::size_t index = 0; index < image.cells.size(); ++index) {
+    const Cell cell = visibleForm(image.cells[index]);
+    if (view.cellsKnown && view.shown.cells[index] == cell) continue;
     writeCell(strings, view, index, cell, out);
   }
   view.cellsKnown = true;
   if (image.cursorVisible) {
-    const int cursor = cellIndex(image.cursorRow, image.cursorColumn);
+    const std::size_t cursor = ScreenImage::cellIndex(image.cursorRow, image.cursorColumn);
     if (view.cursorCell != cursor) {
-      out += strings.moveTo[static_cast<std::size_t>(cursor)];
+      out += strings.moveTo[cursor];
       view.cursorCell = cursor;
     }
     if (view.cursorShown != true) {

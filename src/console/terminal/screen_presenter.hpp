@@ -16,7 +16,7 @@ namespace tallywick {
 
 // The control strings of one terminal, expanded for every cell and colour.
 struct TerminalStrings {
-  std::vector<std::string> moveTo;            // by cell index, (row - 1) * 80 + (column - 1)
+  std::vector<std::string> moveTo;            // by ScreenImage::cellIndex
   std::array<std::string, 16> setForeground;  // by terminal colour
   std::array<std::string, 8> setBackground;
   std::array<std::string, 256> glyphs;  // by code page 437 byte
@@ -36,7 +36,7 @@ struct TerminalView {
   ScreenImage shown;        // as sent: a glyph that cannot be seen went out as a space
   bool cellsKnown = false;  // false: the next present paints every cell
   std::optional<CellLook> pen;
-  std::optional<int> cursorCell;  // where the terminal's cursor stands
+  std::optional<std::size_t> cursorCell;  // where the terminal's cursor stands, by cell index
   std::optional<bool> cursorShown;
 };
 

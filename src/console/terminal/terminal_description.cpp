@@ -67,10 +67,10 @@ TerminalStrings loadTerminalStrings(int fd, TerminalCharset charset) {
   TerminalStrings strings;
   const std::string cursorAddress = capability("cup");
   if (cursorAddress.empty()) throw std::runtime_error("this terminal cannot place the cursor");
-  strings.moveTo.reserve(kScreenRows * kScreenColumns);
-  for (int row = 0; row < kScreenRows; ++row) {
-    for (int column = 0; column < kScreenColumns; ++column)
-      strings.moveTo.push_back(withParameters(cursorAddress, row, column));
+  strings.moveTo.resize(kScreenCells);
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column)
+      strings.moveTo[ScreenImage::cellIndex(row, column)] = withParameters(cursorAddress, row - 1, column - 1);
   }
   const std::string foreground = capability("setaf");
   const std::string background = capability("setab");

@@ -1,24 +1,10 @@
 #include "console/terminal/terminal_title.hpp"
 
-#include <curses.h>
-#include <term.h>
-
-#undef lines
-#undef columns
+#include "console/terminal/terminal_description.hpp"
 
 namespace tallywick {
 
 namespace {
-
-std::string capability(const char* name) {
-  const char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
-  return value;
-}
-
-bool flag(const char* name) {
-  return tigetflag(name) > 0;
-}
 
 // xterm's operating system command 2 sets the title alone (0 would set the
 // icon's name too); CSI 22;0 t and 23;0 t push and pop its stack of titles.
@@ -31,19 +17,19 @@ constexpr std::string_view kXtermRestoreTitle = "\x1b[23;0t";
 
 TitleStrings loadTitleStrings() {
   TitleStrings strings;
-  if (flag("XT")) {
+  if (terminfoFlag("XT")) {
     strings.start = kXtermTitleStart;
     strings.end = kXtermTitleEnd;
     strings.save = kXtermSaveTitle;
     strings.restore = kXtermRestoreTitle;
     return strings;
   }
-  const std::string toStatusLine = capability("tsl");
-  const std::string fromStatusLine = capability("fsl");
-  if (flag("hs") && !toStatusLine.empty() && !fromStatusLine.empty()) {
+  const std::string toStatusLine = terminfoString("tsl");
+  const std::string fromStatusLine = terminfoString("fsl");
+  if (terminfoFlag("hs") && !toStatusLine.empty() && !fromStatusLine.empty()) {
     strings.start = toStatusLine;
     strings.end = fromStatusLine;
-    strings.clear = capability("dsl");
+    strings.clear = terminfoString("dsl");
   }
   return strings;
 }
