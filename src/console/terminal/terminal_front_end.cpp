@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "console/system_clock.hpp"
 #include "console/terminal/enlarge_request.hpp"
 #include "console/terminal/file_descriptor.hpp"
 #include "console/terminal/key_decoder.hpp"
@@ -40,10 +41,6 @@ constexpr std::size_t kReadChunk = 4096;
 constexpr int kChunksPerPoll = 16;
 // A crash from a stack overflow still needs a stack to restore the terminal on.
 constexpr std::size_t kSignalStackBytes = 64 * 1024;
-
-Nanos steadyNow() {
-  return std::chrono::duration_cast<Nanos>(std::chrono::steady_clock::now().time_since_epoch());
-}
 
 bool displayThere() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
@@ -309,7 +306,7 @@ void TerminalFrontEnd::pollInput(InputSink& sink) {
   drainWakePipe();
   handleSignals();
   readInput(sink);
-  expireKeyBytes(decoder_, steadyNow(), events_);
+  expireKeyBytes(decoder_, steadyClockNow(), events_);
   deliverEvents(sink);
   if (closed_) sink.deliver(InputEvent{InputKind::Closed, {}});
 }
@@ -392,7 +389,7 @@ void TerminalFrontEnd::readInput(InputSink& sink) {
       closed_ = true;  // end of file, or EIO once the terminal has gone
       return;
     }
-    feedKeyBytes(decoder_, std::string_view(buffer, static_cast<std::size_t>(got)), steadyNow(), events_);
+    feedKeyBytes(decoder_, std::string_view(buffer, static_cast<std::size_t>(got)), steadyClockNow(), events_);
     deliverEvents(sink);
     ++chunk;
   }
@@ -407,7 +404,7 @@ void TerminalFrontEnd::drainWakePipe() {
 // One ppoll until input, a signal (through the wake pipe) or the deadline;
 // the Esc wait shortens it only while a sequence's start is pending.
 void TerminalFrontEnd::waitForInput(Nanos timeout) {
-  if (const auto deadline = keyDeadline(decoder_)) timeout = std::min(timeout, *deadline - steadyNow());
+  if (const auto deadline = keyDeadline(decoder_)) timeout = std::min(timeout, *deadline - steadyClockNow());
   if (timeout < Nanos{0}) timeout = Nanos{0};
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
   const timespec wait{static_cast<time_t>(seconds.count()), static_cast<long>((timeout - seconds).count())};
