@@ -143,7 +143,8 @@ class TerminalFrontEnd final : public FrontEnd {
 
 TerminalFrontEnd::TerminalFrontEnd() {
   if (!standardStreamsAreTerminals()) throw std::runtime_error("standard input and output must be a terminal");
-  strings_ = loadTerminalStrings(kOutputFd, charsetOfEnvironment());
+  const TerminalCharset charset = charsetOfEnvironment();
+  strings_ = loadTerminalStrings(kOutputFd, charset);
   decoder_.knownSequences = loadTerminalKeySequences();
   titles_ = loadTitleStrings();
   displayThere_ = displayThere();
@@ -160,6 +161,9 @@ TerminalFrontEnd::TerminalFrontEnd() {
     restore_.below = strings_.moveTo[(kScreenRows - 1) * kScreenColumns] + "\r\n";
   } else {
     restore_.lastScreen.start = strings_.resetLook;
+    // CAN ends an escape sequence cut short, and a whole character (a
+    // no-break space) one cut short, on the page that is about to be left.
+    restore_.afterCut = charset == TerminalCharset::Utf8 ? "\x18\u00a0" : "\x18";
   }
   try {
     takeOver();
@@ -434,6 +438,7 @@ void TerminalFrontEnd::giveBack() {
 }
 
 void TerminalFrontEnd::writeOut(std::string_view bytes) {
+  restore_.outputInFlight.store(true);
   while (!bytes.empty() && !closed_) {
     const ssize_t written = ::write(kOutputFd, bytes.data(), bytes.size());
     if (written < 0) {
@@ -444,10 +449,11 @@ void TerminalFrontEnd::writeOut(std::string_view bytes) {
         continue;
       }
       closed_ = true;
-      return;
+      break;
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
+  restore_.outputInFlight.store(false);
 }
 
 }  // namespace
