@@ -274,10 +274,12 @@ void Console::playMusic(std::string_view music) {
   if (!music_.background) waitWhile([this] { return sound_.busy(); });
 }
 
-// Keys, F1 presses and breaks that arrive meanwhile are recorded, not acted on.
+// Keys and F1 presses that arrive meanwhile are recorded, not acted on; the
+// break ends the program at once, tunes and all.
 void Console::waitWhile(const std::function<bool()>& condition) {
   while (condition()) {
     collectInput();
+    handleBreakIfRequested();
     present();
     frontEnd_.waitForInput(boundedWait(sound_.untilNextChange()));
   }

@@ -113,12 +113,15 @@ TEST_F(Drill, F1ThenSpaceStartsANewSheet) {
   terminal.send("4\r");
   ASSERT_TRUE(terminal.waitUntil([&] { return terminal.cell(8, 14).text == kHeart; })) << terminal.screenText();
   terminal.send("\x1bOP");  // F1 as xterm sends it
-  terminal.pump(std::chrono::milliseconds(100));
+  // The keys of the moment are in the terminal's title.
+  ASSERT_TRUE(terminal.waitUntil([&] { return terminal.title() == "Space: new sheet, /: largest sum, Esc: end"; }))
+      << terminal.title();
   terminal.send(" ");
   // The new sheet starts with a blanked first box and the score back at 0.
   ASSERT_TRUE(terminal.waitUntil([&] { return terminal.cell(8, 14).text == " " && terminal.cell(2, 12).text == "0"; }))
       << terminal.screenText();
   ASSERT_TRUE(terminal.waitUntil([&] { return terminal.cell(4, 4).text == "\u2588"; })) << terminal.screenText();
+  EXPECT_EQ(terminal.title(), "Tallywick");
   // The stopped sheet did not count: row 25 shows no records.
   EXPECT_EQ(terminal.rowText(25).find_first_not_of(' '), std::string::npos) << terminal.rowText(25);
 }

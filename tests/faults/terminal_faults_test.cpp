@@ -351,5 +351,64 @@ TEST(InputFlood, EscBytesKeepMemorySmall) {
   EXPECT_LT(*peak, kMostPeakKb) << "peak resident memory " << *peak << " kB";
 }
 
+// The number a problem's place shows: the digits of columns `from` to `to`.
+int numberAt(const e2e::PtyTerminal& terminal, int row, int from, int to) {
+  int value = 0;
+  for (int column = from; column <= to; ++column) {
+    const std::string text = terminal.cell(row, column).text;
+    if (text.size() == 1 && std::isdigit(static_cast<unsigned char>(text[0])) != 0)
+      value = value * 10 + (text[0] - '0');
+  }
+  return value;
+}
+
+// The right answers of the first `count` problems, read off the sheet.
+std::string rightAnswers(const e2e::PtyTerminal& terminal, int count) {
+  std::string answers;
+  for (int problem = 0; problem < count; ++problem) {
+    const int row = 5 + 7 * (problem / 4);
+    const int anchor = 11 + 18 * (problem % 4);
+    const int sum =
+        numberAt(terminal, row, anchor - 1, anchor + 3) + numberAt(terminal, row + 1, anchor - 1, anchor + 3);
+    answers += std::to_string(sum) + "\r";
+  }
+  return answers;
+}
+
+struct BreakCase {
+  const char* name;
+  int answers;
+  int scoreBeforeBreak;
+};
+
+class BreakWithTunes : public ::testing::TestWithParam<BreakCase> {};
+
+// Every right answer queues a tune of about a second. Ctrl+C silences them
+// and ends at once: while the next problem waits with six tunes queued, and
+// while the twelve answers still wait for room in the queue of 32 notes.
+// The limit is a correctness check on the end, generous for a slow build:
+// what is queued would take seconds.
+TEST_P(BreakWithTunes, EndsAtOnce) {
+  constexpr auto kAtOnce = 500ms;
+  const BreakCase& c = GetParam();
+  SheetRun run;
+  ASSERT_TRUE(run.started);
+  run.terminal.send(rightAnswers(run.terminal, c.answers));
+  ASSERT_TRUE(run.terminal.waitUntil([&] { return numberAt(run.terminal, 2, 11, 13) >= c.scoreBeforeBreak; }))
+      << run.terminal.screenText();
+  const auto sent = SteadyClock::now();
+  run.terminal.send("\x03");
+  const std::optional<int> status = run.terminal.waitForExit();
+  const auto took = SteadyClock::now() - sent;
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe(*status);
+  EXPECT_LT(took, kAtOnce) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+  run.expectTerminalGivenBack();
+}
+
+INSTANTIATE_TEST_SUITE_P(Queued, BreakWithTunes,
+                         ::testing::Values(BreakCase{"SixTunes", 6, 6}, BreakCase{"QueueFull", 12, 9}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
 }  // namespace
 }  // namespace tallywick

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "console/system_clock.hpp"
 #include "console/terminal/enlarge_request.hpp"
 #include "console/terminal/file_descriptor.hpp"
 #include "console/terminal/key_decoder.hpp"
@@ -40,10 +41,6 @@ constexpr std::size_t kReadChunk = 4096;
 constexpr int kChunksPerPoll = 16;
 // A crash from a stack overflow still needs a stack to restore the terminal on.
 constexpr std::size_t kSignalStackBytes = 64 * 1024;
-
-Nanos steadyNow() {
-  return std::chrono::duration_cast<Nanos>(std::chrono::steady_clock::now().time_since_epoch());
-}
 
 bool displayThere() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
@@ -146,7 +143,8 @@ class TerminalFrontEnd final : public FrontEnd {
 
 TerminalFrontEnd::TerminalFrontEnd() {
   if (!standardStreamsAreTerminals()) throw std::runtime_error("standard input and output must be a terminal");
-  strings_ = loadTerminalStrings(kOutputFd, charsetOfEnvironment());
+  const TerminalCharset charset = charsetOfEnvironment();
+  strings_ = loadTerminalStrings(kOutputFd, charset);
   decoder_.knownSequences = loadTerminalKeySequences();
   titles_ = loadTitleStrings();
   displayThere_ = displayThere();
@@ -163,6 +161,9 @@ TerminalFrontEnd::TerminalFrontEnd() {
     restore_.below = strings_.moveTo[(kScreenRows - 1) * kScreenColumns] + "\r\n";
   } else {
     restore_.lastScreen.start = strings_.resetLook;
+    // CAN ends an escape sequence cut short, and a whole character (a
+    // no-break space) one cut short, on the page that is about to be left.
+    restore_.afterCut = charset == TerminalCharset::Utf8 ? "\x18\u00a0" : "\x18";
   }
   try {
     takeOver();
@@ -309,7 +310,7 @@ void TerminalFrontEnd::pollInput(InputSink& sink) {
   drainWakePipe();
   handleSignals();
   readInput(sink);
-  expireKeyBytes(decoder_, steadyNow(), events_);
+  expireKeyBytes(decoder_, steadyClockNow(), events_);
   deliverEvents(sink);
   if (closed_) sink.deliver(InputEvent{InputKind::Closed, {}});
 }
@@ -392,7 +393,7 @@ void TerminalFrontEnd::readInput(InputSink& sink) {
       closed_ = true;  // end of file, or EIO once the terminal has gone
       return;
     }
-    feedKeyBytes(decoder_, std::string_view(buffer, static_cast<std::size_t>(got)), steadyNow(), events_);
+    feedKeyBytes(decoder_, std::string_view(buffer, static_cast<std::size_t>(got)), steadyClockNow(), events_);
     deliverEvents(sink);
     ++chunk;
   }
@@ -407,7 +408,7 @@ void TerminalFrontEnd::drainWakePipe() {
 // One ppoll until input, a signal (through the wake pipe) or the deadline;
 // the Esc wait shortens it only while a sequence's start is pending.
 void TerminalFrontEnd::waitForInput(Nanos timeout) {
-  if (const auto deadline = keyDeadline(decoder_)) timeout = std::min(timeout, *deadline - steadyNow());
+  if (const auto deadline = keyDeadline(decoder_)) timeout = std::min(timeout, *deadline - steadyClockNow());
   if (timeout < Nanos{0}) timeout = Nanos{0};
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
   const timespec wait{static_cast<time_t>(seconds.count()), static_cast<long>((timeout - seconds).count())};
@@ -437,6 +438,7 @@ void TerminalFrontEnd::giveBack() {
 }
 
 void TerminalFrontEnd::writeOut(std::string_view bytes) {
+  restore_.outputInFlight.store(true);
   while (!bytes.empty() && !closed_) {
     const ssize_t written = ::write(kOutputFd, bytes.data(), bytes.size());
     if (written < 0) {
@@ -447,10 +449,11 @@ void TerminalFrontEnd::writeOut(std::string_view bytes) {
         continue;
       }
       closed_ = true;
-      return;
+      break;
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
+  restore_.outputInFlight.store(false);
 }
 
 }  // namespace

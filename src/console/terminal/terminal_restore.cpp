@@ -227,7 +227,9 @@ void restoreTerminal(TerminalRestore& restore) {
   {
     const NonBlockingWrites nonBlocking(restore.outputFd);
     // Once a write has given up the rest would only wait out the limit again.
-    const bool titleBack = !restore.titleChanged.load() || writeWithin(restore.outputFd, restore.titleBack, start);
+    const bool cutEnded = !restore.outputInFlight.load() || writeWithin(restore.outputFd, restore.afterCut, start);
+    const bool titleBack =
+        cutEnded && (!restore.titleChanged.load() || writeWithin(restore.outputFd, restore.titleBack, start));
     if (titleBack && writeWithin(restore.outputFd, restore.leave, start)) {
       writeLastScreen(restore, start);
     }

@@ -46,6 +46,11 @@ struct TerminalRestore {
   // once the program has changed it.
   std::string titleBack;
   std::atomic<bool> titleChanged{false};
+  // Set while the front end writes: a handler that cuts a write short may
+  // leave half a character or sequence behind, which `afterCut` ends on the
+  // full-screen page before anything else is written.
+  std::atomic<bool> outputInFlight{false};
+  std::string afterCut;
   // Where the terminal has a separate full-screen page, the last screen is
   // written again on the normal one; where it has one page only, `below`
   // moves under the screen that stays.
