@@ -2,7 +2,10 @@
 // processor and pictures drawn while a problem waits and while a stopped sheet
 // waits, and peak memory. Runs the drill's driver on Xvfb.
 //
-//   window_figures WINDOW_DRILL [SECONDS]
+//   window_figures WINDOW_DRILL [SECONDS [TALLYWICK]]
+//
+// With TALLYWICK, the program itself (`--window`, no sound device) is
+// measured too, for its processor share and wake-ups while it waits.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -73,11 +76,51 @@ std::optional<std::string> xdotool(const VirtualDisplay& display, std::vector<st
   return runCommand(args, {display.environment()}, 10000ms);
 }
 
+void printActivity(const char* what, const tallywick::bench::Activity& activity) {
+  std::printf("%s: processor %.4f %% of one core, %.2f wake-ups a second\n    by thread:", what,
+              100.0 * activity.processorShare, activity.wakeUpsPerSecond);
+  for (const tallywick::bench::ThreadRate& thread : activity.byThread)
+    std::printf(" %s %.2f", thread.name.c_str(), thread.wakeUpsPerSecond);
+  std::printf("\n");
+}
+
+// The program itself in its window: a problem waits, then the stopped sheet.
+void measureProgram(const std::string& program, int seconds) {
+  VirtualDisplay display(1920, 1080);
+  const pid_t drill =
+      startProcess({program, "--window", "--seed", "1"}, {display.environment(), "SDL_AUDIODRIVER=none"});
+  std::string id;
+  const auto started = Clock::now();
+  while (id.empty() && Clock::now() - started < 10s) {
+    if (auto found = xdotool(display, {"search", "--name", "^Tallywick$"})) id = found->substr(0, found->find('\n'));
+  }
+  if (id.empty()) {
+    std::printf("tallywick --window: no window\n");
+    stopProcess(drill);
+    return;
+  }
+  xdotool(display, {"windowfocus", "--sync", id});
+  xdotool(display, {"key", "x"});
+  std::this_thread::sleep_for(1s);
+  auto watch = [&] {
+    const tallywick::bench::ProcessSample before = tallywick::bench::sampleProcess(drill);
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    return tallywick::bench::activityBetween(before, tallywick::bench::sampleProcess(drill));
+  };
+  printActivity("tallywick --window, a problem waits", watch());
+  xdotool(display, {"key", "F1"});
+  std::this_thread::sleep_for(1s);
+  printActivity("tallywick --window, end of a sheet", watch());
+  std::printf("tallywick --window, resident memory: %s\n", statusLine(drill, "VmRSS").c_str());
+  xdotool(display, {"key", "Escape"});
+  if (!waitForExit(drill, 10000ms)) stopProcess(drill);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::cerr << "usage: window_figures WINDOW_DRILL [SECONDS]\n";
+    std::cerr << "usage: window_figures WINDOW_DRILL [SECONDS [TALLYWICK]]\n";
     return 2;
   }
   const int seconds = argc > 2 ? std::atoi(argv[2]) : 10;
@@ -135,5 +178,6 @@ int main(int argc, char** argv) {
   const std::optional<int> status = waitForExit(drill, 10000ms);
   std::printf("exit status after Esc: %d\n", status ? *status : -1);
   std::remove(frames.c_str());
+  if (argc > 3) measureProgram(argv[3], seconds);
   return 0;
 }
