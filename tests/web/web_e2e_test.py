@@ -130,7 +130,10 @@ def describe(wrong, font):
 
 class VirtualPage:
     """The page on the browser's virtual time: time stands still except when
-    the test lets it run, so every key lands at a known moment."""
+    the test lets it run, so every key lands at a known moment. The page
+    loads in real time (its module compiles off the page's thread, which
+    virtual time does not wait for) up to its title, which needs no clock;
+    virtual time starts there, at 10:00, as the test machine's does."""
 
     def __init__(self, browser, server, touch):
         self.browser = browser
@@ -140,8 +143,10 @@ class VirtualPage:
         browser.send("Emulation.setTimezoneOverride", timezoneId="UTC")
         if touch:
             browser.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
-        browser.send("Emulation.setVirtualTimePolicy", policy="pause", initialVirtualTime=START_SECONDS)
         browser.send("Page.navigate", url=server.url + "?seed=1")
+        browser.wait_until("window.tallywickPage && tallywickPage.firstDrawMs !== null")
+        browser.send("Emulation.setVirtualTimePolicy", policy="pause", initialVirtualTime=START_SECONDS)
+        check(abs(self.page_ms()) < 1, "virtual time starts at 10:00 (%g ms off)" % self.page_ms())
 
     def run_to(self, ms):
         if ms > self.now_ms:
@@ -401,6 +406,8 @@ def case_tunes(args, without_worklet=False):
 # ---------------------------------------------------------------- no audio
 
 def case_silent(args):
+    """A browser without Web Audio: the drill keeps the tunes' timing. Esc
+    lets the queued tune play out in silence; the break ends at once."""
     server = PageServer(args.page)
     try:
         with Browser() as browser:
@@ -408,15 +415,31 @@ def case_silent(args):
             browser.send("Page.addScriptToEvaluateOnNewDocument",
                          source="delete window.AudioContext; delete window.webkitAudioContext;")
             page = VirtualPage(browser, server, touch=False)
+            check(browser.evaluate("tallywickPage.audioState()") == "none", "the page has no audio")
             page.run_to(1000)
             browser.press("x")
             page.run_to(2000)
             browser.type("4")
             browser.press("Enter")   # the rising tune: 1064 ms
+            page.run_to(2100)
+            browser.press("F1")
             page.run_to(2200)
+            browser.press("Escape")
+            page.run_to(2900)
+            check(browser.evaluate("tallywickPage.state") == "running",
+                  "without audio Esc still waits for the tune's time")
+            page.run_to(3300)
+            check(browser.evaluate("tallywickPage.state") == "ended", "Esc ends the drill once the tune is over")
+
+            browser.evaluate("document.getElementById('restart').click()")
+            page.run_to(3500)
+            browser.press("x")
+            page.run_to(4000)
+            browser.type("4")
+            browser.press("Enter")
+            page.run_to(4100)
             browser.press("Pause", ["Ctrl"])  # the break, while problem 2 waits
-            check(browser.evaluate("tallywickPage.audioState()") == "none", "the page has no audio")
-            page.run_to(2400)
+            page.run_to(4300)
             check(browser.evaluate("tallywickPage.state") == "ended",
                   "the break ends the drill at once, the tune still queued silenced")
             check(browser.evaluate("tallywickPage.exitStatus") == 0, "the break ends with status 0")
