@@ -202,6 +202,13 @@ SCREEN_SCRIPT = [
     ("look", 11500, "ended"),
 ]
 
+# The page's title says what the keys do where the screen does not.
+TITLES = {
+    "first_sheet": "Tallywick",
+    "stopped": "Tallywick: Space: new sheet, /: largest sum, Esc: end",
+    "new_sheet": "Tallywick",
+}
+
 KEY_NAMES = {"\r": "Enter", "\b": "Backspace", "\x1b": "Escape", " ": " ", "/": "/"}
 KEYPAD = {"8": "#keypad button[data-key='8']", "enter": "#keypad button[data-key='enter']"}
 
@@ -276,6 +283,10 @@ def case_screens(args):
                         step[1], step[2], len(wrong), describe(wrong, font)))
                     if screen.cursor_shown:
                         check_cursor_blinks(page, screen, font)
+                    if step[2] in TITLES:
+                        title = browser.evaluate("document.title")
+                        check(title == TITLES[step[2]], "at %s the page's title is %r, not %r" % (
+                            step[2], title, TITLES[step[2]]))
                     drawn = browser.evaluate("tallywickPage.cellsDrawn")
             page.run_to(12000)
             check(browser.evaluate("tallywickPage.state") == "ended", "the drill has ended after Esc")
