@@ -6,7 +6,7 @@ and measured.
 
     web_e2e_test.py --page DIR --expected PROGRAM --font FONT.psf.gz CASE
 
-CASE is one of: screens, tunes, tunes_script_processor, silent, bad_seed, layout."""
+CASE is one of: screens, tunes, tunes_script_processor, silent, bad_seed, layout, offline."""
 
 import argparse
 import gzip
@@ -511,6 +511,34 @@ def case_layout(args):
         server.close()
 
 
+def case_offline(args):
+    """Opened once, the page opens again without a network."""
+    server = PageServer(args.page)
+    try:
+        with Browser() as browser:
+            browser.send("Runtime.enable")
+            browser.send("Network.enable")
+            browser.send("Page.navigate", url=server.url + "?seed=1")
+            browser.wait_until("window.tallywickPage && tallywickPage.firstDrawMs !== null")
+            check(browser.evaluate("navigator.serviceWorker.ready.then(() => true)", await_promise=True),
+                  "the page's service worker runs")
+            cached = 0
+            deadline = time.monotonic() + 30
+            while cached < 11 and time.monotonic() < deadline:
+                cached = browser.evaluate("caches.open('tallywick').then((c) => c.keys()).then((k) => k.length)",
+                                          await_promise=True)
+                time.sleep(0.05)
+            check(cached >= 11, "the page's files are kept (%d of 11)" % cached)
+            browser.send("Network.emulateNetworkConditions", offline=True, latency=0, downloadThroughput=-1,
+                         uploadThroughput=-1)
+            browser.send("Page.reload")
+            time.sleep(0.5)
+            browser.wait_until("window.tallywickPage && tallywickPage.firstDrawMs !== null", timeout=30)
+            check(browser.evaluate("tallywickPage.state") == "running", "offline, the drill starts again")
+    finally:
+        server.close()
+
+
 CASES = {
     "screens": case_screens,
     "tunes": case_tunes,
@@ -518,6 +546,7 @@ CASES = {
     "silent": case_silent,
     "bad_seed": case_bad_seed,
     "layout": case_layout,
+    "offline": case_offline,
 }
 
 
