@@ -62,7 +62,7 @@ install: setup
 
 # The web page's static files in $(WEB_BUILD), built with Debian's emscripten.
 web: setup-test
-	@emcmake cmake -S . -B $(WEB_TREE) -DTALLYWICK_WEB_OUTPUT=$(CURDIR)/$(WEB_BUILD) >/dev/null
+	@emcmake cmake -S . -B $(WEB_TREE) -DCMAKE_BUILD_TYPE=MinSizeRel -DTALLYWICK_WEB_OUTPUT=$(CURDIR)/$(WEB_BUILD) >/dev/null
 	@cmake --build $(WEB_TREE) -j $(JOBS)
 
 # Serves the page to this machine alone.

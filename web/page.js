@@ -294,6 +294,7 @@
   }
 
   function failedToLoad(error) {
+    compiled = null;  // the next start fetches it again
     observed.state = 'failed';
     status.textContent = `The drill could not start: ${error}`;
     console.error('tallywick:', error);

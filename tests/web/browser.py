@@ -14,7 +14,10 @@ import threading
 import time
 import urllib.request
 
-import websocket
+try:
+    import websocket
+except ImportError:
+    raise SystemExit("the web page's tests need Debian's python3-websocket, under /usr/bin/python3")
 
 CHROMIUM = os.environ.get("TALLYWICK_CHROMIUM", "/usr/bin/chromium")
 

@@ -6,7 +6,7 @@ and measured.
 
     web_e2e_test.py --page DIR --expected PROGRAM --font FONT.psf.gz CASE
 
-CASE is one of: screens, tunes, tunes_script_processor, silent, bad_seed, layout."""
+CASE is one of: screens, tunes, tunes_script_processor, silent, bad_seed, layout, offline."""
 
 import argparse
 import gzip
@@ -130,7 +130,10 @@ def describe(wrong, font):
 
 class VirtualPage:
     """The page on the browser's virtual time: time stands still except when
-    the test lets it run, so every key lands at a known moment."""
+    the test lets it run, so every key lands at a known moment. The page
+    loads in real time (its module compiles off the page's thread, which
+    virtual time does not wait for) up to its title, which needs no clock;
+    virtual time starts there, at 10:00, as the test machine's does."""
 
     def __init__(self, browser, server, touch):
         self.browser = browser
@@ -140,8 +143,10 @@ class VirtualPage:
         browser.send("Emulation.setTimezoneOverride", timezoneId="UTC")
         if touch:
             browser.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
-        browser.send("Emulation.setVirtualTimePolicy", policy="pause", initialVirtualTime=START_SECONDS)
         browser.send("Page.navigate", url=server.url + "?seed=1")
+        browser.wait_until("window.tallywickPage && tallywickPage.firstDrawMs !== null")
+        browser.send("Emulation.setVirtualTimePolicy", policy="pause", initialVirtualTime=START_SECONDS)
+        check(abs(self.page_ms()) < 1, "virtual time starts at 10:00 (%g ms off)" % self.page_ms())
 
     def run_to(self, ms):
         if ms > self.now_ms:
@@ -196,6 +201,13 @@ SCREEN_SCRIPT = [
     ("key", 11000, "\x1b"),
     ("look", 11500, "ended"),
 ]
+
+# The page's title says what the keys do where the screen does not.
+TITLES = {
+    "first_sheet": "Tallywick",
+    "stopped": "Tallywick: Space: new sheet, /: largest sum, Esc: end",
+    "new_sheet": "Tallywick",
+}
 
 KEY_NAMES = {"\r": "Enter", "\b": "Backspace", "\x1b": "Escape", " ": " ", "/": "/"}
 KEYPAD = {"8": "#keypad button[data-key='8']", "enter": "#keypad button[data-key='enter']"}
@@ -271,6 +283,10 @@ def case_screens(args):
                         step[1], step[2], len(wrong), describe(wrong, font)))
                     if screen.cursor_shown:
                         check_cursor_blinks(page, screen, font)
+                    if step[2] in TITLES:
+                        title = browser.evaluate("document.title")
+                        check(title == TITLES[step[2]], "at %s the page's title is %r, not %r" % (
+                            step[2], title, TITLES[step[2]]))
                     drawn = browser.evaluate("tallywickPage.cellsDrawn")
             page.run_to(12000)
             check(browser.evaluate("tallywickPage.state") == "ended", "the drill has ended after Esc")
@@ -401,6 +417,8 @@ def case_tunes(args, without_worklet=False):
 # ---------------------------------------------------------------- no audio
 
 def case_silent(args):
+    """A browser without Web Audio: the drill keeps the tunes' timing. Esc
+    lets the queued tune play out in silence; the break ends at once."""
     server = PageServer(args.page)
     try:
         with Browser() as browser:
@@ -408,15 +426,31 @@ def case_silent(args):
             browser.send("Page.addScriptToEvaluateOnNewDocument",
                          source="delete window.AudioContext; delete window.webkitAudioContext;")
             page = VirtualPage(browser, server, touch=False)
+            check(browser.evaluate("tallywickPage.audioState()") == "none", "the page has no audio")
             page.run_to(1000)
             browser.press("x")
             page.run_to(2000)
             browser.type("4")
             browser.press("Enter")   # the rising tune: 1064 ms
+            page.run_to(2100)
+            browser.press("F1")
             page.run_to(2200)
+            browser.press("Escape")
+            page.run_to(2900)
+            check(browser.evaluate("tallywickPage.state") == "running",
+                  "without audio Esc still waits for the tune's time")
+            page.run_to(3300)
+            check(browser.evaluate("tallywickPage.state") == "ended", "Esc ends the drill once the tune is over")
+
+            browser.evaluate("document.getElementById('restart').click()")
+            page.run_to(3500)
+            browser.press("x")
+            page.run_to(4000)
+            browser.type("4")
+            browser.press("Enter")
+            page.run_to(4100)
             browser.press("Pause", ["Ctrl"])  # the break, while problem 2 waits
-            check(browser.evaluate("tallywickPage.audioState()") == "none", "the page has no audio")
-            page.run_to(2400)
+            page.run_to(4300)
             check(browser.evaluate("tallywickPage.state") == "ended",
                   "the break ends the drill at once, the tune still queued silenced")
             check(browser.evaluate("tallywickPage.exitStatus") == 0, "the break ends with status 0")
@@ -477,6 +511,34 @@ def case_layout(args):
         server.close()
 
 
+def case_offline(args):
+    """Opened once, the page opens again without a network."""
+    server = PageServer(args.page)
+    try:
+        with Browser() as browser:
+            browser.send("Runtime.enable")
+            browser.send("Network.enable")
+            browser.send("Page.navigate", url=server.url + "?seed=1")
+            browser.wait_until("window.tallywickPage && tallywickPage.firstDrawMs !== null")
+            check(browser.evaluate("navigator.serviceWorker.ready.then(() => true)", await_promise=True),
+                  "the page's service worker runs")
+            cached = 0
+            deadline = time.monotonic() + 30
+            while cached < 11 and time.monotonic() < deadline:
+                cached = browser.evaluate("caches.open('tallywick').then((c) => c.keys()).then((k) => k.length)",
+                                          await_promise=True)
+                time.sleep(0.05)
+            check(cached >= 11, "the page's files are kept (%d of 11)" % cached)
+            browser.send("Network.emulateNetworkConditions", offline=True, latency=0, downloadThroughput=-1,
+                         uploadThroughput=-1)
+            browser.send("Page.reload")
+            time.sleep(0.5)
+            browser.wait_until("window.tallywickPage && tallywickPage.firstDrawMs !== null", timeout=30)
+            check(browser.evaluate("tallywickPage.state") == "running", "offline, the drill starts again")
+    finally:
+        server.close()
+
+
 CASES = {
     "screens": case_screens,
     "tunes": case_tunes,
@@ -484,6 +546,7 @@ CASES = {
     "silent": case_silent,
     "bad_seed": case_bad_seed,
     "layout": case_layout,
+    "offline": case_offline,
 }
 
 

@@ -2,25 +2,6 @@
 
 namespace tallywick {
 
-namespace {
-
-bool cursorShownAt(const ScreenImage& image, BlinkPhase phase, int row, int column) {
-  return image.cursorVisible && phase.cursorShown && image.cursorRow == row && image.cursorColumn == column;
-}
-
-bool glyphShown(Cell cell, BlinkPhase phase) {
-  return phase.textShown || !attributeBlinks(cell.attribute);
-}
-
-bool looksDifferent(const CanvasPicture& picture, const ScreenImage& image, BlinkPhase phase, int row, int column) {
-  const Cell before = picture.shown.at(row, column);
-  const Cell now = image.at(row, column);
-  return before != now || glyphShown(before, picture.phase) != glyphShown(now, phase) ||
-         cursorShownAt(picture.shown, picture.phase, row, column) != cursorShownAt(image, phase, row, column);
-}
-
-}  // namespace
-
 std::array<std::uint32_t, 16> canvasPalette() {
   std::array<std::uint32_t, 16> colours{};
   for (std::size_t i = 0; i < colours.size(); ++i) {
@@ -37,10 +18,16 @@ std::vector<CellRun> updatePicture(CanvasPicture& picture, const ScreenImage& im
                                    const GlyphFont& font) {
   PixelTarget target = picture.pixels.target();
   target.colours = canvasPalette();
+  CellChanges changed{};
+  if (picture.drawnOnce) {
+    changed = cellsThatChange(picture.shown, picture.phase, image, phase);
+  } else {
+    changed.fill(true);
+  }
   std::vector<CellRun> runs;
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
-      if (picture.drawnOnce && !looksDifferent(picture, image, phase, row, column)) continue;
+      if (!changed[ScreenImage::cellIndex(row, column)]) continue;
       renderCell(image, row, column, font, phase, target);
       if (!runs.empty() && runs.back().row == row && runs.back().lastColumn == column - 1) {
         runs.back().lastColumn = column;

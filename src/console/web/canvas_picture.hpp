@@ -35,9 +35,8 @@ struct CanvasPicture {
 };
 
 // Brings the picture to `image` as it looks at `phase`, redrawing only the
-// cells that look different: another glyph or colour, a blinking cell whose
-// half changed, the cell the cursor leaves or comes to. Returns those cells,
-// in runs along the rows, top to bottom.
+// cells that look different (the window's cellsThatChange). Returns those
+// cells, in runs along the rows, top to bottom.
 std::vector<CellRun> updatePicture(CanvasPicture& picture, const ScreenImage& image, BlinkPhase phase,
                                    const GlyphFont& font);
 

@@ -18,6 +18,6 @@ if(IS_DIRECTORY /usr/share/nodejs)
   set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
 endif()
 
-if(NOT CMAKE_BUILD_TYPE)
-  set(CMAKE_BUILD_TYPE MinSizeRel)
-endif()
+# `make web` and the tests build the page as MinSizeRel: the download is what
+# a parent waits for, and debugging information would make it ten times
+# larger.
