@@ -143,9 +143,12 @@ TEST(SoundProgram, WindowEndsDespiteSilentServer) {
   const SilentSoundServer server;
   // The tune after the first answer starts SDL's audio, which waits on the
   // server for ever with SDL's start-up lock held; the window closes anyway.
-  const pid_t program = tallywick::testing::startProcess(
-      {TALLYWICK_PROGRAM, "--window", "--seed", "1"},
-      {display.environment(), "SDL_AUDIODRIVER=pulseaudio", "PULSE_SERVER=unix:" + server.path.string()});
+  const pid_t program =
+      tallywick::testing::startProcess({TALLYWICK_PROGRAM, "--window", "--seed", "1"},
+                                       // The X and D-Bus libraries keep what they allocate until the process
+                                       // goes, which a sanitizer build would report as leaks.
+                                       {display.environment(), "SDL_AUDIODRIVER=pulseaudio",
+                                        "PULSE_SERVER=unix:" + server.path.string(), "ASAN_OPTIONS=detect_leaks=0"});
   const auto xdotool = [&](std::vector<std::string> args) {
     args.insert(args.begin(), "xdotool");
     return runCommand(args, {display.environment()}, std::chrono::milliseconds(10000)).has_value();
