@@ -1,7 +1,9 @@
 #include "console/terminal/terminfo_padding.hpp"
 
+#include <curses.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <term.h>
 #include <unistd.h>
 
 #include <string>
@@ -10,6 +12,11 @@
 
 namespace tallywick {
 namespace {
+
+// Each test reads descriptions afresh; the program reads one for its whole run.
+void forgetDescription() {
+  del_curterm(cur_term);
+}
 
 TEST(Padding, DelayMarkersAreTakenOut) {
   struct Case {
@@ -62,6 +69,7 @@ TEST(Padding, NoneReachesTheTerminalStrings) {
                            strings.clearAll, strings.enterFullScreen, strings.leaveFullScreen});
     for (const std::string& sent : all)
       EXPECT_EQ(sent.find("$<"), std::string::npos) << sent;
+    forgetDescription();
   }
 }
 
@@ -72,10 +80,12 @@ TEST(Padding, NoneInStringsLookedUpByName) {
   EXPECT_EQ(terminfoString("el"), "\x1b[K");
   EXPECT_EQ(terminfoString("tsl"), "");
   EXPECT_FALSE(terminfoFlag("XT"));
+  forgetDescription();
   ::setenv("TERM", "xterm-256color", 1);
   loadTerminalStrings(STDOUT_FILENO, TerminalCharset::Utf8);
   EXPECT_EQ(terminfoString("el"), "\x1b[K");
   EXPECT_TRUE(terminfoFlag("XT"));
+  forgetDescription();
 }
 
 }  // namespace
