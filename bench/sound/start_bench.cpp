@@ -44,14 +44,11 @@ double median(std::vector<double> values) {
 }
 
 ProgramStart drill(const std::string& program) {
-  ProgramStart start;
-  start.program = program;
-  start.arguments = {"--terminal", "--seed", "1"};
-  return start;
+  return seededDrill(program);
 }
 
 bool onTitle(const PtyTerminal& terminal) {
-  return terminal.rowText(5).find("Welcome to the Tallywick") != std::string::npos;
+  return terminal.rowText(kTitleRow).find(kTitleText) != std::string::npos;
 }
 
 std::set<std::string> mappedLibraries(pid_t pid) {

@@ -18,9 +18,7 @@ constexpr int kAnsiYellow = 11;  // PC 14, bright brown
 const char* const kHeart = "\u2665";
 
 ProgramStart drill(int rows = 25, int columns = 80) {
-  ProgramStart start;
-  start.program = TALLYWICK_PROGRAM;
-  start.arguments = {"--terminal", "--seed", "1"};
+  ProgramStart start = seededDrill(TALLYWICK_PROGRAM);
   start.rows = rows;
   start.columns = columns;
   return start;
@@ -30,7 +28,7 @@ class Drill : public ::testing::Test {
  protected:
   void SetUp() override {
     before = terminal.modes();
-    ASSERT_TRUE(terminal.waitForText(5, "Welcome to the Tallywick")) << terminal.screenText();
+    ASSERT_TRUE(terminal.waitForText(kTitleRow, kTitleText)) << terminal.screenText();
   }
 
   // Leaves the title with a key that answering ignores, and waits until the
@@ -160,7 +158,7 @@ TEST(DrillSize, TooSmallWaitsForRoom) {
       << terminal.screenText();
   EXPECT_EQ(terminal.screenText().find("Welcome"), std::string::npos);
   terminal.resize(25, 80);
-  ASSERT_TRUE(terminal.waitForText(5, "Welcome to the Tallywick")) << terminal.screenText();
+  ASSERT_TRUE(terminal.waitForText(kTitleRow, kTitleText)) << terminal.screenText();
 }
 
 // The rows of the screen as one text, each run of blanks one space.

@@ -30,6 +30,13 @@ int colourIndex(const VTermColor& colour, bool foreground) {
 
 }  // namespace
 
+ProgramStart seededDrill(std::string program) {
+  ProgramStart start;
+  start.program = std::move(program);
+  start.arguments = {"--terminal", "--seed", "1"};
+  return start;
+}
+
 bool sameModes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
          std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;

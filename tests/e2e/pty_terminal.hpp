@@ -39,6 +39,12 @@ struct ProgramStart {
   std::vector<std::pair<std::string, std::string>> environment;  // set on top of TERM and the UTF-8 locale
 };
 
+// The program in the terminal with seed 1, whose sheets the tests know.
+ProgramStart seededDrill(std::string program);
+// A row of the title that is there once the title is complete.
+inline constexpr int kTitleRow = 5;
+inline constexpr const char* kTitleText = "Welcome to the Tallywick";
+
 // The terminal modes that matter for giving a terminal back.
 bool sameModes(const termios& a, const termios& b);
 

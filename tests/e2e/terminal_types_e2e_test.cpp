@@ -14,9 +14,7 @@ const char* const kHeart = "\u2665";
 const char* const kFrameCorner = "\u2554";
 
 ProgramStart drillIn(const std::string& term, std::vector<std::pair<std::string, std::string>> environment = {}) {
-  ProgramStart start;
-  start.program = TALLYWICK_PROGRAM;
-  start.arguments = {"--terminal", "--seed", "1"};
+  ProgramStart start = seededDrill(TALLYWICK_PROGRAM);
   start.environment = std::move(environment);
   start.environment.emplace_back("TERM", term);
   return start;
@@ -44,7 +42,7 @@ struct Screens {
 
 // Runs the drill to its second problem, taking the screens on the way.
 void drawScreens(PtyTerminal& terminal, Screens& screens) {
-  ASSERT_TRUE(terminal.waitForText(5, "Welcome to the Tallywick")) << terminal.screenText();
+  ASSERT_TRUE(terminal.waitForText(kTitleRow, kTitleText)) << terminal.screenText();
   screens.title = terminal.screenText();
   terminal.send("x");
   ASSERT_TRUE(terminal.waitUntil([&] { return terminal.cell(4, 4).text == kFullBlock; })) << terminal.screenText();
@@ -99,7 +97,7 @@ TEST(Locale, NoUtf8NameDrawsAscii) {
   for (const auto& [lcAll, lang] : {std::pair{"C", "en_US.UTF-8"}, {"", "C"}, {"POSIX", ""}}) {
     SCOPED_TRACE(std::string("LC_ALL=") + lcAll + " LANG=" + lang);
     PtyTerminal terminal(drillIn("xterm-256color", {{"LC_ALL", lcAll}, {"LANG", lang}}));
-    ASSERT_TRUE(terminal.waitForText(5, "Welcome to the Tallywick")) << terminal.screenText();
+    ASSERT_TRUE(terminal.waitForText(kTitleRow, kTitleText)) << terminal.screenText();
     terminal.send("x");
     ASSERT_TRUE(terminal.waitUntil([&] { return terminal.cell(4, 4).text == "#"; })) << terminal.screenText();
     EXPECT_EQ(terminal.cell(1, 3).text, "+");

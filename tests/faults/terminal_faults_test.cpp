@@ -168,10 +168,7 @@ std::string screenWithoutClock(const e2e::PtyTerminal& terminal) {
 }
 
 e2e::ProgramStart drillStart() {
-  e2e::ProgramStart start;
-  start.program = TALLYWICK_PROGRAM;
-  start.arguments = {"--terminal", "--seed", "1"};
-  return start;
+  return e2e::seededDrill(TALLYWICK_PROGRAM);
 }
 
 // The first sheet of seed 1 with its first answer typed, as an undisturbed

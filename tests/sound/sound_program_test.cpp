@@ -27,14 +27,11 @@ namespace {
 using tallywick::testing::scratchFolder;
 
 ProgramStart drill(const std::string& program = TALLYWICK_PROGRAM) {
-  ProgramStart start;
-  start.program = program;
-  start.arguments = {"--terminal", "--seed", "1"};
-  return start;
+  return seededDrill(program);
 }
 
 bool onTitle(const PtyTerminal& terminal) {
-  return terminal.rowText(5).find("Welcome to the Tallywick") != std::string::npos;
+  return terminal.rowText(kTitleRow).find(kTitleText) != std::string::npos;
 }
 
 std::string mappedFiles(pid_t pid) {
