@@ -80,7 +80,11 @@ bool Console::setCursorVisible(bool visible) {
 
 void Console::collectInput() {
   frontEnd_.pollInput(*this);
-  if (keyboard_.displayClosed) endProgram(kExitNormal);
+  if (keyboard_.displayClosed) {
+    // Nobody is left to see the drill or wait for its tunes.
+    sound_.silence();
+    endProgram(kExitNormal);
+  }
 }
 
 // With a wake-up time from the caller, sleeps until the tick that reaches it:
@@ -225,11 +229,13 @@ void Console::fatalError(int code, FaultSite site) {
 
 void Console::endProgram(int exitStatus) {
   // Input that still arrives is taken in and dropped, so a front end cannot
-  // keep waking the wait for the last tune; only the break is heard: it cuts
-  // the tunes short.
+  // keep waking the wait for the last tune; only the break and a closed
+  // display are heard: they cut the tunes short.
   struct Discard final : InputSink {
     bool breakRequested = false;
-    void deliver(const InputEvent& event) override { breakRequested |= event.kind == InputKind::Break; }
+    void deliver(const InputEvent& event) override {
+      breakRequested |= event.kind == InputKind::Break || event.kind == InputKind::Closed;
+    }
   } discard;
   while (sound_.busy()) {
     present();

@@ -247,30 +247,45 @@ TEST(Break, KeyPendingDoesNotLook) {
   EXPECT_EQ(machine.console().readKey(), "") << "the waiting keys were discarded";
 }
 
-TEST(Break, EndsAtOnceWithTunesQueued) {
-  TestMachine machine;
-  machine.at(100ms).pressBreak();
-  const int status = machine.run([](Console& c) {
-    c.playMusic("MBT225O3FGGA");
-    c.playMusic("MBT225O2F#F#D");
-    c.waitKey();
-  });
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(machine.clock().now(), 100ms) << "the notes still queued were not waited for";
-  EXPECT_FALSE(machine.sound().busy()) << "and nothing sounds on";
-  EXPECT_TRUE(machine.frontEnd().finished());
+// The break and a display that goes away end the program at once: nobody
+// is left to wait for the tunes, whether still queued or already the end's.
+struct SuddenEnd {
+  const char* what;
+  void (*arrive)(TestMachine&);
+};
+const SuddenEnd kSuddenEnds[] = {
+    {"Ctrl+Break", [](TestMachine& m) { m.pressBreak(); }},
+    {"the display closed", [](TestMachine& m) { m.closeDisplay(); }},
+};
+
+TEST(Ending, AtOnceWithTunesQueued) {
+  for (const SuddenEnd& end : kSuddenEnds) {
+    TestMachine machine;
+    end.arrive(machine.at(100ms));
+    const int status = machine.run([](Console& c) {
+      c.playMusic("MBT225O3FGGA");
+      c.playMusic("MBT225O2F#F#D");
+      c.waitKey();
+    });
+    EXPECT_EQ(status, 0) << end.what;
+    EXPECT_EQ(machine.clock().now(), 100ms) << end.what << ": the notes still queued were not waited for";
+    EXPECT_FALSE(machine.sound().busy()) << end.what << ": and nothing sounds on";
+    EXPECT_TRUE(machine.frontEnd().finished()) << end.what;
+  }
 }
 
-TEST(Ending, TheBreakCutsTheLastTunesShort) {
-  TestMachine machine;
-  machine.at(300ms).pressBreak();
-  const int status = machine.run([](Console& c) {
-    c.playMusic("MBT225O3FGGA");
-    c.endProgram();
-  });
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(machine.clock().now(), 300ms);
-  EXPECT_FALSE(machine.sound().busy());
+TEST(Ending, SuddenEndCutsTheLastTunes) {
+  for (const SuddenEnd& end : kSuddenEnds) {
+    TestMachine machine;
+    end.arrive(machine.at(300ms));
+    const int status = machine.run([](Console& c) {
+      c.playMusic("MBT225O3FGGA");
+      c.endProgram();
+    });
+    EXPECT_EQ(status, 0) << end.what;
+    EXPECT_EQ(machine.clock().now(), 300ms) << end.what;
+    EXPECT_FALSE(machine.sound().busy()) << end.what;
+  }
 }
 
 TEST(Ending, ClosingTheDisplayEnds) {

@@ -121,6 +121,22 @@ TEST(Wake, AWakeTimeHoldsForOneWaitOnly) {
   EXPECT_LE(machine.clock().now() - firstWoken, 55ms) << "the second wait lasts one tick";
 }
 
+// The caller named the time for a wait that a key waiting made needless; the
+// next wait, for the next thing shown, must not keep it.
+TEST(Wake, AKeyWaitingDropsTheWakeUpTime) {
+  TestMachine machine;
+  machine.type("7").at(10min).type("x");
+  machine.run([](Console& console) {
+    console.wakeAt(console.timeOfDay() + 30);
+    EXPECT_TRUE(console.keyPending());
+    EXPECT_EQ(console.readKey(), "7");
+    console.keyPending();  // the loop has seen this tick
+    console.keyPending();
+  });
+  EXPECT_EQ(machine.frontEnd().waitCount(), 1);
+  EXPECT_LT(machine.clock().now(), 60ms) << "to the next tick, not to the old wake-up time";
+}
+
 TEST(Wake, ATimeThatHasComeWaitsPerTick) {
   for (const double back : {0.0, 0.5, 3600.0}) {
     TestMachine machine;

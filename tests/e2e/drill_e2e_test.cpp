@@ -26,11 +26,6 @@ ProgramStart drill(int rows = 25, int columns = 80) {
   return start;
 }
 
-bool sameModes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
-
 class Drill : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -43,6 +38,20 @@ class Drill : public ::testing::Test {
   void startFirstSheet() {
     terminal.send("x");
     ASSERT_TRUE(terminal.waitUntil([&] { return terminal.cell(4, 4).text == "\u2588"; })) << terminal.screenText();
+  }
+
+  // The program ended with status 0, the terminal as it was, the last sheet
+  // in view with its frame.
+  void expectEndedWithTheTerminalBack() {
+    const std::optional<int> status = terminal.waitForExit();
+    ASSERT_TRUE(status.has_value()) << terminal.screenText();
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    EXPECT_TRUE(sameModes(terminal.modes(), before));
+    EXPECT_FALSE(terminal.onAlternateScreen());
+    EXPECT_TRUE(terminal.cursorVisible());
+    EXPECT_EQ(terminal.cell(1, 3).text, "\u2554");
+    EXPECT_EQ(terminal.cell(1, 3).foreground, kAnsiRed);
   }
 
   PtyTerminal terminal{drill()};
@@ -133,16 +142,8 @@ TEST_F(Drill, EscEndsWithStatus0) {
   terminal.send("\x1b[1;2P");  // Shift+F1 stops the clock too
   terminal.pump(std::chrono::milliseconds(100));
   terminal.send("\x1b");
-  const std::optional<int> status = terminal.waitForExit();
-  ASSERT_TRUE(status.has_value()) << terminal.screenText();
-  ASSERT_TRUE(WIFEXITED(*status));
-  EXPECT_EQ(WEXITSTATUS(*status), 0);
-  EXPECT_TRUE(sameModes(terminal.modes(), before));
-  EXPECT_FALSE(terminal.onAlternateScreen());
-  EXPECT_TRUE(terminal.cursorVisible());
-  // The last sheet, now on the normal screen, with its frame and hearts.
-  EXPECT_EQ(terminal.cell(1, 3).text, "\u2554");
-  EXPECT_EQ(terminal.cell(1, 3).foreground, kAnsiRed);
+  expectEndedWithTheTerminalBack();
+  // The last sheet, now on the normal screen, with its hearts.
   EXPECT_EQ(terminal.cell(8, 14).text, kHeart);
   EXPECT_NE(terminal.rowText(2).find("SCORE= 1"), std::string::npos) << terminal.screenText();
 }
@@ -150,13 +151,7 @@ TEST_F(Drill, EscEndsWithStatus0) {
 TEST_F(Drill, CtrlCEndsAtOnceWithStatus0) {
   startFirstSheet();
   terminal.send("\x03");
-  const std::optional<int> status = terminal.waitForExit();
-  ASSERT_TRUE(status.has_value()) << terminal.screenText();
-  ASSERT_TRUE(WIFEXITED(*status));
-  EXPECT_EQ(WEXITSTATUS(*status), 0);
-  EXPECT_TRUE(sameModes(terminal.modes(), before));
-  EXPECT_FALSE(terminal.onAlternateScreen());
-  EXPECT_EQ(terminal.cell(1, 3).text, "\u2554");
+  expectEndedWithTheTerminalBack();
 }
 
 TEST(DrillSize, TooSmallWaitsForRoom) {

@@ -26,11 +26,6 @@ ProgramStart probe(int rows = 25, int columns = 80) {
   return start;
 }
 
-bool sameModes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
-
 std::string countText(int count) {
   return "keys read: " + std::to_string(count) + " ";
 }

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
@@ -28,6 +29,11 @@ int colourIndex(const VTermColor& colour, bool foreground) {
 }
 
 }  // namespace
+
+bool sameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
 
 PtyTerminal::PtyTerminal(const ProgramStart& start) : rows_(start.rows), columns_(start.columns) {
   vterm_ = vterm_new(rows_, columns_);

@@ -39,6 +39,9 @@ struct ProgramStart {
   std::vector<std::pair<std::string, std::string>> environment;  // set on top of TERM and the UTF-8 locale
 };
 
+// The terminal modes that matter for giving a terminal back.
+bool sameModes(const termios& a, const termios& b);
+
 class PtyTerminal {
  public:
   explicit PtyTerminal(const ProgramStart& start);

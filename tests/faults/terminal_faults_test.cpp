@@ -208,11 +208,6 @@ TEST(TerminalResize, BurstLeavesRightScreen) {
   EXPECT_TRUE(settled) << "expected:\n" << expected << "shown:\n" << screenWithoutClock(terminal);
 }
 
-bool sameModes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
-
 // A drill in a pty, on its first sheet, with the modes it found kept.
 struct SheetRun {
   SheetRun() {
@@ -225,7 +220,7 @@ struct SheetRun {
 
   // The terminal as the program found it, with its last sheet in view.
   void expectTerminalGivenBack() {
-    EXPECT_TRUE(sameModes(terminal.modes(), before)) << "the terminal was left in raw mode";
+    EXPECT_TRUE(e2e::sameModes(terminal.modes(), before)) << "the terminal was left in raw mode";
     EXPECT_FALSE(terminal.onAlternateScreen());
     EXPECT_TRUE(terminal.cursorVisible());
     EXPECT_EQ(terminal.cell(1, 3).text, "\u2554") << terminal.screenText();
@@ -318,7 +313,7 @@ TEST_P(Overlap, TerminalBack) {
     run.expectTerminalGivenBack();
   } else {
     // Nothing more could be written, but the modes are the terminal's own.
-    EXPECT_TRUE(sameModes(run.terminal.modes(), run.before)) << "the terminal was left in raw mode";
+    EXPECT_TRUE(e2e::sameModes(run.terminal.modes(), run.before)) << "the terminal was left in raw mode";
   }
 }
 

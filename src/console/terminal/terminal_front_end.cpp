@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -76,9 +77,13 @@ WakePipe openWakePipe() {
   return WakePipe{FileDescriptor(ends[0]), FileDescriptor(ends[1])};
 }
 
+// The cells of one row, from 1.
+std::span<const Cell> rowCells(const ScreenImage& image, int row) {
+  return std::span<const Cell>(image.cells).subspan(ScreenImage::cellIndex(row, 1), kScreenColumns);
+}
+
 bool sameRow(const ScreenImage& a, const ScreenImage& b, int row) {
-  const auto from = static_cast<std::ptrdiff_t>((row - 1) * kScreenColumns);
-  return std::equal(a.cells.begin() + from, a.cells.begin() + from + kScreenColumns, b.cells.begin() + from);
+  return std::ranges::equal(rowCells(a, row), rowCells(b, row));
 }
 
 class TerminalFrontEnd final : public FrontEnd {
@@ -158,7 +163,7 @@ TerminalFrontEnd::TerminalFrontEnd() {
   restore_.titleBack = titles_.restore.empty() ? titles_.clear : titles_.restore;
   if (strings_.enterFullScreen.empty()) {
     // With one page only the last screen simply stays; the prompt goes below it.
-    restore_.below = strings_.moveTo[(kScreenRows - 1) * kScreenColumns] + "\r\n";
+    restore_.below = strings_.moveTo[ScreenImage::cellIndex(kScreenRows, 1)] + "\r\n";
   } else {
     restore_.lastScreen.start = strings_.resetLook;
     // CAN ends an escape sequence cut short, and a whole character (a
@@ -253,7 +258,7 @@ void TerminalFrontEnd::showEnlargeRequest() {
   const std::vector<std::string> lines = enlargeRequestLines(rows_, columns_, displayThere_);
   const std::size_t shown = std::min({lines.size(), static_cast<std::size_t>(rows_), std::size_t{kScreenRows}});
   for (std::size_t line = 0; line < shown; ++line)
-    bytes += strings_.moveTo[line * kScreenColumns] + lines[line];
+    bytes += strings_.moveTo[ScreenImage::cellIndex(static_cast<int>(line) + 1, 1)] + lines[line];
   writeOut(bytes);
   requestShown_ = true;
 }
@@ -273,8 +278,8 @@ void TerminalFrontEnd::keepLastScreen(const ScreenImage& image) {
   const bool lines = !strings_.enterFullScreen.empty();
   for (int row = 1; row <= kScreenRows; ++row) {
     if (haveImage_ && sameRow(image, latest_, row)) continue;
-    const auto from = static_cast<std::ptrdiff_t>((row - 1) * kScreenColumns);
-    std::copy(image.cells.begin() + from, image.cells.begin() + from + kScreenColumns, latest_.cells.begin() + from);
+    std::ranges::copy(rowCells(image, row),
+                      latest_.cells.begin() + static_cast<std::ptrdiff_t>(ScreenImage::cellIndex(row, 1)));
     rowBlank_[static_cast<std::size_t>(row - 1)] = imageRowIsBlank(image, row);
     if (lines) restore_.lastScreen.setRow(row, renderImageRow(strings_, image, row));
   }
