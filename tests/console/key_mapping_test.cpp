@@ -80,7 +80,7 @@ void expectAction(const PressCase& c) {
   EXPECT_EQ(action.event.text, c.expected.text) << c.what;
 }
 
-TEST(KeyMapping, ControlKeysGiveThePcsCodesAtOnce) {
+TEST(KeyMapping, ControlKeysGivePcCodes) {
   const PressCase cases[] = {
       {"Enter", down(KeyPosition::Enter), keyText(character(13))},
       {"keypad Enter", down(KeyPosition::KeypadEnter, kNumLock), keyText(character(13))},
@@ -107,7 +107,7 @@ TEST(KeyMapping, ControlKeysGiveThePcsCodesAtOnce) {
     expectAction(c);
 }
 
-TEST(KeyMapping, FunctionCursorAndEditingKeysAreExtendedCodes) {
+TEST(KeyMapping, EditingKeysAreExtended) {
   const PressCase cases[] = {
       {"F2", down(functionKey(2)), keyText(extended(60))},
       {"F10", down(functionKey(10)), keyText(extended(68))},
@@ -141,7 +141,7 @@ TEST(KeyMapping, FunctionCursorAndEditingKeysAreExtendedCodes) {
     expectAction(c);
 }
 
-TEST(KeyMapping, EveryF1PressCountsAndBreakAndFullScreenAreNoKeys) {
+TEST(KeyMapping, F1BreakAndFullScreen) {
   const PressCase cases[] = {
       {"F1", down(functionKey(1)), kF1},
       {"F1 held", down(functionKey(1), kNone, true), kF1},
@@ -161,7 +161,7 @@ TEST(KeyMapping, EveryF1PressCountsAndBreakAndFullScreenAreNoKeys) {
     expectAction(c);
 }
 
-TEST(KeyMapping, AltCombinationsAreExtendedCodesOrNothingNeverACharacter) {
+TEST(KeyMapping, AltIsExtendedOrNothing) {
   const PressCase cases[] = {
       {"Alt+Q", down(letterKey('q'), kLeftAlt), keyText(extended(16))},
       {"Alt+A", down(letterKey('a'), kLeftAlt), keyText(extended(30))},
@@ -180,7 +180,7 @@ TEST(KeyMapping, AltCombinationsAreExtendedCodesOrNothingNeverACharacter) {
     expectAction(c);
 }
 
-TEST(KeyMapping, TextBecomesCodePage437CharactersOfThePressThatTypedIt) {
+TEST(KeyMapping, TextBecomesCp437Keys) {
   struct Case {
     const char* what;
     const char* utf8;

@@ -42,7 +42,7 @@ TEST(Utf8, DecodesWhatHasArrived) {
   }
 }
 
-TEST(Utf8, TypedCharactersFindTheirCodePage437Code) {
+TEST(Utf8, TypedCharactersFindCp437) {
   EXPECT_EQ(typedCp437(U' '), 32);  // not the blank of code 0
   EXPECT_EQ(typedCp437(U'~'), 126);
   EXPECT_EQ(typedCp437(U'\u00C7'), 128);

@@ -247,7 +247,7 @@ bool endsPromptly(std::unique_ptr<DeviceSound> sound) {
   return waitUntil([&] { return ended->load(); }, 1s);
 }
 
-TEST(SoundFaults, SilentServerDoesNotHoldTheEnd) {
+TEST(SoundFaults, SilentServerHoldsNoEnd) {
   // A sound server that takes the connection and never answers.
   const std::filesystem::path folder = scratchFolder("tallywick-faults");
   const std::filesystem::path socketPath = folder / "native";
@@ -269,7 +269,7 @@ TEST(SoundFaults, SilentServerDoesNotHoldTheEnd) {
   std::filesystem::remove_all(folder);
 }
 
-TEST(SoundFaults, UnopenedPipeDoesNotHoldTheEnd) {
+TEST(SoundFaults, UnopenedPipeHoldsNoEnd) {
   // SDL's disk driver writing into a named pipe nobody opens: the device's
   // open never returns.
   const std::filesystem::path folder = scratchFolder("tallywick-faults");

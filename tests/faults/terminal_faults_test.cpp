@@ -373,14 +373,14 @@ struct BreakCase {
   int scoreBeforeBreak;
 };
 
-class BreakWithTunes : public ::testing::TestWithParam<BreakCase> {};
+class BreakTunes : public ::testing::TestWithParam<BreakCase> {};
 
 // Every right answer queues a tune of about a second. Ctrl+C silences them
 // and ends at once: while the next problem waits with six tunes queued, and
 // while the twelve answers still wait for room in the queue of 32 notes.
 // The limit is a correctness check on the end, generous for a slow build:
 // what is queued would take seconds.
-TEST_P(BreakWithTunes, EndsAtOnce) {
+TEST_P(BreakTunes, EndsAtOnce) {
   constexpr auto kAtOnce = 500ms;
   const BreakCase& c = GetParam();
   SheetRun run;
@@ -398,7 +398,7 @@ TEST_P(BreakWithTunes, EndsAtOnce) {
   run.expectTerminalGivenBack();
 }
 
-INSTANTIATE_TEST_SUITE_P(Queued, BreakWithTunes,
+INSTANTIATE_TEST_SUITE_P(Queued, BreakTunes,
                          ::testing::Values(BreakCase{"SixTunes", 6, 6}, BreakCase{"QueueFull", 12, 9}),
                          [](const auto& param) { return std::string(param.param.name); });
 

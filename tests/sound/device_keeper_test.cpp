@@ -153,7 +153,7 @@ TEST(DeviceKeeper, OpensOnlyWhenANoteIsToPlay) {
   EXPECT_TRUE(sound.deviceFollows());
 }
 
-TEST(DeviceKeeper, LateOpenHearsTheRestOfTheTune) {
+TEST(DeviceKeeper, LateOpenHearsTheRest) {
   FakeDevices devices;
   devices.holdOpen();
   VirtualClock clock;
@@ -184,7 +184,7 @@ TEST(DeviceKeeper, LateOpenHearsTheRestOfTheTune) {
   EXPECT_EQ(sound.notesRenderedByDevice(), 2u);
 }
 
-TEST(DeviceKeeper, ClosesAfterTheGraceAndReopens) {
+TEST(DeviceKeeper, ClosesAfterGraceReopens) {
   FakeDevices devices;
   VirtualClock clock;
   DeviceSound sound(clock, devices.opener());

@@ -132,7 +132,7 @@ struct SilentSoundServer {
   }
 };
 
-TEST(SoundProgram, WindowEndsDespiteSilentServer) {
+TEST(SoundProgram, WindowEndsDespiteServer) {
   using tallywick::testing::runCommand;
   if (!tallywick::testing::programInstalled("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
   if (!tallywick::testing::programInstalled("xdotool")) GTEST_SKIP() << "xdotool is not installed";

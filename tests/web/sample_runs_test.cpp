@@ -55,7 +55,7 @@ std::vector<float> laidOut(const std::vector<SampleChunk>& pieces) {
 
 class SampleRunPieces : public ::testing::TestWithParam<std::int64_t> {};
 
-TEST_P(SampleRunPieces, AreTheWholeRun) {
+TEST_P(SampleRunPieces, AreWhole) {
   const std::int64_t rate = GetParam();
   const std::vector<Note> notes = bothTunesAndShortSilences();
   SampleRuns runs(rate);

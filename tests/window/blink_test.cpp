@@ -10,7 +10,7 @@ namespace {
 
 using std::chrono::milliseconds;
 
-TEST(Blink, KeepsThePcsRhythmOfEightAndSixteenFrames) {
+TEST(Blink, PcRhythmOf8And16Frames) {
   // 8 frames of 70.086 Hz is 114.15 ms.
   EXPECT_NEAR(static_cast<double>(kCursorBlinkHalfPeriod.count()), 8e9 / 70.086, 1e4);
   struct Case {
@@ -29,7 +29,7 @@ TEST(Blink, KeepsThePcsRhythmOfEightAndSixteenFrames) {
     EXPECT_EQ(blinkPhaseAt(c.at), c.expected) << c.at.count();
 }
 
-TEST(Blink, OnlyWhatTheImageShowsWakesTheWindow) {
+TEST(Blink, OnlyShownBlinkWakes) {
   ScreenImage still;
   ScreenImage cursor;
   cursor.cursorVisible = true;

@@ -25,7 +25,7 @@ std::filesystem::path scratchFile(const std::string& name) {
   return std::filesystem::temp_directory_path() / ("tallywick-font-test-" + std::to_string(::getpid()) + "-" + name);
 }
 
-TEST(ConsoleFont, DebiansFontHasTheGlyphsTheDrillDraws) {
+TEST(ConsoleFont, DebianFontHasDrillGlyphs) {
   const GlyphFont font = loadPsfFont(kConsoleFontPath);
   ASSERT_EQ(font.rows.size(), std::size_t{kFontGlyphs * kGlyphHeight});
   // The heart, a row at a time, as the PC's character generator has it.
@@ -45,7 +45,7 @@ TEST(ConsoleFont, DebiansFontHasTheGlyphsTheDrillDraws) {
   EXPECT_TRUE(font.pixel(201, 7, 5));
 }
 
-TEST(ConsoleFont, ParsesThe256GlyphsOfAnyPsf1FontOf8By16) {
+TEST(ConsoleFont, ParsesAnyPsf1Of8By16) {
   struct Case {
     const char* what;
     Bytes bytes;
@@ -62,7 +62,7 @@ TEST(ConsoleFont, ParsesThe256GlyphsOfAnyPsf1FontOf8By16) {
   }
 }
 
-TEST(ConsoleFont, RefusesWhatIsNotAPsf1FontOf8By16) {
+TEST(ConsoleFont, RefusesOtherFonts) {
   struct Case {
     const char* what;
     Bytes bytes;
@@ -88,7 +88,7 @@ TEST(ConsoleFont, RefusesWhatIsNotAPsf1FontOf8By16) {
   }
 }
 
-TEST(ConsoleFont, ReadsPlainAndGzipdFilesAndNamesAFileItCannotRead) {
+TEST(ConsoleFont, ReadsPlainGzipAndNamesBad) {
   const Bytes bytes = psf1(0x00, 16, 256 * 16);
   const auto plain = scratchFile("plain.psf");
   const auto packed = scratchFile("packed.psf.gz");

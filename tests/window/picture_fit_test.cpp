@@ -5,7 +5,7 @@
 namespace tallywick {
 namespace {
 
-TEST(PictureFit, LargestWholeEnlargementThatFitsIsCentredInBlack) {
+TEST(PictureFit, WholeScaleCentredInBlack) {
   struct Case {
     int width;
     int height;
@@ -26,7 +26,7 @@ TEST(PictureFit, LargestWholeEnlargementThatFitsIsCentredInBlack) {
   }
 }
 
-TEST(PictureFit, OutputSmallerThanThePictureKeepsItsShape) {
+TEST(PictureFit, SmallOutputKeepsShape) {
   struct Case {
     int width;
     int height;
@@ -41,7 +41,7 @@ TEST(PictureFit, OutputSmallerThanThePictureKeepsItsShape) {
   }
 }
 
-TEST(PictureFit, FirstWindowTakesTheLargestScaleOfTheDesktopAndAtLeastOne) {
+TEST(PictureFit, FirstWindowLargestScale) {
   EXPECT_EQ(startingScale(1920, 1016, 640, 400), 2);
   EXPECT_EQ(startingScale(3840, 2096, 640, 400), 5);
   EXPECT_EQ(startingScale(1280, 736, 640, 400), 1);

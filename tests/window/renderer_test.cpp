@@ -61,7 +61,7 @@ TEST_F(Renderer, PaletteIsThePcsInAttributeOrder) {
   }
 }
 
-TEST_F(Renderer, DrawsTheDrillsGlyphsFromTheFontInTheirColours) {
+TEST_F(Renderer, GlyphsFromFontInColour) {
   struct Case {
     const char* what;
     int row;
@@ -103,7 +103,7 @@ TEST_F(Renderer, HeartAndCornerAreNotMirrored) {
   }
 }
 
-TEST_F(Renderer, BlinkingCellsShowOnlyTheirBackgroundInTheDarkHalf) {
+TEST_F(Renderer, BlinkDarkHalfShowsBackground) {
   image.at(6, 6) = Cell{3, 0x84};    // blinking red heart on black
   image.at(6, 7) = Cell{'X', 0x9E};  // blinking yellow on blue
   image.at(6, 8) = Cell{3, 0x04};    // a heart that does not blink
@@ -116,7 +116,7 @@ TEST_F(Renderer, BlinkingCellsShowOnlyTheirBackgroundInTheDarkHalf) {
   expectCell(6, 8, 3, kRed, kBlack, "steady heart");
 }
 
-TEST_F(Renderer, CursorIsALineAtTheBottomOfItsCellInItsForeground) {
+TEST_F(Renderer, CursorIsABottomLine) {
   image.at(25, 30) = Cell{' ', 0x0E};
   image.cursorRow = 25;
   image.cursorColumn = 30;
@@ -141,7 +141,7 @@ TEST_F(Renderer, CursorIsALineAtTheBottomOfItsCellInItsForeground) {
   }
 }
 
-TEST_F(Renderer, EnlargesEveryPixelToAWholeBlockAtItsPlaceInTheTarget) {
+TEST_F(Renderer, EnlargesToWholeBlocks) {
   image.at(1, 1) = Cell{3, 0x04};
   image.at(25, 80) = Cell{201, 0x1E};
   image.at(13, 40) = Cell{'7', 0x0E};
@@ -178,7 +178,7 @@ TEST_F(Renderer, EnlargesEveryPixelToAWholeBlockAtItsPlaceInTheTarget) {
   EXPECT_EQ(wrong, 0);
 }
 
-TEST_F(Renderer, OneCellAloneDrawsWhatTheWholeScreenDrawsThere) {
+TEST_F(Renderer, OneCellDrawsAsWholeScreen) {
   image.at(4, 4) = Cell{219, 0x01};
   image.at(4, 5) = Cell{'+', 0x0E};
   image.cursorVisible = true;
