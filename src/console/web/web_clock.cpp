@@ -2,7 +2,7 @@
 
 #include <emscripten.h>
 
-#include "console/web/local_ticks.hpp"
+#include <chrono>
 
 namespace tallywick {
 
@@ -19,16 +19,12 @@ EM_JS(double, localMillisecondsSinceMidnight, (), {
 
 }  // namespace
 
-std::int64_t WebClock::ticksSinceMidnight() {
-  return ticksAtLocalMilliseconds(localMillisecondsSinceMidnight());
+Nanos browserTimeOfDay() {
+  return std::chrono::duration_cast<Nanos>(std::chrono::duration<double, std::milli>(localMillisecondsSinceMidnight()));
 }
 
-Nanos WebClock::untilNextTick() {
-  return untilNextTickAt(localMillisecondsSinceMidnight());
-}
-
-Nanos WebClock::steadyNow() {
-  return Nanos{static_cast<std::int64_t>(emscripten_get_now() * 1e6)};
+Nanos browserSteadyNow() {
+  return std::chrono::duration_cast<Nanos>(std::chrono::duration<double, std::milli>(emscripten_get_now()));
 }
 
 }  // namespace tallywick

@@ -1,16 +1,15 @@
-// The browser's time: its local clock for the time of day, performance.now()
-// for pacing.
+// The browser's two readings for the drill's clock: its local wall time, read
+// once at start, and performance.now(), which carries it on (a summer-time
+// change on the wall clock then moves no sheet's clock, as on the PC).
 #pragma once
 
 #include "console/ports.hpp"
 
 namespace tallywick {
 
-class WebClock final : public TimeSource {
- public:
-  std::int64_t ticksSinceMidnight() override;
-  Nanos untilNextTick() override;
-  Nanos steadyNow() override;
-};
+// Local wall time since midnight, now, to the browser's millisecond.
+Nanos browserTimeOfDay();
+// performance.now(): monotonic, from the page's start.
+Nanos browserSteadyNow();
 
 }  // namespace tallywick

@@ -7,6 +7,7 @@
 
 #include "console/console.hpp"
 #include "console/cp437.hpp"
+#include "console/system_clock.hpp"
 #include "console/web/page_bridge.hpp"
 #include "console/web/web_clock.hpp"
 #include "console/web/web_front_end.hpp"
@@ -50,7 +51,7 @@ int main() {
   }
 
   WebFrontEnd frontEnd(builtInFont());
-  WebClock clock;
+  SystemClock clock(browserTimeOfDay, browserSteadyNow);
   WebSound sound(clock);
   Console console(frontEnd, clock, sound);
   try {
