@@ -29,8 +29,8 @@ ProcessSample sampleProcess(pid_t pid) {
     const std::string task = entry.path().string();
     ThreadCounts counts;
     std::ifstream(task + "/comm") >> counts.name;
-    counts.switches = statusField(task + "/status", "voluntary_ctxt_switches") +
-                      statusField(task + "/status", "nonvoluntary_ctxt_switches");
+    counts.wakeUps = statusField(task + "/status", "voluntary_ctxt_switches");
+    counts.preemptions = statusField(task + "/status", "nonvoluntary_ctxt_switches");
     // The scheduler's own count of time on a processor, in nanoseconds.
     std::ifstream(task + "/schedstat") >> counts.runNanoseconds;
     sample.threads[std::stoi(entry.path().filename().string())] = counts;
@@ -41,19 +41,23 @@ ProcessSample sampleProcess(pid_t pid) {
 Activity activityBetween(const ProcessSample& before, const ProcessSample& after) {
   Activity activity;
   activity.seconds = std::chrono::duration<double>(after.at - before.at).count();
-  long long switches = 0;
+  const auto perSecond = [&](long long count) { return static_cast<double>(count) / activity.seconds; };
+  long long wakeUps = 0;
+  long long preemptions = 0;
   long long run = 0;
   for (const auto& [id, counts] : after.threads) {
     const auto earlier = before.threads.find(id);
     const ThreadCounts start = earlier != before.threads.end() ? earlier->second : ThreadCounts{};
-    switches += counts.switches - start.switches;
+    wakeUps += counts.wakeUps - start.wakeUps;
+    preemptions += counts.preemptions - start.preemptions;
     run += counts.runNanoseconds - start.runNanoseconds;
     activity.byThread.push_back(
-        {counts.name, static_cast<double>(counts.switches - start.switches) / activity.seconds});
+        {counts.name, perSecond(counts.wakeUps - start.wakeUps), perSecond(counts.preemptions - start.preemptions)});
   }
   for (const auto& [id, counts] : before.threads)
     activity.threadsEnded += after.threads.contains(id) ? 0 : 1;
-  activity.wakeUpsPerSecond = static_cast<double>(switches) / activity.seconds;
+  activity.wakeUpsPerSecond = perSecond(wakeUps);
+  activity.preemptionsPerSecond = perSecond(preemptions);
   activity.processorShare = static_cast<double>(run) / 1e9 / activity.seconds;
   return activity;
 }

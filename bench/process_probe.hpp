@@ -15,7 +15,11 @@ using Clock = std::chrono::steady_clock;
 
 struct ThreadCounts {
   std::string name;
-  long long switches = 0;  // voluntary and involuntary context switches
+  // Each time the thread slept and was woken is a voluntary switch; an
+  // involuntary one is the scheduler running another task in its place while
+  // it had work, which is the machine's load rather than the thread waking.
+  long long wakeUps = 0;
+  long long preemptions = 0;
   long long runNanoseconds = 0;
 };
 
@@ -29,6 +33,7 @@ ProcessSample sampleProcess(pid_t pid);
 struct ThreadRate {
   std::string name;
   double wakeUpsPerSecond = 0;
+  double preemptionsPerSecond = 0;
 };
 
 // Between two samples of one process. A thread that ended between them is not
@@ -36,6 +41,7 @@ struct ThreadRate {
 struct Activity {
   double seconds = 0;
   double wakeUpsPerSecond = 0;
+  double preemptionsPerSecond = 0;
   double processorShare = 0;  // of one core, 0 to 1
   std::vector<ThreadRate> byThread;
   int threadsEnded = 0;

@@ -49,6 +49,7 @@ void threads(const Activity& activity) {
   for (const ThreadRate& thread : activity.byThread)
     line += " " + thread.name + " " + format("%.2f", thread.wakeUpsPerSecond) + ",";
   line.pop_back();
+  line += format("; preempted %.2f a second", activity.preemptionsPerSecond);
   if (activity.threadsEnded > 0) line += format(" (%.0f ended, not counted)", activity.threadsEnded);
   std::printf("%s\n", line.c_str());
 }

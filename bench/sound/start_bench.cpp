@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "console/player/tone_renderer.hpp"
+#include "process_probe.hpp"
 #include "pty_terminal.hpp"
 #include "support/tone_measure.hpp"
 
@@ -110,29 +111,6 @@ double missedMs(const std::filesystem::path& recording, std::int64_t rate) {
   return kSoundingMs - (tones[0].endSample - tones[0].startSample) * 1000.0 / static_cast<double>(rate);
 }
 
-// Context switches so far (each a wake-up) of the program's main thread and
-// of all its other threads together.
-struct WakeUps {
-  long main = 0, others = 0;
-  int threads = 0;
-};
-
-WakeUps wakeUps(pid_t pid) {
-  WakeUps counts;
-  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
-  for (const auto& task : std::filesystem::directory_iterator(tasks)) {
-    std::ifstream status(task.path() / "status");
-    ++counts.threads;
-    long switches = 0;
-    for (std::string line; std::getline(status, line);) {
-      if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
-        switches += std::stol(line.substr(line.find(':') + 1));
-    }
-    (task.path().filename() == std::to_string(pid) ? counts.main : counts.others) += switches;
-  }
-  return counts;
-}
-
 void measureFirstNotes(const std::string& program) {
   const std::filesystem::path recording =
       std::filesystem::temp_directory_path() / ("tallywick-start-bench-" + std::to_string(getpid()) + ".raw");
@@ -160,9 +138,18 @@ void measureFirstNotes(const std::string& program) {
     }
   }
   // Quiet now: the device has been closed, and its thread with it.
-  const WakeUps before = wakeUps(terminal.pid());
+  const bench::ProcessSample before = bench::sampleProcess(terminal.pid());
   terminal.pump(std::chrono::milliseconds(5000));
-  const WakeUps after = wakeUps(terminal.pid());
+  const bench::ProcessSample after = bench::sampleProcess(terminal.pid());
+  const bench::Activity quiet = bench::activityBetween(before, after);
+  double onDrill = 0;
+  double onOthers = 0;
+  for (const auto& [id, counts] : after.threads) {
+    const auto earlier = before.threads.find(id);
+    if (earlier == before.threads.end()) continue;
+    const double rate = static_cast<double>(counts.wakeUps - earlier->second.wakeUps) / quiet.seconds;
+    (id == terminal.pid() ? onDrill : onOthers) += rate;
+  }
   terminal.send("\x1bOP");  // F1: the sheet ends, then Esc
   terminal.pump(std::chrono::milliseconds(200));
   terminal.send("\x1b");
@@ -177,8 +164,7 @@ void measureFirstNotes(const std::string& program) {
   std::printf(
       "  after the last tune and the grace: %d threads; wake-ups a second: %.1f on the drill's thread "
       "(its waits for the clock), %.1f on the others\n",
-      after.threads, static_cast<double>(after.main - before.main) / 5.0,
-      static_cast<double>(after.others - before.others) / 5.0);
+      static_cast<int>(after.threads.size()), onDrill, onOthers);
 }
 
 }  // namespace

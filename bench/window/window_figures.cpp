@@ -81,7 +81,7 @@ void printActivity(const char* what, const tallywick::bench::Activity& activity)
               100.0 * activity.processorShare, activity.wakeUpsPerSecond);
   for (const tallywick::bench::ThreadRate& thread : activity.byThread)
     std::printf(" %s %.2f", thread.name.c_str(), thread.wakeUpsPerSecond);
-  std::printf("\n");
+  std::printf("; preempted %.2f a second\n", activity.preemptionsPerSecond);
 }
 
 // The program itself in its window: a problem waits, then the stopped sheet.
@@ -167,7 +167,8 @@ int main(int argc, char** argv) {
     std::printf("    by thread:");
     for (const tallywick::bench::ThreadRate& thread : activity.byThread)
       std::printf(" %s %.2f", thread.name.c_str(), thread.wakeUpsPerSecond);
-    std::printf("; processor by /proc/PID/stat %.3f %%\n", 100.0 * cpu / wall);
+    std::printf("; preempted %.2f a second; processor by /proc/PID/stat %.3f %%\n", activity.preemptionsPerSecond,
+                100.0 * cpu / wall);
   };
   measure("a problem waits (clock running)");
   xdotool(display, {"key", "F1"});
