@@ -39,10 +39,20 @@ inline Utf8Character decodeUtf8(std::string_view bytes) {
   } else {
     return {Utf8Character::Status::Invalid, 0, 1};
   }
+  // The second byte's range also refuses the long ways of writing a shorter
+  // character (after E0 and F0), the surrogates (after ED) and everything
+  // past U+10FFFF (after F4): each could otherwise type a key in disguise.
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead == 0xE0) low = 0xA0;
+  if (lead == 0xED) high = 0x9F;
+  if (lead == 0xF0) low = 0x90;
+  if (lead == 0xF4) high = 0x8F;
   for (std::size_t at = 1; at < length; ++at) {
     if (at == bytes.size()) return {Utf8Character::Status::Incomplete, 0, at};
     const auto next = static_cast<unsigned char>(bytes[at]);
-    if ((next & 0xC0) != 0x80) return {Utf8Character::Status::Invalid, 0, at};
+    const bool fits = at == 1 ? next >= low && next <= high : (next & 0xC0) == 0x80;
+    if (!fits) return {Utf8Character::Status::Invalid, 0, at};
     character = (character << 6) | (next & 0x3F);
   }
   return {Utf8Character::Status::Complete, character, length};

@@ -33,6 +33,12 @@ TEST(Utf8, DecodesWhatHasArrived) {
       {"a continuation byte alone", "\x80", Status::Invalid, 0, 1},
       {"an overlong lead", "\xC0\xAF", Status::Invalid, 0, 1},
       {"past the last character", "\xF5\x80\x80\x80", Status::Invalid, 0, 1},
+      {"a digit in three bytes", "\xE0\x80\xB7", Status::Invalid, 0, 1},
+      {"a digit in four bytes", "\xF0\x80\x80\xB7", Status::Invalid, 0, 1},
+      {"a surrogate", "\xED\xA0\x80", Status::Invalid, 0, 1},
+      {"the last surrogate's neighbour", "\xED\x9F\xBF", Status::Complete, U'\uD7FF', 3},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", Status::Invalid, 0, 1},
+      {"U+10FFFF itself", "\xF4\x8F\xBF\xBF", Status::Complete, U'\U0010FFFF', 4},
   };
   for (const Case& c : cases) {
     const Utf8Character decoded = decodeUtf8(c.bytes);
