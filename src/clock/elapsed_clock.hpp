@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <optional>
 
+#include "console/clock_ticks.hpp"
 #include "console/console.hpp"
 #include "drill/drill_state.hpp"
 
 namespace tallywick {
 
-inline constexpr double kSecondsPerDay = 86400;
 // The elapsed seconds are a 16-bit count; a sheet left longer shows this.
 inline constexpr std::int16_t kLongestShownSeconds = 32767;
 

@@ -12,6 +12,7 @@
 namespace tallywick {
 
 inline constexpr Nanos kDayLength = std::chrono::hours(24);
+inline constexpr double kSecondsPerDay = 86400;
 
 namespace clock_ticks_detail {
 // A tick number times 65536 * 10^9 does not fit 64 bits.
@@ -39,12 +40,13 @@ constexpr Nanos tickStartOnward(std::int64_t tick) {
   return tick <= kTicksPerDay ? tickStart(tick) : kDayLength + tickStart(tick - kTicksPerDay);
 }
 
-// How long from `sinceMidnight` until the tick count next changes; the last
-// tick of a day ends at midnight.
+// How long from `sinceMidnight` until the tick count next changes. The day
+// holds no whole number of ticks: the count is 0 again from the last tick's
+// end, shortly before midnight, and next changes at tick 1 of the new day.
 constexpr Nanos untilNextTickAt(Nanos sinceMidnight) {
   using namespace clock_ticks_detail;
   const auto tick = static_cast<std::int64_t>(Wide{sinceMidnight.count()} * kPitHz / kNanosPerTickTimesPitHz);
-  return std::min(tickStart(tick + 1), kDayLength) - sinceMidnight;
+  return tickStartOnward(tick + 1) - sinceMidnight;
 }
 
 // The time of day of a tick in seconds. Ticks times 65536 is exact in double

@@ -14,7 +14,6 @@ namespace {
 // The waits for the tunes to make room or to end still wake now and then, so
 // that a sound output that misjudged its next change cannot hang them.
 constexpr Nanos kLongestWait = std::chrono::seconds(1);
-constexpr double kSecondsPerDay = 86400;
 
 Nanos boundedWait(Nanos wait) {
   return std::clamp(wait, Nanos{0}, kLongestWait);

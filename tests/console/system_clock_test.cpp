@@ -59,16 +59,20 @@ TEST(SystemClock, AWallClockChangeAddsNothing) {
   }
 }
 
+// Across midnight too, where the day's last tick is cut short and the count
+// is 0 for a moment longer than a tick.
 TEST(SystemClock, WaitsEndAtTheNextTick) {
-  MadeUpClocks clocks{10h, 0s, 0s};
-  SystemClock clock([&] { return clocks.wall(); }, [&] { return clocks.steady; });
-  for (int i = 0; i < 40; ++i) {
-    const std::int64_t tick = clock.ticksSinceMidnight();
-    const Nanos wait = clock.untilNextTick();
-    clocks.steady += wait - 1ms;
-    EXPECT_EQ(clock.ticksSinceMidnight(), tick) << "a wait ends no earlier than the tick";
-    clocks.steady += 1ms;
-    EXPECT_EQ(clock.ticksSinceMidnight(), (tick + 1) % 1573040) << "nor more than a margin later";
+  for (const Nanos start : {Nanos{10h}, Nanos{24h - 1s}}) {
+    MadeUpClocks clocks{start, 0s, 0s};
+    SystemClock clock([&] { return clocks.wall(); }, [&] { return clocks.steady; });
+    for (int i = 0; i < 40; ++i) {
+      const std::int64_t tick = clock.ticksSinceMidnight();
+      const Nanos wait = clock.untilNextTick();
+      clocks.steady += wait - 1ms;
+      EXPECT_EQ(clock.ticksSinceMidnight(), tick) << "a wait ends no earlier than the tick, " << i;
+      clocks.steady += 1ms;
+      EXPECT_EQ(clock.ticksSinceMidnight(), (tick + 1) % 1573040) << "nor more than a margin later, " << i;
+    }
   }
 }
 
