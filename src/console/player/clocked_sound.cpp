@@ -13,8 +13,11 @@ std::int64_t noteTicks(const Note& note) {
 // the largest m with playerTicksToNanos(m) <= sinceOrigin, so a tick counts
 // from the very nanosecond the schedule puts it at.
 std::int64_t ticksBegun(Nanos sinceOrigin) {
-  constexpr std::int64_t kNanosPerTickScaled = kPitClocksPerPlayerTick * 1'000'000'000;  // per kPitHz ticks
-  return ((sinceOrigin.count() + 1) * kPitHz + kNanosPerTickScaled - 1) / kNanosPerTickScaled - 1;
+  using clock_ticks_detail::Wide;
+  constexpr Wide kNanosPerTickScaled = Wide{kPitClocksPerPlayerTick} * 1'000'000'000;  // per kPitHz ticks
+  return static_cast<std::int64_t>(((Wide{sinceOrigin.count()} + 1) * kPitHz + kNanosPerTickScaled - 1) /
+                                   kNanosPerTickScaled) -
+         1;
 }
 }  // namespace
 

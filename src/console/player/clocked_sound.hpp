@@ -7,13 +7,16 @@
 #include <span>
 #include <vector>
 
+#include "console/clock_ticks.hpp"
 #include "console/ports.hpp"
 
 namespace tallywick {
 
-// Player ticks to clock time; exact to the nanosecond below.
+// Player ticks to clock time; exact to the nanosecond below. The product is
+// wide, so that a run of notes of any length cannot overflow it.
 inline constexpr Nanos playerTicksToNanos(std::int64_t ticks) {
-  return Nanos{ticks * kPitClocksPerPlayerTick * 1'000'000'000 / kPitHz};
+  using clock_ticks_detail::Wide;
+  return Nanos{static_cast<std::int64_t>(Wide{ticks} * kPitClocksPerPlayerTick * 1'000'000'000 / kPitHz)};
 }
 
 class ClockedSound final : public SoundOutput {

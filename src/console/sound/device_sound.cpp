@@ -118,8 +118,10 @@ void leaveProgramSignalsToTheDrill() {
 }
 
 // The device stops being given notes and is heard no more; the sound's
-// thread closes it.
+// thread closes it, and only a note scheduled from now on opens another: the
+// notes it lost are not worth a device that may stall again at once.
 void loseDevice(Shared& s) {
+  s.notesScheduledAtLastOpen = s.notesScheduled;
   s.following = false;
   s.closeWanted = true;
   s.hushed.store(true, std::memory_order_release);
