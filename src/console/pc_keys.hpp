@@ -73,6 +73,11 @@ inline constexpr std::string_view kSlash = "/";
 inline constexpr std::string_view kLeft{"\0K", 2};
 // F1 while the trap is not armed: a key like any other.
 inline constexpr std::string_view kF1{"\0;", 2};
+
+// Written as literals so that they can be constant views; they must spell the
+// codes above.
+static_assert(kEnter[0] == pc_key::kEnter && kBackspace[0] == pc_key::kBackspace && kEsc[0] == pc_key::kEsc &&
+              kSpace[0] == pc_key::kSpace && kLeft[1] == pc_key::kLeft && kF1[1] == pc_key::kF1);
 }  // namespace key_text
 
 }  // namespace tallywick

@@ -58,10 +58,6 @@ struct DrillState {
   std::string blank17;
   std::string blank19;
   std::string blank50;
-
-  // The problem being laid out or answered; currentProblem is a whole number
-  // from 1 to 12 whenever this is asked.
-  Problem& current() { return sheet[static_cast<int>(currentProblem)]; }
 };
 
 }  // namespace tallywick
