@@ -16,7 +16,6 @@
   const screenBox = document.getElementById('screen-box');
   const context2d = canvas.getContext('2d', { alpha: false });
   const hint = document.getElementById('hint');
-  const status = document.getElementById('status');
   const ended = document.getElementById('ended');
   const endedText = document.getElementById('ended-text');
   const restart = document.getElementById('restart');
@@ -266,7 +265,6 @@
 
   function startDrill() {
     ended.hidden = true;
-    status.textContent = '';
     observed.state = 'loading';
     observed.exitStatus = null;
     const run = makeDrill();
@@ -287,6 +285,9 @@
       },
       print: (text) => console.log(text),
       printErr: (text) => console.error(text),
+      // A module that aborts (its memory full, say) says so, as a fatal
+      // error does, and leaves the button for a new drill.
+      onAbort: (what) => run.page.ended(1, String(what)),
     };
     run.module = settings;
     window.createTallywick(settings).catch(failedToLoad);
@@ -296,7 +297,8 @@
   function failedToLoad(error) {
     compiled = null;  // the next start fetches it again
     observed.state = 'failed';
-    status.textContent = `The drill could not start: ${error}`;
+    endedText.textContent = `The drill could not start: ${error}`;
+    ended.hidden = false;
     console.error('tallywick:', error);
   }
 

@@ -11,13 +11,24 @@ self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(kCache).then((cache) => cache.addAll(kFiles)));
 });
 
+// One copy of each file, whatever the address asks after its "?": the page
+// reads ?seed= itself, and the newest copy is the one kept.
+function cacheKey(request) {
+  const url = new URL(request.url);
+  url.search = '';
+  return url.href;
+}
+
 self.addEventListener('fetch', (event) => {
   if (event.request.method !== 'GET') return;
-  event.respondWith(fetch(event.request).then((response) => {
+  const key = cacheKey(event.request);
+  // Asked of the server each time, not of the browser's own cache, so an
+  // update is never missed for a copy that merely looks fresh.
+  event.respondWith(fetch(event.request, { cache: 'no-cache' }).then((response) => {
     if (response.ok) {
       const copy = response.clone();
-      caches.open(kCache).then((cache) => cache.put(event.request, copy));
+      event.waitUntil(caches.open(kCache).then((cache) => cache.put(key, copy)).catch(() => {}));
     }
     return response;
-  }).catch(() => caches.match(event.request, { ignoreSearch: true })));
+  }).catch(() => caches.match(key)));
 });

@@ -15,6 +15,9 @@ struct ProgramEnd {
   // A fatal error's line as the screen shows it, for `main` to write again on
   // standard error once the display is given back (a window closes with it).
   std::string errorLine = {};
+
+  // The same line for a message, without the spaces that end it on screen.
+  std::string errorMessage() const { return errorLine.substr(0, errorLine.find_last_not_of(' ') + 1); }
 };
 
 }  // namespace tallywick

@@ -1,5 +1,7 @@
 #include "drill/controller.hpp"
 
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -140,6 +142,15 @@ void runDrill(Console& console, const DrillOptions& options) {
       phase = DrillPhase::SheetDone;
     }
   }
+}
+
+std::optional<double> seedFromText(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  const std::string copy(text);
+  char* end = nullptr;
+  const double value = std::strtod(copy.c_str(), &end);
+  if (end != copy.c_str() + copy.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
 }
 
 }  // namespace tallywick

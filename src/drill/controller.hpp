@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include "console/console.hpp"
 #include "drill/drill_state.hpp"
@@ -15,6 +16,10 @@ struct DrillOptions {
   // Seeds the generator instead of the time of day, so sheets can be repeated.
   std::optional<double> seed;
 };
+
+// A seed as a person types it, on a command line or in a page's address: the
+// whole text one finite number, or nothing.
+std::optional<double> seedFromText(std::string_view text);
 
 // Thrown by the stop-clock key to abandon whatever the drill was doing; the
 // controller picks up at the end of the sheet.

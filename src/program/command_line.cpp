@@ -1,23 +1,6 @@
 #include "program/command_line.hpp"
 
-#include <cmath>
-#include <cstdlib>
-#include <optional>
-
 namespace tallywick {
-
-namespace {
-
-std::optional<double> parseNumber(std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  const std::string copy(text);
-  char* end = nullptr;
-  const double value = std::strtod(copy.c_str(), &end);
-  if (end != copy.c_str() + copy.size() || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
-}  // namespace
 
 CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
   CommandLine line;
@@ -48,7 +31,7 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
         value = arg.substr(7);
         shown = std::string(arg);
       }
-      options.drill.seed = parseNumber(value);
+      options.drill.seed = seedFromText(value);
       if (!options.drill.seed) line.error = shown + ": not a number";
     } else if (arg.starts_with("-")) {
       line.error = std::string(arg) + ": unknown option";

@@ -80,13 +80,6 @@ std::unique_ptr<FrontEnd> openFrontEnd(Display display) {
   return openTerminalFrontEnd();
 }
 
-// The line the Console printed, without the space that ends it on the screen.
-std::string trimmed(std::string line) {
-  while (!line.empty() && line.back() == ' ')
-    line.pop_back();
-  return line;
-}
-
 int runDrillOn(Display display, const DrillOptions& options, const DrillRun& drill) {
   std::unique_ptr<FrontEnd> frontEnd;
   try {
@@ -108,7 +101,7 @@ int runDrillOn(Display display, const DrillOptions& options, const DrillRun& dri
     message = "the drill ended without its end";
   } catch (const ProgramEnd& end) {
     status = end.exitStatus;
-    message = trimmed(end.errorLine);
+    message = end.errorMessage();
   } catch (const std::exception& e) {
     message = std::string("unexpected error: ") + e.what();
   } catch (...) {

@@ -29,6 +29,8 @@ TEST(PageKeys, WhatReachesTheDrill) {
   const std::vector<Press> presses = {
       {"a digit", {digitKey(7), U'7'}, pcKey("7")},
       {"a keypad digit with Num Lock", {keypadDigitKey(3), U'3', kNumLock}, pcKey("3")},
+      {"a keypad digit where no lock is reported", {keypadDigitKey(3), U'3'}, pcKey("3")},
+      {"the keypad's 3 as Page Down", {keypadDigitKey(3), 0}, kBrowsers},
       {"Shift+letter", {letterKey('x'), U'X', kLeftShift}, pcKey("X")},
       {"slash", {KeyPosition::Slash, U'/'}, pcKey("/")},
       {"space", {KeyPosition::Space, U' '}, pcKey(" ")},

@@ -27,10 +27,21 @@ char32_t layoutCharacterOf(char32_t typed) {
   return typed;
 }
 
+// The browser has already applied Num Lock to what a keypad key types, and
+// where it reports no lock at all (a Mac has none) the keypad still types
+// digits: a digit from the keypad is a digit.
+std::uint16_t withNumLockAsTyped(const PageKeyDown& down) {
+  const int position = static_cast<int>(down.position);
+  const bool onKeypad =
+      position >= static_cast<int>(KeyPosition::Keypad1) && position <= static_cast<int>(KeyPosition::KeypadPeriod);
+  const bool typesDigit = (down.typed >= U'0' && down.typed <= U'9') || down.typed == U'.';
+  return onKeypad && typesDigit ? static_cast<std::uint16_t>(down.modifiers | key_modifier::kNumLock) : down.modifiers;
+}
+
 }  // namespace
 
 std::optional<InputEvent> pageKeyEvent(const PageKeyDown& down) {
-  const KeyDown press{down.position, layoutCharacterOf(down.typed), down.modifiers, down.repeat};
+  const KeyDown press{down.position, layoutCharacterOf(down.typed), withNumLockAsTyped(down), down.repeat};
   const char32_t typed = down.typed;
   const KeyAction action = actionForKeyDown(press);
   if (action.kind == KeyAction::Kind::Input) {

@@ -1,21 +1,16 @@
 #include "console/web/web_front_end.hpp"
 
-#include <emscripten.h>
-
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "console/web/page_bridge.hpp"
 #include "console/web/page_keys.hpp"
+#include "console/web/web_clock.hpp"
 
 namespace tallywick {
 
 namespace {
-
-Nanos steadyNow() {
-  return Nanos{static_cast<std::int64_t>(emscripten_get_now() * 1e6)};
-}
 
 // Longer than this is no deadline at all: only input ends the wait. (A
 // browser's timer takes at most 2^31 - 1 ms, and a sum with the clock would
@@ -42,7 +37,7 @@ void WebFrontEnd::draw(const ScreenImage& image, BlinkPhase phase) {
 }
 
 void WebFrontEnd::present(const ScreenImage& image) {
-  draw(image, blinkPhaseAt(steadyNow()));
+  draw(image, blinkPhaseAt(browserSteadyNow()));
 }
 
 void WebFrontEnd::pollInput(InputSink& sink) {
@@ -54,13 +49,13 @@ void WebFrontEnd::pollInput(InputSink& sink) {
 // keep the PC's rhythm; a hidden page is not drawn, and sleeps through.
 void WebFrontEnd::waitForInput(Nanos timeout) {
   const bool timed = timeout < kLongestTimedWait;
-  const Nanos deadline = timed ? steadyNow() + timeout : Nanos::max();
-  for (Nanos now = steadyNow(); now < deadline; now = steadyNow()) {
+  const Nanos deadline = timed ? browserSteadyNow() + timeout : Nanos::max();
+  for (Nanos now = browserSteadyNow(); now < deadline; now = browserSteadyNow()) {
     const bool visible = page::visible();
     const Nanos untilBlink = visible ? untilBlinkChange(picture_->shown, now) : Nanos::max();
     const Nanos wait = std::min(timed ? deadline - now : Nanos::max(), untilBlink);
     if (page::waitForInput(wait < kLongestTimedWait ? milliseconds(wait) : page::kNoTimeLimit)) return;
-    if (visible) draw(picture_->shown, blinkPhaseAt(steadyNow()));
+    if (visible) draw(picture_->shown, blinkPhaseAt(browserSteadyNow()));
   }
 }
 

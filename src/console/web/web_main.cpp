@@ -6,7 +6,6 @@
 #include <string>
 
 #include "console/console.hpp"
-#include "console/cp437.hpp"
 #include "console/system_clock.hpp"
 #include "console/web/page_bridge.hpp"
 #include "console/web/web_clock.hpp"
@@ -14,36 +13,13 @@
 #include "console/web/web_sound.hpp"
 #include "drill/controller.hpp"
 
-namespace {
-
 using namespace tallywick;
-
-// `?seed=N` in the address, as --seed N: the whole text must be a number.
-std::optional<double> parseSeed(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size()) return std::nullopt;
-  return value;
-}
-
-// The line a fatal error wrote, where the print position was left.
-std::string rowText(const ScreenImage& image, int row) {
-  std::string text;
-  for (int column = 1; column <= kScreenColumns; ++column)
-    text += cp437ToUtf8(image.at(row, column).glyph);
-  while (!text.empty() && text.back() == ' ')
-    text.pop_back();
-  return text;
-}
-
-}  // namespace
 
 int main() {
   DrillOptions options;
   char seed[64] = {};
   if (page::seedText(seed, sizeof seed)) {
-    options.seed = parseSeed(seed);
+    options.seed = seedFromText(seed);  // `?seed=N`, as --seed N
     if (!options.seed) {
       page::ended(kExitCannotStart, (std::string("the seed in the address is not a number: ") + seed).c_str());
       return kExitCannotStart;
@@ -57,12 +33,13 @@ int main() {
   try {
     runDrill(console, options);
   } catch (const ProgramEnd& end) {
-    const ScreenImage& last = frontEnd.shown();
-    const std::string line = end.exitStatus == kExitNormal ? "" : rowText(last, console.printPosition().row);
-    page::ended(end.exitStatus, line.c_str());
+    page::ended(end.exitStatus, end.errorMessage().c_str());
     return end.exitStatus;
   } catch (const std::exception& e) {
     page::ended(EXIT_FAILURE, e.what());
+    return EXIT_FAILURE;
+  } catch (...) {
+    page::ended(EXIT_FAILURE, "unexpected error");
     return EXIT_FAILURE;
   }
   return EXIT_FAILURE;  // the drill only ends by ProgramEnd
