@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -43,6 +44,8 @@ void sayOnStandardError(std::string_view line) {
 // The help and the version succeed only if they were written out: a full disk
 // or a closed pipe is a failure the caller must see.
 int writeOut(const std::string& text) {
+  // A pipe that lost its reader is then a failed write, not a kill.
+  std::signal(SIGPIPE, SIG_IGN);
   std::fwrite(text.data(), 1, text.size(), stdout);
   if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return kExitNormal;
   const int error = errno;

@@ -1,11 +1,13 @@
 // The program as a user starts it: its options, the ways it refuses to start,
 // and what it says on standard error when it ends with an error.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -94,6 +96,30 @@ TEST(Program, UnwritableOutputIsStatus1) {
     const Outcome full = runProgram(arguments, "2>&1 >/dev/full");
     EXPECT_EQ(full.status, 1) << arguments;
     EXPECT_EQ(full.output, "tallywick: cannot write to standard output: No space left on device\n") << arguments;
+  }
+}
+
+// Its reader gone, as in `tallywick --help | true` when true ends first.
+TEST(Program, ClosedPipeIsStatus1) {
+  for (const char* argument : {"--help", "--version"}) {
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    ::close(pipeEnds[0]);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::signal(SIGPIPE, SIG_DFL);  // as a shell leaves it
+      ::dup2(pipeEnds[1], STDOUT_FILENO);
+      const int quiet = ::open("/dev/null", O_WRONLY);
+      ::dup2(quiet, STDERR_FILENO);
+      ::execl(TALLYWICK_PROGRAM, TALLYWICK_PROGRAM, argument, static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(pipeEnds[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << argument << ": ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1) << argument;
   }
 }
 
