@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/crash_signals.hpp"
 #include "console/player/band_limited_step.hpp"
 #include "console/player/note_ring.hpp"
 #include "console/player/tone_renderer.hpp"
@@ -112,7 +113,7 @@ using Lock = std::unique_lock<std::mutex>;
 void leaveProgramSignalsToTheDrill() {
   sigset_t asynchronous;
   sigfillset(&asynchronous);
-  for (const int own : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP})
+  for (const int own : kCrashSignals)
     sigdelset(&asynchronous, own);
   pthread_sigmask(SIG_BLOCK, &asynchronous, nullptr);
 }
