@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -226,6 +227,46 @@ INSTANTIATE_TEST_SUITE_P(Each, ProbeEnd,
                                            Ending{"Hup", "", SIGHUP, true, SIGHUP},
                                            Ending{"Int", "", SIGINT, true, SIGINT}),
                          [](const ::testing::TestParamInfo<Ending>& param) { return std::string(param.param.name); });
+
+// Stopped and continued from outside (kill -STOP, then fg): the full-screen
+// page is entered again only after it was left, so the cursor the start
+// saved, where the prompt comes back at the end, is never saved over.
+TEST(ProbeStop, FromOutsideAndBack) {
+  PtyTerminal terminal(probe());
+  ASSERT_TRUE(terminal.waitForText(1, "key probe"));
+  ::kill(terminal.pid(), SIGSTOP);
+  ::kill(terminal.pid(), SIGCONT);
+  terminal.send("7");
+  ASSERT_TRUE(terminal.waitForText(kKeyRow, "key: 37")) << "the probe reads keys again";
+  terminal.send("q");
+  ASSERT_TRUE(terminal.waitForExit().has_value());
+  int depth = 0;
+  int deepest = 0;
+  const std::string& output = terminal.output();
+  for (std::size_t at = output.find("\x1b[?1049"); at != std::string::npos; at = output.find("\x1b[?1049", at + 1)) {
+    depth += output[at + 7] == 'h' ? 1 : -1;
+    deepest = std::max(deepest, depth);
+  }
+  EXPECT_EQ(deepest, 1) << "the full-screen page entered twice without leaving";
+  EXPECT_EQ(depth, 0);
+  EXPECT_FALSE(terminal.onAlternateScreen());
+}
+
+// Started by a launcher that ignores stops, in a job of its own: Ctrl+Z
+// leaves it running, as it would any program there, instead of stopping it
+// where nobody would continue it.
+TEST(ProbeStop, IgnoredStopsStayIgnored) {
+  ProgramStart start = probe();
+  start.arguments = {"-c", "set -m; trap '' TSTP; \"$0\"", start.program};
+  start.program = "/bin/sh";
+  PtyTerminal terminal(start);
+  ASSERT_TRUE(terminal.waitForText(1, "key probe"));
+  terminal.send("\x1a");
+  terminal.send("7");
+  EXPECT_TRUE(terminal.waitForText(kKeyRow, "key: 37")) << "Ctrl+Z stopped it";
+  terminal.send("q");
+  EXPECT_TRUE(terminal.waitForExit().has_value());
+}
 
 TEST(ProbeEndings, FatalErrorLineStays) {
   PtyTerminal terminal(probe());

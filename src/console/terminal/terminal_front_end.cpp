@@ -347,7 +347,11 @@ void TerminalFrontEnd::handleSignals() {
     return;
   }
   if (signals.continued) {
-    // Stopped from outside (SIGSTOP): the shell may have reset the modes.
+    // Stopped from outside (SIGSTOP): the shell may have reset the modes. The
+    // full-screen page is left first, as at a stop of our own: entering it
+    // twice would save the cursor again, and the end would put the prompt
+    // back at the drill's place instead of the one it had at the start.
+    writeOut(strings_.leaveFullScreen);
     if (!enterProgramModes()) closed_ = true;
     measureSize();
     repaint();
@@ -369,7 +373,7 @@ void TerminalFrontEnd::leaveForSuspend() {
 }
 
 void TerminalFrontEnd::suspend() {
-  if (closed_ || givenBack_) return;
+  if (closed_ || givenBack_ || stopsIgnored()) return;
   leaveForSuspend();
   stopAsJobControlWould();
   if (!enterProgramModes()) closed_ = true;

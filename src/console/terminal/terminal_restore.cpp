@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "console/crash_signals.hpp"
+
 namespace tallywick {
 
 namespace {
@@ -39,7 +41,6 @@ constexpr int kEndingSignals[] = {
     SIGIO,  // also SIGPOLL
 #endif
 };
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 constexpr int kNoticedSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
 
 // The realtime signals end the process too unless someone handles them; the
@@ -197,7 +198,8 @@ void setHandler(int signalNumber, void (*handler)(int), int flags, const sigset_
 
 // Handles `signalNumber`, remembering what it did before. A signal the
 // program was started with ignored (a background job's SIGINT, nohup's
-// SIGHUP) stays ignored: it would not have ended the program.
+// SIGHUP) stays ignored: it would not have ended the program; and a SIGTSTP
+// ignored by a launcher without job control would not have stopped it.
 void takeOver(TerminalRestore& restore, int signalNumber, void (*handler)(int), int flags, const sigset_t& mask,
               bool keepIgnored) {
   struct sigaction before {};
@@ -257,7 +259,7 @@ void installTerminalSignals(TerminalRestore& restore, int wakeFd) {
   sigset_t none;
   sigemptyset(&none);
   for (const int signalNumber : kNoticedSignals)
-    takeOver(restore, signalNumber, onNoticedSignal, SA_RESTART, none, false);
+    takeOver(restore, signalNumber, onNoticedSignal, SA_RESTART, none, signalNumber == SIGTSTP);
   for (const int signalNumber : kEndingSignals)
     takeOver(restore, signalNumber, onEndingSignal, 0, held, true);
   for (const int signalNumber : realtimeSignals())
@@ -290,6 +292,11 @@ TerminalSignals takeTerminalSignals() {
     taken.continued = true;
   }
   return taken;
+}
+
+bool stopsIgnored() {
+  struct sigaction now {};
+  return ::sigaction(SIGTSTP, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
 }
 
 void stopAsJobControlWould() {

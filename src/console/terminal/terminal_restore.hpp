@@ -89,5 +89,9 @@ TerminalSignals takeTerminalSignals();
 // Stops the process group as the terminal's own Ctrl+Z would; returns once
 // the job is continued.
 void stopAsJobControlWould();
+// True when the program was started with stops ignored (a launcher without
+// job control): there the terminal's Ctrl+Z would not stop it either, and
+// nobody would continue it.
+bool stopsIgnored();
 
 }  // namespace tallywick
