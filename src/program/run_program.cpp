@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/display_environment.hpp"
 #include "console/sound/sound_output.hpp"
 #include "console/system_clock.hpp"
 #include "console/terminal/terminal_front_end.hpp"

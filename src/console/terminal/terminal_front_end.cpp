@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "console/display_environment.hpp"
 #include "console/system_clock.hpp"
 #include "console/terminal/enlarge_request.hpp"
 #include "console/terminal/file_descriptor.hpp"
@@ -42,14 +43,6 @@ constexpr std::size_t kReadChunk = 4096;
 constexpr int kChunksPerPoll = 16;
 // A crash from a stack overflow still needs a stack to restore the terminal on.
 constexpr std::size_t kSignalStackBytes = 64 * 1024;
-
-bool displayThere() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && *value != '\0') return true;
-  }
-  return false;
-}
 
 // Raw mode, flag group by flag group: every byte a key sends reaches us at
 // once and unchanged, Ctrl+C, Ctrl+Z and Ctrl+\ included (they are keys to
@@ -152,7 +145,7 @@ TerminalFrontEnd::TerminalFrontEnd() {
   strings_ = loadTerminalStrings(kOutputFd, charset);
   decoder_.knownSequences = loadTerminalKeySequences();
   titles_ = loadTitleStrings();
-  displayThere_ = displayThere();
+  displayThere_ = displayNamed();
   if (::tcgetattr(kInputFd, &restore_.savedModes) != 0) throw std::runtime_error("cannot read the terminal's modes");
   rawModes_ = rawModesFrom(restore_.savedModes);
   wake_ = openWakePipe();

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/display_environment.hpp"
 #include "console/sdl/sdl_init_lock.hpp"
 #include "console/window/window_icon.hpp"
 
@@ -31,11 +32,6 @@ bool visibleDriver(const char* name) {
   if (name == nullptr) return false;
   const std::string_view driver(name);
   return driver == "x11" || driver == "wayland";
-}
-
-bool environmentNames(const char* variable) {
-  const char* value = std::getenv(variable);
-  return value != nullptr && *value != '\0';
 }
 
 // The visible drivers for the displays the environment names, in SDL's own

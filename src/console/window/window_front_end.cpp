@@ -8,9 +8,6 @@
 
 namespace tallywick {
 
-// displayAvailable() is the program's own (console/sdl/window_at_run_time.cpp):
-// it must answer without loading SDL, which this file is compiled with.
-
 std::unique_ptr<FrontEnd> openWindowFrontEnd() {
   GlyphFont font;
   try {

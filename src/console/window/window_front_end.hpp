@@ -7,10 +7,6 @@
 
 namespace tallywick {
 
-// True when a window can be asked for: an X11 or Wayland display is named in
-// the environment, or SDL is told which video driver to use.
-bool displayAvailable();
-
 // Opens the window with the PC text screen's font and colours. Throws
 // std::runtime_error with a one-line reason when it cannot (the font is
 // missing, no display answers).
