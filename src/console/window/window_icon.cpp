@@ -4,15 +4,20 @@
 #include <cmath>
 #include <string_view>
 
+#include "console/window/text_renderer.hpp"
+
 namespace tallywick {
 
 namespace {
 
 // Colours of the picture, opaque, from the PC palette.
-constexpr std::uint32_t kBlack = 0xFF000000;
-constexpr std::uint32_t kRed = 0xFFAA0000;
-constexpr std::uint32_t kBlue = 0xFF0000AA;
-constexpr std::uint32_t kYellow = 0xFFFFFF55;
+constexpr std::uint32_t opaque(std::size_t colour) {
+  return 0xFF000000 | kPcPalette[colour];
+}
+constexpr std::uint32_t kBlack = opaque(0);
+constexpr std::uint32_t kBlue = opaque(1);
+constexpr std::uint32_t kRed = opaque(4);
+constexpr std::uint32_t kYellow = opaque(14);
 constexpr std::uint32_t kClear = 0x00000000;
 
 // Every shape is in the SVG's own units, one a pixel, and a pixel takes the
