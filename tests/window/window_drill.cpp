@@ -18,9 +18,9 @@
 #include <string_view>
 
 #include "console/console.hpp"
+#include "console/picture/psf_font.hpp"
 #include "console/player/clocked_sound.hpp"
 #include "console/system_clock.hpp"
-#include "console/window/psf_font.hpp"
 #include "console/window/sdl_window.hpp"
 #include "drill/controller.hpp"
 

@@ -12,7 +12,7 @@
 #include <thread>
 #include <utility>
 
-#include "console/window/psf_font.hpp"
+#include "console/picture/psf_font.hpp"
 #include "console/window/window_icon.hpp"
 #include "drill/controller.hpp"
 #include "sheet/grid_frame.hpp"

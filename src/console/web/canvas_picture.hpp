@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "console/picture/blink.hpp"
+#include "console/picture/psf_font.hpp"
+#include "console/picture/text_renderer.hpp"
 #include "console/ports.hpp"
-#include "console/window/blink.hpp"
-#include "console/window/psf_font.hpp"
-#include "console/window/text_renderer.hpp"
 
 namespace tallywick {
 

@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "console/picture/blink.hpp"
+#include "console/picture/picture_fit.hpp"
+#include "console/picture/psf_font.hpp"
+#include "console/picture/text_renderer.hpp"
 #include "console/ports.hpp"
 #include "console/system_clock.hpp"
-#include "console/window/blink.hpp"
 #include "console/window/key_mapping.hpp"
-#include "console/window/picture_fit.hpp"
-#include "console/window/psf_font.hpp"
-#include "console/window/text_renderer.hpp"
 #include "console/window/x_connection.hpp"
 
 namespace tallywick {

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "console/window/psf_font.hpp"
+#include "console/picture/psf_font.hpp"
 #include "console/window/sdl_window.hpp"
 
 namespace tallywick {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "console/window/text_renderer.hpp"
+#include "console/picture/text_renderer.hpp"
 
 namespace tallywick {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/window/psf_font.hpp"
+#include "console/picture/psf_font.hpp"
 
 namespace tallywick {
 

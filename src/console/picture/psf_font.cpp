@@ -1,4 +1,4 @@
-#include "console/window/psf_font.hpp"
+#include "console/picture/psf_font.hpp"
 
 #include <zlib.h>
 

@@ -1,4 +1,4 @@
-#include "console/window/blink.hpp"
+#include "console/picture/blink.hpp"
 
 #include <algorithm>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "console/window/text_renderer.hpp"
+#include "console/picture/text_renderer.hpp"
 
 #include <algorithm>
 

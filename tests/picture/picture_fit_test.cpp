@@ -1,4 +1,4 @@
-#include "console/window/picture_fit.hpp"
+#include "console/picture/picture_fit.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <string>
 
-#include "console/window/psf_font.hpp"
-#include "console/window/text_renderer.hpp"
+#include "console/picture/psf_font.hpp"
+#include "console/picture/text_renderer.hpp"
 
 namespace tallywick {
 namespace {

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "console/picture/blink.hpp"
+#include "console/picture/psf_font.hpp"
 #include "console/ports.hpp"
-#include "console/window/blink.hpp"
-#include "console/window/psf_font.hpp"
 
 namespace tallywick {
 

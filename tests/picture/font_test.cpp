@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "console/window/psf_font.hpp"
+#include "console/picture/psf_font.hpp"
 
 namespace tallywick {
 namespace {
