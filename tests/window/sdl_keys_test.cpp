@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
+#include "console/window/sdl_keys.hpp"
 
-#include "console/window/key_mapping.hpp"
+#include <gtest/gtest.h>
 
 namespace tallywick {
 namespace {

@@ -21,7 +21,7 @@
 #include "console/picture/text_renderer.hpp"
 #include "console/ports.hpp"
 #include "console/system_clock.hpp"
-#include "console/window/key_mapping.hpp"
+#include "console/window/sdl_keys.hpp"
 #include "console/window/x_connection.hpp"
 
 namespace tallywick {

@@ -1,4 +1,4 @@
-#include "console/window/key_mapping.hpp"
+#include "console/window/sdl_keys.hpp"
 
 namespace tallywick {
 
