@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "sound/tunes.hpp"
 #include "support/fake_clock.hpp"
+#include "support/tunes.hpp"
 
 namespace tallywick::testing {
 namespace {

@@ -11,10 +11,10 @@
 
 #include "console/player/tone_renderer.hpp"
 #include "console/sound/device_sound.hpp"
-#include "sound/tunes.hpp"
 #include "support/fake_clock.hpp"
 #include "support/real_time.hpp"
 #include "support/tone_measure.hpp"
+#include "support/tunes.hpp"
 
 namespace tallywick::testing {
 namespace {

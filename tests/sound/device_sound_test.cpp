@@ -19,11 +19,11 @@
 
 #include "console/player/tone_renderer.hpp"
 #include "console/sound/sdl_audio_device.hpp"
-#include "sound/tunes.hpp"
 #include "support/fake_clock.hpp"
 #include "support/real_time.hpp"
 #include "support/scoped_environment.hpp"
 #include "support/tone_measure.hpp"
+#include "support/tunes.hpp"
 
 namespace tallywick::testing {
 namespace {

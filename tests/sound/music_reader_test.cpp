@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/music.hpp"
-#include "sound/tunes.hpp"
+#include "support/tunes.hpp"
 
 namespace tallywick::testing {
 namespace {

@@ -11,8 +11,8 @@
 #include <numbers>
 #include <numeric>
 
-#include "sound/tunes.hpp"
 #include "support/tone_measure.hpp"
+#include "support/tunes.hpp"
 
 namespace tallywick::testing {
 namespace {

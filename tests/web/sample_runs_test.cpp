@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "sound/tunes.hpp"
+#include "support/tunes.hpp"
 
 namespace tallywick {
 namespace {
