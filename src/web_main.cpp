@@ -1,7 +1,5 @@
 // The drill on a web page. The page's script (web/page.js) loads this module
 // and starts it; a new drill is a new module on the same page.
-#include <cstdlib>
-#include <exception>
 #include <optional>
 #include <string>
 
@@ -12,6 +10,8 @@
 #include "console/web/web_front_end.hpp"
 #include "console/web/web_sound.hpp"
 #include "drill/controller.hpp"
+#include "program/exit_status.hpp"
+#include "program/run_to_end.hpp"
 
 using namespace tallywick;
 
@@ -26,21 +26,13 @@ int main() {
     }
   }
 
-  WebFrontEnd frontEnd(builtInFont());
-  SystemClock clock(browserTimeOfDay, browserSteadyNow);
-  WebSound sound(clock);
-  Console console(frontEnd, clock, sound);
-  try {
+  const DrillOutcome outcome = runToEnd([&] {
+    WebFrontEnd frontEnd(builtInFont());
+    SystemClock clock(browserTimeOfDay, browserSteadyNow);
+    WebSound sound(clock);
+    Console console(frontEnd, clock, sound);
     runDrill(console, options);
-  } catch (const ProgramEnd& end) {
-    page::ended(end.exitStatus, end.errorMessage().c_str());
-    return end.exitStatus;
-  } catch (const std::exception& e) {
-    page::ended(EXIT_FAILURE, e.what());
-    return EXIT_FAILURE;
-  } catch (...) {
-    page::ended(EXIT_FAILURE, "unexpected error");
-    return EXIT_FAILURE;
-  }
-  return EXIT_FAILURE;  // the drill only ends by ProgramEnd
+  });
+  page::ended(outcome.exitStatus, outcome.message.c_str());
+  return outcome.exitStatus;
 }

@@ -5,10 +5,9 @@
 
 #include <string>
 
-namespace tallywick {
+#include "program/exit_status.hpp"
 
-inline constexpr int kExitNormal = 0;
-inline constexpr int kExitCannotStart = 2;
+namespace tallywick {
 
 struct ProgramEnd {
   int exitStatus = kExitNormal;

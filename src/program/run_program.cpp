@@ -19,6 +19,7 @@
 #include "console/terminal/terminal_front_end.hpp"
 #include "console/window/window_front_end.hpp"
 #include "program/command_line.hpp"
+#include "program/run_to_end.hpp"
 
 namespace tallywick {
 
@@ -96,24 +97,14 @@ int runDrillOn(Display display, const DrillOptions& options, const DrillRun& dri
   // written: the terminal must be readable, and a window takes its screen
   // away with it.
   SystemClock clock;
-  std::string message;
-  int status = kExitInternalError;
-  try {
+  const DrillOutcome outcome = runToEnd([&] {
     const std::unique_ptr<SoundOutput> sound = openSoundOutput(clock);
     Console console(*frontEnd, clock, *sound);
     drill(console, options);
-    message = "the drill ended without its end";
-  } catch (const ProgramEnd& end) {
-    status = end.exitStatus;
-    message = end.errorMessage();
-  } catch (const std::exception& e) {
-    message = std::string("unexpected error: ") + e.what();
-  } catch (...) {
-    message = "unexpected error of an unknown kind";
-  }
+  });
   frontEnd.reset();
-  if (!message.empty()) sayOnStandardError(message);
-  return status;
+  if (!outcome.message.empty()) sayOnStandardError(outcome.message);
+  return outcome.exitStatus;
 }
 
 }  // namespace

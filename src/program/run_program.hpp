@@ -7,13 +7,9 @@
 
 #include "console/console.hpp"
 #include "drill/controller.hpp"
+#include "program/exit_status.hpp"
 
 namespace tallywick {
-
-// Exit statuses besides the Console's own (0 at the end of the drill, 5 and 6
-// after its fatal errors, 2 when it cannot start).
-inline constexpr int kExitOutputFailed = 1;    // --help or --version could not be written
-inline constexpr int kExitInternalError = 70;  // an unexpected exception (sysexits' EX_SOFTWARE)
 
 using DrillRun = std::function<void(Console&, const DrillOptions&)>;
 
