@@ -14,18 +14,12 @@ namespace pc_key {
 // Character codes of the keys that type control characters.
 inline constexpr int kBackspace = 8;
 inline constexpr int kTab = 9;
-inline constexpr int kCtrlEnter = 10;
 inline constexpr int kEnter = 13;
 inline constexpr int kEsc = 27;
 inline constexpr int kSpace = 32;
-inline constexpr int kCtrlBackspace = 127;
 
-// Extended codes. Alt+letter gives the scan code of the letter key, which
-// follows the US layout's rows.
-inline constexpr int kAltEsc = 1;
-inline constexpr int kAltBackspace = 14;
-inline constexpr int kShiftTab = 15;
-inline constexpr int kAltEnter = 28;
+// Extended codes of the keys alone; with Shift, Ctrl or Alt they give the
+// codes of the PC keyboard's table (console/pc_keyboard.hpp).
 inline constexpr int kF1 = 59;  // F1 to F10 are 59 to 68
 inline constexpr int kHome = 71;
 inline constexpr int kUp = 72;
@@ -37,12 +31,6 @@ inline constexpr int kDown = 80;
 inline constexpr int kPageDown = 81;
 inline constexpr int kInsert = 82;
 inline constexpr int kDelete = 83;
-inline constexpr int kShiftF1 = 84;  // Shift+F1 to F10 are 84 to 93
-inline constexpr int kCtrlF1 = 94;   // Ctrl+F1 to F10 are 94 to 103
-inline constexpr int kAltF1 = 104;   // Alt+F1 to F10 are 104 to 113
-inline constexpr int kF11 = 133;     // F11, F12; Shift 135, 136; Ctrl 137, 138; Alt 139, 140
-inline constexpr int kCtrlTab = 148;
-inline constexpr int kAltTab = 165;
 
 }  // namespace pc_key
 

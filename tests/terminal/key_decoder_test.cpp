@@ -105,20 +105,25 @@ TEST(KeyDecoder, FunctionAndEditingKeys) {
       {"F5", "\x1b[15~", {extended(pc_key::kF1 + 4)}},
       {"F6", "\x1b[17~", {extended(pc_key::kF1 + 5)}},
       {"F10", "\x1b[21~", {extended(pc_key::kF1 + 9)}},
-      {"F11", "\x1b[23~", {extended(pc_key::kF11)}},
-      {"F12", "\x1b[24~", {extended(pc_key::kF11 + 1)}},
-      {"Shift+F11", "\x1b[23;2~", {extended(pc_key::kF11 + 2)}},
-      {"Ctrl+F12", "\x1b[24;5~", {extended(pc_key::kF11 + 5)}},
-      {"Alt+F11", "\x1b[23;3~", {extended(pc_key::kF11 + 6)}},
+      {"F11", "\x1b[23~", {extended(133)}},
+      {"F12", "\x1b[24~", {extended(134)}},
+      {"Shift+F11", "\x1b[23;2~", {extended(135)}},
+      {"Ctrl+F12", "\x1b[24;5~", {extended(138)}},
+      {"Alt+F11", "\x1b[23;3~", {extended(139)}},
       {"no key 16", "\x1b[16~7", {key("7")}},
       {"no key 22", "\x1b[22~7", {key("7")}},
       {"Linux F5", "\x1b[[E", {extended(pc_key::kF1 + 4)}},
-      {"Shift+F2", "\x1b[1;2Q", {extended(pc_key::kShiftF1 + 1)}},
-      {"Ctrl+F3", "\x1b[1;5R", {extended(pc_key::kCtrlF1 + 2)}},
-      {"Alt+F10", "\x1b[21;3~", {extended(pc_key::kAltF1 + 9)}},
+      {"Shift+F2", "\x1b[1;2Q", {extended(85)}},
+      {"Ctrl+F3", "\x1b[1;5R", {extended(96)}},
+      {"Alt+F10", "\x1b[21;3~", {extended(113)}},
       {"Up", "\x1b[A", {extended(pc_key::kUp)}},
       {"Down keypad mode", "\x1bOB", {extended(pc_key::kDown)}},
-      {"Ctrl+Left keeps Left", "\x1b[1;5D", {extended(pc_key::kLeft)}},
+      {"Ctrl+Left", "\x1b[1;5D", {extended(115)}},
+      {"Ctrl+Home", "\x1b[1;5H", {extended(119)}},
+      {"Alt+Up", "\x1b[1;3A", {extended(152)}},
+      {"Ctrl+Delete", "\x1b[3;5~", {extended(147)}},
+      {"Shift+Left is Left", "\x1b[1;2D", {extended(pc_key::kLeft)}},
+      {"Ctrl+Alt+F2 is Alt+F2", "\x1b[1;7Q", {extended(105)}},
       {"Right", "\x1b[C", {extended(pc_key::kRight)}},
       {"Home", "\x1b[H", {extended(pc_key::kHome)}},
       {"Home vt220", "\x1b[1~", {extended(pc_key::kHome)}},
@@ -130,7 +135,7 @@ TEST(KeyDecoder, FunctionAndEditingKeys) {
       {"Page Down", "\x1b[6~", {extended(pc_key::kPageDown)}},
       {"Insert", "\x1b[2~", {extended(pc_key::kInsert)}},
       {"Delete", "\x1b[3~", {extended(pc_key::kDelete)}},
-      {"Shift+Tab", "\x1b[Z", {extended(pc_key::kShiftTab)}},
+      {"Shift+Tab", "\x1b[Z", {extended(15)}},
       {"keypad Enter", "\x1bOM", {key(key_text::kEnter)}},
       {"keypad Tab", "\x1bOI", {character(pc_key::kTab)}},
       {"keypad =", "\x1bOX", {key("=")}},
@@ -159,12 +164,12 @@ TEST(KeyDecoder, AltAndUnknownLeaveNoEsc) {
       {"Alt+comma has no PC key", "\x1b,", {}},
       {"Alt+[ alone", "\x1b[", {}},
       {"Alt+O alone", "\x1bO", {extended(24)}},
-      {"Alt+Backspace", "\x1b\x7f", {extended(pc_key::kAltBackspace)}},
-      {"Alt+Ctrl+H", "\x1b\b", {extended(pc_key::kAltBackspace)}},
-      {"Alt+Enter", "\x1b\r", {extended(pc_key::kAltEnter)}},
-      {"Alt+Tab", "\x1b\t", {extended(pc_key::kAltTab)}},
-      {"Alt+Esc", "\x1b\x1b", {extended(pc_key::kAltEsc)}},
-      {"three Esc", "\x1b\x1b\x1b", {key(key_text::kEsc), extended(pc_key::kAltEsc)}},
+      {"Alt+Backspace", "\x1b\x7f", {extended(14)}},
+      {"Alt+Ctrl+H", "\x1b\b", {extended(14)}},
+      {"Alt+Enter", "\x1b\r", {extended(28)}},
+      {"Alt+Tab", "\x1b\t", {extended(165)}},
+      {"Alt+Esc", "\x1b\x1b", {extended(1)}},
+      {"three Esc", "\x1b\x1b\x1b", {key(key_text::kEsc), extended(1)}},
       {"Esc then Ctrl+C still breaks", "\x1b\x03", {kBreak}},
       {"unknown CSI", "\x1b[99;9X7", {key("7")}},
       {"private reply", "\x1b[?1;2c7", {key("7")}},
@@ -185,7 +190,7 @@ TEST(KeyDecoder, AltAndUnknownLeaveNoEsc) {
 // the control code 10, which the drill ignores as it ignores other controls.
 TEST(KeyDecoder, LineFeedAfterCrIsSameEnter) {
   const KeyEvent enter = key(key_text::kEnter);
-  const KeyEvent lineFeed = character(pc_key::kCtrlEnter);
+  const KeyEvent lineFeed = character(10);
   const std::vector<BurstCase> cases = {
       {"line feed alone", "\n", {lineFeed}},
       {"pasted answer", "7\r\n", {key("7"), enter}},
@@ -195,7 +200,7 @@ TEST(KeyDecoder, LineFeedAfterCrIsSameEnter) {
       {"line feed first", "\n\r", {lineFeed, enter}},
       {"a key between", "\rx\n", {enter, key("x"), lineFeed}},
       {"keypad Enter", "\x1bOM\n", {enter, lineFeed}},
-      {"Alt+Enter", "\x1b\r\n", {extended(pc_key::kAltEnter), lineFeed}},
+      {"Alt+Enter", "\x1b\r\n", {extended(28), lineFeed}},
   };
   for (const BurstCase& c : cases)
     EXPECT_EQ(decodeBurst(c.bytes), c.events) << c.name;
@@ -261,7 +266,7 @@ TEST(KeyDecoder, DescriptionSequencesFirst) {
   KeyDecoder decoder;
   decoder.knownSequences = {{"\x1b[23~", kF1}, {"\x1b[1;2P", kF1}, {"\x1b[25;1;1~", extended(99)}};
   EXPECT_EQ(decodeBurst("\x1b[23~", decoder), std::vector<KeyEvent>{kF1});
-  EXPECT_EQ(decodeBurst("\x1b[24~", decoder), std::vector<KeyEvent>{extended(pc_key::kF11 + 1)});
+  EXPECT_EQ(decodeBurst("\x1b[24~", decoder), std::vector<KeyEvent>{extended(134)});
   // A prefix of a known sequence waits for the rest rather than decoding early.
   std::vector<KeyEvent> events;
   feedKeyBytes(decoder, "\x1b[25;1", 0ms, events);

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "console/cp437.hpp"
+#include "console/pc_keyboard.hpp"
 #include "console/utf8.hpp"
 
 namespace tallywick {
@@ -25,9 +26,6 @@ struct Step {
 KeyEvent keyEvent(std::string_view text) {
   return KeyEvent{KeyEventKind::Key, std::string(text)};
 }
-KeyEvent extendedKey(int code) {
-  return keyEvent(extendedKeyText(code));
-}
 KeyEvent f1Press() {
   return KeyEvent{KeyEventKind::F1Press, {}};
 }
@@ -42,72 +40,52 @@ bool isIntermediateByte(char c) {
   return c >= 0x20 && c <= 0x2F;
 }
 
+KeyEvent pcKey(PcKey key, PcModifier modifier) {
+  return keyEvent(pcKeyText(pcCode(key, modifier)));
+}
+
 // The PC gives Alt+letter and Alt+digit the key's scan code as an extended
 // code; there is no character to send.
 std::optional<KeyEvent> altKey(char c) {
-  static constexpr std::string_view kTopRow = "qwertyuiop";      // 16 to 25
-  static constexpr std::string_view kMiddleRow = "asdfghjkl";    // 30 to 38
-  static constexpr std::string_view kBottomRow = "zxcvbnm";      // 44 to 50
-  static constexpr std::string_view kDigitRow = "1234567890-=";  // 120 to 131
-  const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  if (auto at = kTopRow.find(lower); at != std::string_view::npos) return extendedKey(16 + static_cast<int>(at));
-  if (auto at = kMiddleRow.find(lower); at != std::string_view::npos) return extendedKey(30 + static_cast<int>(at));
-  if (auto at = kBottomRow.find(lower); at != std::string_view::npos) return extendedKey(44 + static_cast<int>(at));
-  if (auto at = kDigitRow.find(lower); at != std::string_view::npos) return extendedKey(120 + static_cast<int>(at));
-  return std::nullopt;
+  const std::optional<PcKey> key = pcKeyOfCharacter(c);
+  if (!key) return std::nullopt;
+  return pcKey(*key, PcModifier::Alt);
 }
 
 // xterm's modifier parameter is 1 + (1 Shift, 2 Alt, 4 Ctrl).
-struct Modifiers {
-  bool shift = false;
-  bool alt = false;
-  bool ctrl = false;
-};
-
-Modifiers modifiersFrom(int parameter) {
+PcModifier modifierFrom(int parameter) {
   const int bits = parameter > 1 ? parameter - 1 : 0;
-  return Modifiers{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
+  return pcModifierOf((bits & 1) != 0, (bits & 4) != 0, (bits & 2) != 0);
 }
 
 // F1 is never a key here: whatever the modifiers, it is a press for the trap.
-KeyEvent functionKey(int number, Modifiers held) {
+KeyEvent functionKey(int number, PcModifier held) {
   if (number == 1) return f1Press();
-  if (number >= 11) {
-    const int offset = number - 11;
-    if (held.ctrl) return extendedKey(pc_key::kF11 + 4 + offset);
-    if (held.alt) return extendedKey(pc_key::kF11 + 6 + offset);
-    if (held.shift) return extendedKey(pc_key::kF11 + 2 + offset);
-    return extendedKey(pc_key::kF11 + offset);
-  }
-  const int offset = number - 1;
-  if (held.ctrl) return extendedKey(pc_key::kCtrlF1 + offset);
-  if (held.alt) return extendedKey(pc_key::kAltF1 + offset);
-  if (held.shift) return extendedKey(pc_key::kShiftF1 + offset);
-  return extendedKey(pc_key::kF1 + offset);
+  return pcKey(pcFunctionKey(number), held);
 }
 
 // A final byte or a parameter number and the key it stands for.
 struct KeyByCode {
   int code;
-  int extendedCode;
+  PcKey key;
 };
 
-std::optional<KeyEvent> lookUp(std::span<const KeyByCode> table, int code) {
+std::optional<PcKey> lookUp(std::span<const KeyByCode> table, int code) {
   for (const KeyByCode& entry : table) {
-    if (entry.code == code) return extendedKey(entry.extendedCode);
+    if (entry.code == code) return entry.key;
   }
   return std::nullopt;
 }
 
-// The cursor keys keep their plain codes with any modifier: the drill reads
-// none of them, and the plain code is the least surprising stand-in.
 constexpr KeyByCode kCursorFinals[] = {
-    {'A', pc_key::kUp},   {'B', pc_key::kDown}, {'C', pc_key::kRight},
-    {'D', pc_key::kLeft}, {'H', pc_key::kHome}, {'F', pc_key::kEnd},
+    {'A', PcKey::Up},   {'B', PcKey::Down}, {'C', PcKey::Right},
+    {'D', PcKey::Left}, {'H', PcKey::Home}, {'F', PcKey::End},
 };
 
-std::optional<KeyEvent> cursorKey(char final) {
-  return lookUp(kCursorFinals, final);
+std::optional<KeyEvent> cursorKey(char final, PcModifier held) {
+  const std::optional<PcKey> key = lookUp(kCursorFinals, final);
+  if (!key) return std::nullopt;
+  return pcKey(*key, held);
 }
 
 std::vector<int> numbersIn(std::string_view parameters) {
@@ -123,15 +101,15 @@ std::vector<int> numbersIn(std::string_view parameters) {
 }
 
 // F1 to F4 end in P to S in both of the VT100's sequence forms.
-std::optional<KeyEvent> vt100FunctionKey(char final, Modifiers held) {
+std::optional<KeyEvent> vt100FunctionKey(char final, PcModifier held) {
   if (final >= 'P' && final <= 'S') return functionKey(final - 'P' + 1, held);
   return std::nullopt;
 }
 
 // "\E[" number "~": the editing keys, vt220 and rxvt numbering both.
 constexpr KeyByCode kEditingNumbers[] = {
-    {1, pc_key::kHome}, {7, pc_key::kHome}, {2, pc_key::kInsert}, {3, pc_key::kDelete},
-    {4, pc_key::kEnd},  {8, pc_key::kEnd},  {5, pc_key::kPageUp}, {6, pc_key::kPageDown},
+    {1, PcKey::Home}, {7, PcKey::Home}, {2, PcKey::Insert}, {3, PcKey::Delete},
+    {4, PcKey::End},  {8, PcKey::End},  {5, PcKey::PageUp}, {6, PcKey::PageDown},
 };
 
 // "\E[" number "~" for the function keys: runs of numbers with gaps where
@@ -149,12 +127,12 @@ std::optional<KeyEvent> csiKey(std::string_view parameters, std::string_view int
   // Private parameters ("<", "=", ">", "?") belong to replies and mouse reports.
   if (!parameters.empty() && parameters.front() >= 0x3C) return std::nullopt;
   const std::vector<int> numbers = numbersIn(parameters);
-  const Modifiers held = modifiersFrom(numbers.size() > 1 ? numbers[1] : 0);
-  if (auto key = cursorKey(final)) return key;
+  const PcModifier held = modifierFrom(numbers.size() > 1 ? numbers[1] : 0);
+  if (auto key = cursorKey(final, held)) return key;
   if (auto key = vt100FunctionKey(final, held)) return key;
-  if (final == 'Z') return extendedKey(pc_key::kShiftTab);
+  if (final == 'Z') return pcKey(PcKey::Tab, PcModifier::Shift);
   if (final != '~') return std::nullopt;
-  if (auto key = lookUp(kEditingNumbers, numbers[0])) return key;
+  if (auto key = lookUp(kEditingNumbers, numbers[0])) return pcKey(*key, held);
   for (const FunctionKeyRun& run : kFunctionNumbers) {
     if (numbers[0] >= run.firstNumber && numbers[0] < run.firstNumber + run.count) {
       return functionKey(run.firstKey + numbers[0] - run.firstNumber, held);
@@ -166,8 +144,8 @@ std::optional<KeyEvent> csiKey(std::string_view parameters, std::string_view int
 // "\EO" final: the application-mode keypad and F1 to F4 of VT100 heritage,
 // with Konsole's "\EO2P" style modifiers.
 std::optional<KeyEvent> ss3Key(std::string_view parameters, char final) {
-  const Modifiers held = modifiersFrom(numbersIn(parameters)[0]);
-  if (auto key = cursorKey(final)) return key;
+  const PcModifier held = modifierFrom(numbersIn(parameters)[0]);
+  if (auto key = cursorKey(final, held)) return key;
   if (auto key = vt100FunctionKey(final, held)) return key;
   // The keypad's Enter ('M'), Tab ('I') and '=' ('X'), then '*' to '9' as
   // the finals 'j' to 'y'.
@@ -258,10 +236,10 @@ Step decodeStep(const KeyDecoder& decoder, std::string_view bytes, bool expired)
 
 // Alt with a key that types a control character.
 constexpr KeyByCode kAltControlKeys[] = {
-    {kDel, pc_key::kAltBackspace},
-    {'\b', pc_key::kAltBackspace},
-    {'\r', pc_key::kAltEnter},
-    {'\t', pc_key::kAltTab},
+    {kDel, PcKey::Backspace},
+    {'\b', PcKey::Backspace},
+    {'\r', PcKey::Enter},
+    {'\t', PcKey::Tab},
 };
 
 // Esc and what follows it: a sequence, an Alt combination or the Esc key.
@@ -279,7 +257,7 @@ Step escapeStep(const KeyDecoder& decoder, std::string_view bytes, bool expired)
     // The Linux console's F1 to F5: "\E[[A" to "\E[[E".
     if (second == '[' && bytes.size() >= 3 && bytes[2] == '[') {
       if (bytes.size() == 3) return expired ? Step{3, std::nullopt} : Step{};
-      if (bytes[3] >= 'A' && bytes[3] <= 'E') return Step{4, functionKey(bytes[3] - 'A' + 1, Modifiers{})};
+      if (bytes[3] >= 'A' && bytes[3] <= 'E') return Step{4, functionKey(bytes[3] - 'A' + 1, PcModifier::Plain)};
       // Another final byte ends an unknown key of the same form; anything else
       // (Ctrl+C, the Esc of the next key) stands for itself.
       return Step{isFinalByte(bytes[3]) ? 4u : 3u, std::nullopt};
@@ -304,10 +282,10 @@ Step escapeStep(const KeyDecoder& decoder, std::string_view bytes, bool expired)
     // Esc before a sequence is how many terminals send Alt with that key.
     Step rest = decodeStep(decoder, bytes.substr(1), expired);
     if (rest.consumed == 0) return rest;
-    if (rest.event && rest.event->text == key_text::kEsc) rest.event = extendedKey(pc_key::kAltEsc);
+    if (rest.event && rest.event->text == key_text::kEsc) rest.event = pcKey(PcKey::Escape, PcModifier::Alt);
     return Step{rest.consumed + 1, rest.event};
   }
-  if (auto key = lookUp(kAltControlKeys, second)) return Step{2, key};
+  if (auto key = lookUp(kAltControlKeys, second)) return Step{2, pcKey(*key, PcModifier::Alt)};
   if (second >= 0x20 && second < kDel) return Step{2, altKey(second)};
   // A control byte or a non-ASCII character after Esc stands for itself; the
   // Esc is dropped so that Ctrl+C still breaks.

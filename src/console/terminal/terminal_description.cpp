@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/pc_keyboard.hpp"
 #include "console/pc_keys.hpp"
 #include "console/terminal/terminfo_padding.hpp"
 
@@ -122,15 +123,15 @@ std::vector<KeySequence> loadTerminalKeySequences() {
   }
   for (int number = 2; number <= 10; ++number) {
     addSequence(sequences, capability(("kf" + std::to_string(number)).c_str()),
-                KeyEvent{KeyEventKind::Key, extendedKeyText(pc_key::kF1 + number - 1)});
+                KeyEvent{KeyEventKind::Key, pcKeyText(pcCode(pcFunctionKey(number), PcModifier::Plain))});
   }
-  const std::pair<const char*, int> editingKeys[] = {
-      {"kcuu1", pc_key::kUp},     {"kcud1", pc_key::kDown},   {"kcub1", pc_key::kLeft}, {"kcuf1", pc_key::kRight},
-      {"khome", pc_key::kHome},   {"kend", pc_key::kEnd},     {"kpp", pc_key::kPageUp}, {"knp", pc_key::kPageDown},
-      {"kich1", pc_key::kInsert}, {"kdch1", pc_key::kDelete},
+  const std::pair<const char*, PcKey> editingKeys[] = {
+      {"kcuu1", PcKey::Up},     {"kcud1", PcKey::Down},   {"kcub1", PcKey::Left}, {"kcuf1", PcKey::Right},
+      {"khome", PcKey::Home},   {"kend", PcKey::End},     {"kpp", PcKey::PageUp}, {"knp", PcKey::PageDown},
+      {"kich1", PcKey::Insert}, {"kdch1", PcKey::Delete},
   };
-  for (const auto& [name, code] : editingKeys) {
-    addSequence(sequences, capability(name), KeyEvent{KeyEventKind::Key, extendedKeyText(code)});
+  for (const auto& [name, key] : editingKeys) {
+    addSequence(sequences, capability(name), KeyEvent{KeyEventKind::Key, pcKeyText(pcCode(key, PcModifier::Plain))});
   }
   addSequence(sequences, capability("kent"), KeyEvent{KeyEventKind::Key, std::string(key_text::kEnter)});
   return sequences;
