@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "drill/drill_state.hpp"
 #include "sheet/sheet_geometry.hpp"
 
 namespace tallywick {

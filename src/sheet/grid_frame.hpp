@@ -3,10 +3,13 @@
 #pragma once
 
 #include "console/console.hpp"
-#include "drill/drill_state.hpp"
 #include "sheet/sheet_geometry.hpp"
 
 namespace tallywick {
+
+// The sheet draws from the drill's one record, which the drill owns; the
+// sheet's headers name it without depending on the drill's.
+struct DrillState;
 
 // Expects the frame colour on black to be current and leaves it so. Runs before the F1
 // trap is armed, so it has no stop points.

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <string>
 
+#include "drill/drill_state.hpp"
 #include "sheet/sheet_geometry.hpp"
 
 namespace tallywick {
+
+static_assert(kBoxesAcross * kBoxesDown == kProblemsPerSheet, "a box for each problem");
 
 namespace {
 

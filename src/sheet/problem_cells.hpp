@@ -9,9 +9,12 @@
 #include <string>
 
 #include "console/console.hpp"
-#include "drill/drill_state.hpp"
 
 namespace tallywick {
+
+// The sheet draws from the drill's one record, which the drill owns; the
+// sheet's headers name it without depending on the drill's.
+struct DrillState;
 
 // Prints all twelve problems right-aligned in their boxes and sets each
 // problem's answer row and column, counting currentProblem from 1 to 13.

@@ -9,14 +9,13 @@
 #include <string>
 
 #include "console/console.hpp"
-#include "drill/drill_state.hpp"
 
 namespace tallywick {
 
 // ---------------------------------------------------------------- the boxes
 
 inline constexpr int kBoxesAcross = 4;
-inline constexpr int kBoxesDown = kProblemsPerSheet / kBoxesAcross;
+inline constexpr int kBoxesDown = 3;  // a box for each of a sheet's problems
 // A box's interior; the highlight frame takes its outermost rows and columns.
 inline constexpr int kBoxWidth = 17;
 inline constexpr int kBoxHeight = 6;
