@@ -19,8 +19,7 @@ std::int16_t elapsedWholeSeconds(float startTime, float now) {
 
 std::optional<double> whenShownSecondsChange(float startTime, double timeOfDay, std::int16_t shown) {
   if (shown == kLongestShownSeconds) return std::nullopt;
-  const auto tick = static_cast<std::int64_t>(
-      std::llround(timeOfDay * static_cast<double>(kPitHz) / static_cast<double>(kPitClocksPerTick)));
+  const auto tick = static_cast<std::int64_t>(std::llround(ticksOfTimeOfDay(timeOfDay)));
   // The shown seconds only grow, by one within twenty ticks, so the walk is
   // short; trying each tick as showElapsedTime would read it keeps the float
   // rounding of the reading, the ties and midnight exactly as they are shown.

@@ -49,6 +49,11 @@ constexpr Nanos untilNextTickAt(Nanos sinceMidnight) {
   return tickStartOnward(tick + 1) - sinceMidnight;
 }
 
+// The ticks, with their fraction, that make `seconds` of the time of day.
+constexpr double ticksOfTimeOfDay(double seconds) {
+  return seconds * static_cast<double>(kPitHz) / static_cast<double>(kPitClocksPerTick);
+}
+
 // The time of day of a tick in seconds. Ticks times 65536 is exact in double
 // precision, so the one division is the only rounding.
 constexpr double tickTimeOfDay(std::int64_t tick) {

@@ -23,7 +23,7 @@ Nanos boundedWait(Nanos wait) {
 // counted on from `dayStart` (0, or 86400 past midnight), is at or after
 // `seconds`: a rounding of the caller's cannot make the wake-up a tick late.
 std::int64_t firstTickAtOrAfter(double seconds, double dayStart) {
-  auto tick = static_cast<std::int64_t>((seconds - dayStart) * static_cast<double>(kPitHz) / kPitClocksPerTick);
+  auto tick = static_cast<std::int64_t>(ticksOfTimeOfDay(seconds - dayStart));
   while (tick > 0 && dayStart + tickTimeOfDay(tick - 1) >= seconds)
     --tick;
   while (dayStart + tickTimeOfDay(tick) < seconds)

@@ -15,6 +15,7 @@
 #include "console/fault_site.hpp"
 #include "console/keyboard.hpp"
 #include "console/music.hpp"
+#include "console/number_text.hpp"
 #include "console/ports.hpp"
 #include "console/program_end.hpp"
 #include "console/screen_model.hpp"
@@ -115,13 +116,5 @@ class Console final : private InputSink {
 inline void stopPoint(Console& console) {
   console.deliverKeyTrap();
 }
-
-// Number texts and values: pure, so they live outside the Console object.
-std::string numberText(double value);
-std::string spaceText(int count);
-double textValue(std::string_view text);
-
-// The program's one rounding to an integer: nearest, ties to even.
-double roundHalfEven(double value);
 
 }  // namespace tallywick

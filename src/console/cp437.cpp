@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "console/utf8.hpp"
+
 namespace tallywick {
 
 namespace {
@@ -54,24 +56,6 @@ std::optional<std::uint8_t> typedCp437(char32_t character) {
   const auto found = std::lower_bound(byCharacter.begin(), byCharacter.end(), std::pair{character, std::uint8_t{0}});
   if (found == byCharacter.end() || found->first != character) return std::nullopt;
   return found->second;
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 std::string cp437ToUtf8(std::uint8_t glyph) {

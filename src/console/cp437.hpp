@@ -16,7 +16,5 @@ std::string cp437ToUtf8(std::uint8_t glyph);
 // it: 32 to 126 and 128 to 255. The pictures of the control codes (1 to 31,
 // 127) are never typed as characters; those codes come from control keys.
 std::optional<std::uint8_t> typedCp437(char32_t character);
-// Appends the UTF-8 form of any Unicode character.
-void appendUtf8(std::string& out, char32_t character);
 
 }  // namespace tallywick

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "console/ascii.hpp"
 #include "console/cp437.hpp"
 #include "console/pc_keyboard.hpp"
 #include "console/pc_keys.hpp"
@@ -146,7 +147,7 @@ KeyAction characterKeyAction(const KeyDown& press) {
 bool onlyRepeatsTheKey(std::string_view utf8, char32_t layoutCharacter) {
   if (utf8.size() != 1 || layoutCharacter == 0 || layoutCharacter >= 128) return false;
   const char c = utf8[0];
-  const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  const char lower = asciiLowercase(c);
   return static_cast<char32_t>(lower) == layoutCharacter;
 }
 

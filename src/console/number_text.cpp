@@ -1,12 +1,12 @@
 // Number texts and number values, in the forms a PC's BASIC printed and read
 // them: the drill's screens and the typed largest sum depend on every detail.
+#include "console/number_text.hpp"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
-
-#include "console/console.hpp"
 
 namespace tallywick {
 

@@ -1,5 +1,6 @@
 #include "console/pc_keyboard.hpp"
 
+#include "console/ascii.hpp"
 #include "console/pc_keys.hpp"
 
 namespace tallywick {
@@ -142,8 +143,8 @@ std::string pcKeyText(PcCode code) {
 }
 
 std::optional<PcKey> pcKeyOfCharacter(char c) {
-  if (c >= 'a' && c <= 'z') return pcLetterKey(c);
-  if (c >= 'A' && c <= 'Z') return pcLetterKey(static_cast<char>(c - 'A' + 'a'));
+  const char lower = asciiLowercase(c);
+  if (lower >= 'a' && lower <= 'z') return pcLetterKey(lower);
   if (c >= '0' && c <= '9') return pcDigitKey(c - '0');
   if (c == '-') return PcKey::Minus;
   if (c == '=') return PcKey::Equals;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "console/ascii.hpp"
+
 namespace tallywick {
 
 namespace {
@@ -14,12 +16,12 @@ constexpr int kTabWidth = 8;
 // Control codes a text may carry. The drill prints none of them; they act as
 // on the PC's text screen so that a stray one cannot leave a glyph behind.
 enum ControlCode : std::uint8_t {
-  kBell = 7,       // no glyph, no move: the speaker belongs to the tunes
-  kTab = 9,        // spaces up to the next tab stop (columns 9, 17, ...)
-  kLineFeed = 10,  // as newLine
-  kHome = 11,      // row 1, column 1
-  kFormFeed = 12,  // as clearScreen
-  kReturn = 13,    // as newLine
+  kBellCode = kBell,  // no glyph, no move: the speaker belongs to the tunes
+  kTab = 9,           // spaces up to the next tab stop (columns 9, 17, ...)
+  kLineFeed = 10,     // as newLine
+  kHome = 11,         // row 1, column 1
+  kFormFeed = 12,     // as clearScreen
+  kReturn = 13,       // as newLine
   kCursorRight = 28,
   kCursorLeft = 29,
   kCursorUp = 30,
@@ -27,7 +29,7 @@ enum ControlCode : std::uint8_t {
 };
 
 bool isControl(std::uint8_t code) {
-  return code == kBell || (code >= kTab && code <= kReturn) || (code >= kCursorRight && code <= kCursorDown);
+  return code == kBellCode || (code >= kTab && code <= kReturn) || (code >= kCursorRight && code <= kCursorDown);
 }
 
 auto rowStart(ScreenModel& screen, int row) {

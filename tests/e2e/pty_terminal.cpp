@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "console/cp437.hpp"
+#include "console/utf8.hpp"
 
 namespace tallywick::e2e {
 

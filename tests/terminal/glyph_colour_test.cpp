@@ -21,20 +21,20 @@ TEST(GlyphText, Utf8GivesTheCodePage437Forms) {
       {251, "\u221a"}, {254, "\u25a0"}, {255, "\u00a0"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(glyphText(static_cast<std::uint8_t>(c.glyph), TerminalCharset::Utf8), c.text) << c.glyph;
+    EXPECT_EQ(terminalGlyphText(static_cast<std::uint8_t>(c.glyph), TerminalCharset::Utf8), c.text) << c.glyph;
 }
 
 TEST(GlyphText, Utf8FormsAreDistinct) {
   std::set<std::string> seen;
   for (int glyph = 1; glyph < 256; ++glyph) {
-    const std::string text = glyphText(static_cast<std::uint8_t>(glyph), TerminalCharset::Utf8);
+    const std::string text = terminalGlyphText(static_cast<std::uint8_t>(glyph), TerminalCharset::Utf8);
     EXPECT_TRUE(seen.insert(text).second) << "glyph " << glyph << " repeats " << text;
   }
 }
 
 TEST(GlyphText, AsciiStandInsStayReadable) {
   for (int glyph = 0; glyph < 256; ++glyph) {
-    const std::string text = glyphText(static_cast<std::uint8_t>(glyph), TerminalCharset::Ascii);
+    const std::string text = terminalGlyphText(static_cast<std::uint8_t>(glyph), TerminalCharset::Ascii);
     ASSERT_EQ(text.size(), 1u) << glyph;
     EXPECT_GE(text[0], 0x20) << glyph;
     EXPECT_LT(text[0], 0x7F) << glyph;

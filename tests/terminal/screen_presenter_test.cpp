@@ -27,7 +27,7 @@ TerminalStrings ansiStrings(int colours = 16) {
   }
   for (int glyph = 0; glyph < 256; ++glyph) {
     strings.glyphs[static_cast<std::size_t>(glyph)] =
-        glyphText(static_cast<std::uint8_t>(glyph), TerminalCharset::Utf8);
+        terminalGlyphText(static_cast<std::uint8_t>(glyph), TerminalCharset::Utf8);
   }
   strings.resetLook = "\x1b[0m";
   strings.bold = "\x1b[1m";

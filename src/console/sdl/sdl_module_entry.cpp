@@ -6,7 +6,7 @@
 
 namespace {
 
-const tallywick::SdlModule kModule{tallywick::kSdlModuleInterface, &tallywick::openWindowFrontEnd,
+const tallywick::SdlModule kModule{tallywick::kSdlModuleInterface, &tallywick::openSdlWindowFrontEnd,
                                    &tallywick::openSdlAudioDevice};
 
 }  // namespace

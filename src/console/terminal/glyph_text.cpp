@@ -36,7 +36,7 @@ char asciiStandIn(std::uint8_t glyph) {
   return kHighStandIns[glyph - 128];
 }
 
-std::string glyphText(std::uint8_t glyph, TerminalCharset charset) {
+std::string terminalGlyphText(std::uint8_t glyph, TerminalCharset charset) {
   if (charset == TerminalCharset::Ascii) return std::string(1, asciiStandIn(glyph));
   return cp437ToUtf8(glyph);
 }

@@ -11,6 +11,6 @@ namespace tallywick {
 enum class TerminalCharset : std::uint8_t { Utf8, Ascii };
 
 char asciiStandIn(std::uint8_t glyph);
-std::string glyphText(std::uint8_t glyph, TerminalCharset charset);
+std::string terminalGlyphText(std::uint8_t glyph, TerminalCharset charset);
 
 }  // namespace tallywick

@@ -4,17 +4,15 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "console/ascii.hpp"
+
 namespace tallywick {
 
 namespace {
 
-char lowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool containsIgnoringCase(std::string_view text, std::string_view lowerPart) {
   const auto found = std::search(text.begin(), text.end(), lowerPart.begin(), lowerPart.end(),
-                                 [](char a, char b) { return lowerAscii(a) == b; });
+                                 [](char a, char b) { return asciiLowercase(a) == b; });
   return found != text.end();
 }
 

@@ -87,7 +87,7 @@ TerminalStrings loadTerminalStrings(int fd, TerminalCharset charset) {
     }
   }
   for (int glyph = 0; glyph < 256; ++glyph) {
-    strings.glyphs[static_cast<std::size_t>(glyph)] = glyphText(static_cast<std::uint8_t>(glyph), charset);
+    strings.glyphs[static_cast<std::size_t>(glyph)] = terminalGlyphText(static_cast<std::uint8_t>(glyph), charset);
   }
   const std::pair<const char*, std::string TerminalStrings::*> plainStrings[] = {
       {"sgr0", &TerminalStrings::resetLook},        {"bold", &TerminalStrings::bold},

@@ -93,7 +93,7 @@ class TerminalFrontEnd final : public FrontEnd {
   void finish(const ScreenImage& image) override;
 
  private:
-  void takeOver();
+  void takeTerminal();
   void installSignalStack();
   void catchDiagnostics();
   bool enterProgramModes();
@@ -164,7 +164,7 @@ TerminalFrontEnd::TerminalFrontEnd() {
     restore_.afterCut = charset == TerminalCharset::Utf8 ? "\x18\u00a0" : "\x18";
   }
   try {
-    takeOver();
+    takeTerminal();
   } catch (...) {
     giveBack();
     throw;
@@ -172,7 +172,7 @@ TerminalFrontEnd::TerminalFrontEnd() {
 }
 
 // From the first handler on, every way out gives the terminal back.
-void TerminalFrontEnd::takeOver() {
+void TerminalFrontEnd::takeTerminal() {
   installSignalStack();
   installTerminalSignals(restore_, wake_.writeEnd.get());
   catchDiagnostics();

@@ -1,5 +1,7 @@
 #include "console/terminal/terminal_title.hpp"
 
+#include "console/ascii.hpp"
+#include "console/program_title.hpp"
 #include "console/terminal/terminal_description.hpp"
 
 namespace tallywick {
@@ -9,7 +11,7 @@ namespace {
 // xterm's operating system command 2 sets the title alone (0 would set the
 // icon's name too); CSI 22;0 t and 23;0 t push and pop its stack of titles.
 constexpr std::string_view kXtermTitleStart = "\x1b]2;";
-constexpr std::string_view kXtermTitleEnd = "\x07";
+constexpr std::string_view kXtermTitleEnd{&kBell, 1};
 constexpr std::string_view kXtermSaveTitle = "\x1b[22;0t";
 constexpr std::string_view kXtermRestoreTitle = "\x1b[23;0t";
 

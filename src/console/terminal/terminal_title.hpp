@@ -7,9 +7,6 @@
 
 namespace tallywick {
 
-// The program's own title, shown where it has nothing to say.
-inline constexpr std::string_view kProgramTitle = "Tallywick";
-
 struct TitleStrings {
   std::string start;  // before the title's text; empty where the title cannot be set
   std::string end;    // after it

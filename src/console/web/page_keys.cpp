@@ -1,7 +1,9 @@
 #include "console/web/page_keys.hpp"
 
+#include "console/ascii.hpp"
 #include "console/cp437.hpp"
 #include "console/pc_keys.hpp"
+#include "console/utf8.hpp"
 
 namespace tallywick {
 
@@ -23,8 +25,7 @@ bool drillReadsWithoutText(const InputEvent& event) {
 // A browser names the character a press types, with Shift applied; the
 // mapping wants the key's own letter for Ctrl+letter.
 char32_t layoutCharacterOf(char32_t typed) {
-  if (typed >= U'A' && typed <= U'Z') return typed - U'A' + U'a';
-  return typed;
+  return asciiLowercase(typed);
 }
 
 // The browser has already applied Num Lock to what a keypad key types, and

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "console/display_environment.hpp"
+#include "console/program_title.hpp"
 #include "console/sdl/sdl_init_lock.hpp"
 #include "console/window/window_icon.hpp"
 
@@ -20,7 +21,6 @@ namespace tallywick {
 
 namespace {
 
-constexpr const char* kWindowTitle = "Tallywick";
 // Room left on the desktop for the window's title bar and frame when the
 // first size is chosen.
 constexpr int kDecorationAllowance = 64;
@@ -123,8 +123,9 @@ SdlWindow::VideoSubsystem::~VideoSubsystem() {
 SdlWindow::SdlWindow(GlyphFont font) : font_(std::move(font)) {
   video_.emplace();
   const int scale = firstWindowScale();
-  window_.reset(SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kPictureWidth * scale,
-                                 kPictureHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+  window_.reset(SDL_CreateWindow(std::string(kProgramTitle).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 kPictureWidth * scale, kPictureHeight * scale,
+                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
   if (!window_) failWith("SDL_CreateWindow");
   SDL_SetWindowMinimumSize(window_.get(), kPictureWidth, kPictureHeight);
   x_ = XConnection::of(window_.get());
@@ -206,7 +207,7 @@ void SdlWindow::waitForInput(Nanos timeout) {
 
 void SdlWindow::setTitle(std::string_view title) {
   if (!connected()) return;
-  const std::string text = title.empty() ? std::string(kWindowTitle) : std::string(title);
+  const std::string text(title.empty() ? kProgramTitle : title);
   SDL_SetWindowTitle(window_.get(), text.c_str());
 }
 

@@ -8,7 +8,7 @@
 
 namespace tallywick {
 
-std::unique_ptr<FrontEnd> openWindowFrontEnd() {
+std::unique_ptr<FrontEnd> openSdlWindowFrontEnd() {
   GlyphFont font;
   try {
     font = loadPsfFont(kConsoleFontPath);
