@@ -1,9 +1,7 @@
 #include "console/picture/psf_font.hpp"
 
-#include <zlib.h>
-
-#include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace tallywick {
 
@@ -15,12 +13,6 @@ constexpr std::uint8_t kPsf1Magic1 = 0x04;
 constexpr std::size_t kPsf1HeaderSize = 4;
 // Mode bit 0: 512 glyphs instead of 256.
 constexpr std::uint8_t kPsf1Mode512 = 0x01;
-// A console font is a few kilobytes; anything far larger is not one.
-constexpr std::size_t kLargestFontFile = 1 << 20;
-
-struct GzipFileCloser {
-  void operator()(gzFile file) const { gzclose(file); }
-};
 
 }  // namespace
 
@@ -39,26 +31,6 @@ GlyphFont parsePsf1(std::span<const std::uint8_t> bytes) {
   // Of a 512-glyph font only the first 256 are code page 437.
   const auto first = bytes.begin() + static_cast<std::ptrdiff_t>(kPsf1HeaderSize);
   return GlyphFont{{first, first + kFontGlyphs * kGlyphHeight}};
-}
-
-GlyphFont loadPsfFont(const std::string& path) {
-  // gzread passes a file that is not compressed through unchanged.
-  const std::unique_ptr<gzFile_s, GzipFileCloser> file(gzopen(path.c_str(), "rb"));
-  if (!file) throw std::runtime_error("cannot open " + path);
-  std::vector<std::uint8_t> bytes;
-  std::uint8_t chunk[4096];
-  for (;;) {
-    const int got = gzread(file.get(), chunk, sizeof chunk);
-    if (got < 0) throw std::runtime_error("cannot read " + path);
-    if (got == 0) break;
-    bytes.insert(bytes.end(), chunk, chunk + got);
-    if (bytes.size() > kLargestFontFile) throw std::runtime_error(path + " is too large for a console font");
-  }
-  try {
-    return parsePsf1(bytes);
-  } catch (const std::runtime_error& e) {
-    throw std::runtime_error(path + ": " + e.what());
-  }
 }
 
 }  // namespace tallywick

@@ -14,8 +14,9 @@ inline constexpr int kGlyphWidth = 8;
 inline constexpr int kGlyphHeight = 16;
 inline constexpr int kFontGlyphs = 256;
 
-// Where Debian's console-data package puts its code page 437 font of 8 x 16.
-inline constexpr const char* kConsoleFontPath = "/usr/share/consolefonts/default8x16.psf.gz";
+// Where Debian's console-data package puts its code page 437 font of 8 x 16
+// (the build's TALLYWICK_FONT).
+inline constexpr const char* kConsoleFontPath = TALLYWICK_FONT;
 
 // 256 glyphs of 8 x 16 pixels, one byte a pixel row, the leftmost pixel in the
 // high bit: the layout of the PC's character generator.

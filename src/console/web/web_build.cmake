@@ -9,8 +9,6 @@ add_link_options(-fexceptions)
 
 # Where the page's files go: index.html beside tallywick.js and .wasm.
 set(TALLYWICK_WEB_OUTPUT ${CMAKE_BINARY_DIR}/page CACHE PATH "Folder of the web page's files")
-# console-data's PC font, built into the page.
-set(TALLYWICK_FONT /usr/share/consolefonts/default8x16.psf.gz CACHE FILEPATH "The PC font (PSF1, 8 x 16, gzip'd)")
 
 # emcc runs node scripts of its own when it optimises; Debian keeps their
 # modules where a node that is not Debian's does not look.
