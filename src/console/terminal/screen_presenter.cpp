@@ -92,6 +92,8 @@ std::string renderImageRow(const TerminalStrings& strings, const ScreenImage& im
   return out;
 }
 
+namespace {
+
 bool imageRowIsBlank(const ScreenImage& image, int row) {
   for (int column = 1; column <= kScreenColumns; ++column) {
     const Cell cell = visibleForm(image.at(row, column));
@@ -101,13 +103,18 @@ bool imageRowIsBlank(const ScreenImage& image, int row) {
   return true;
 }
 
+}  // namespace
+
+int lastScreenRowCount(const ScreenImage& image) {
+  int rows = kScreenRows;
+  while (rows > 1 && imageRowIsBlank(image, rows))
+    --rows;
+  return rows;
+}
+
 std::string renderImageLines(const TerminalStrings& strings, const ScreenImage& image) {
   std::string out = strings.resetLook;
-  // Blank rows at the bottom are left out: on a terminal of exactly 25 rows
-  // the prompt then takes one of them instead of pushing the top row away.
-  int lastRow = kScreenRows;
-  while (lastRow > 1 && imageRowIsBlank(image, lastRow))
-    --lastRow;
+  const int lastRow = lastScreenRowCount(image);
   for (int row = 1; row <= lastRow; ++row)
     out += renderImageRow(strings, image, row);
   return out;

@@ -44,12 +44,16 @@ struct TerminalView {
 // Nothing at all when nothing differs.
 std::string presentImage(const TerminalStrings& strings, TerminalView& view, const ScreenImage& image);
 
-// The whole image as 25 lines for the normal screen, so that the last screen
-// stays in view above the shell's prompt once the program has ended.
+// The last screen as lines for the normal screen, so that it stays in view
+// above the shell's prompt once the program has ended: the reset look, then
+// rows 1 to lastScreenRowCount. The front end keeps the same lines row by row
+// as the image changes (renderImageRow), ready for any way of ending.
 std::string renderImageLines(const TerminalStrings& strings, const ScreenImage& image);
-// One of those lines (row from 1), starting from the reset look; and whether
-// the row shows nothing, so that it can be left out at the bottom.
+// One of those lines (row from 1), starting from the reset look.
 std::string renderImageRow(const TerminalStrings& strings, const ScreenImage& image, int row);
-bool imageRowIsBlank(const ScreenImage& image, int row);
+// The rows the last screen keeps: blank rows at the bottom are left out, so
+// that on a terminal of exactly 25 rows the prompt takes one of them instead
+// of pushing the top row away.
+int lastScreenRowCount(const ScreenImage& image);
 
 }  // namespace tallywick

@@ -121,7 +121,6 @@ class TerminalFrontEnd final : public FrontEnd {
   // of the last screen's lines.
   ScreenImage latest_;
   bool haveImage_ = false;
-  std::array<bool, kScreenRows> rowBlank_{};
   TerminalRestore restore_;
   termios rawModes_{};
   WakePipe wake_;
@@ -267,26 +266,20 @@ void TerminalFrontEnd::repaint() {
 }
 
 // Only the rows that changed are rendered again: a key's echo costs one row.
+// What the restore writes at the end is then renderImageLines of the image.
 void TerminalFrontEnd::keepLastScreen(const ScreenImage& image) {
   const bool lines = !strings_.enterFullScreen.empty();
   for (int row = 1; row <= kScreenRows; ++row) {
     if (haveImage_ && sameRow(image, latest_, row)) continue;
     std::ranges::copy(rowCells(image, row),
                       latest_.cells.begin() + static_cast<std::ptrdiff_t>(ScreenImage::cellIndex(row, 1)));
-    rowBlank_[static_cast<std::size_t>(row - 1)] = imageRowIsBlank(image, row);
     if (lines) restore_.lastScreen.setRow(row, renderImageRow(strings_, image, row));
   }
   latest_.cursorVisible = image.cursorVisible;
   latest_.cursorRow = image.cursorRow;
   latest_.cursorColumn = image.cursorColumn;
   haveImage_ = true;
-  if (!lines) return;
-  // Blank rows at the bottom are left out: on a terminal of exactly 25 rows
-  // the prompt then takes one of them instead of pushing the top row away.
-  int rowCount = kScreenRows;
-  while (rowCount > 1 && rowBlank_[static_cast<std::size_t>(rowCount - 1)])
-    --rowCount;
-  restore_.lastScreen.rowCount.store(rowCount);
+  if (lines) restore_.lastScreen.rowCount.store(lastScreenRowCount(image));
 }
 
 void TerminalFrontEnd::setTitle(std::string_view title) {
