@@ -28,6 +28,7 @@
 #include "console/sound/sdl_audio_device.hpp"
 #include "console/sound/sound_output.hpp"
 #include "support/tone_measure.hpp"
+#include "support/tunes.hpp"
 
 namespace {
 
@@ -42,15 +43,6 @@ class StillClock final : public TimeSource {
   Nanos steadyNow() override { return now; }
   Nanos now{0};
 };
-
-std::vector<Note> tunes() {
-  std::vector<Note> notes;
-  MusicSettings settings;
-  for (const char* tune : {"MBT225O3FGGA", "MBT225O2F#F#D"}) {
-    readMusic(tune, settings, [&](const Note& n) { notes.push_back(n); });
-  }
-  return notes;
-}
 
 double ticksToSamples(std::uint32_t ticks, std::int64_t rate) {
   return static_cast<double>(ticks) * 2048.0 * static_cast<double>(rate) / 1193180.0;
@@ -199,7 +191,7 @@ void openingTimes(const char* name, const char* driver) {
 }  // namespace
 
 int main() {
-  std::vector<Note> notes = tunes();
+  std::vector<Note> notes = testing::bothTunes();
   std::vector<Note> recorded = notes;
   recorded.insert(recorded.begin(), Note{0, 3, 0});  // the first start inside the recording
   recorded.push_back(notes.front());                 // the last silence ends somewhere

@@ -3,6 +3,7 @@
 #include "console/pc_keys.hpp"
 #include "support/stop_point_probe.hpp"
 #include "support/test_machine.hpp"
+#include "support/tunes.hpp"
 
 namespace tallywick {
 namespace {
@@ -263,8 +264,8 @@ TEST(Ending, AtOnceWithTunesQueued) {
     TestMachine machine;
     end.arrive(machine.at(100ms));
     const int status = machine.run([](Console& c) {
-      c.playMusic("MBT225O3FGGA");
-      c.playMusic("MBT225O2F#F#D");
+      c.playMusic(testing::kRisingTune);
+      c.playMusic(testing::kFallingTune);
       c.waitKey();
     });
     EXPECT_EQ(status, 0) << end.what;
@@ -279,7 +280,7 @@ TEST(Ending, SuddenEndCutsTheLastTunes) {
     TestMachine machine;
     end.arrive(machine.at(300ms));
     const int status = machine.run([](Console& c) {
-      c.playMusic("MBT225O3FGGA");
+      c.playMusic(testing::kRisingTune);
       c.endProgram();
     });
     EXPECT_EQ(status, 0) << end.what;
@@ -302,7 +303,7 @@ TEST(Ending, ClosingTheDisplayEnds) {
 TEST(Ending, WaitsForTheLastTune) {
   TestMachine machine;
   const int status = machine.run([](Console& c) {
-    c.playMusic("MBT225O3FGGA");
+    c.playMusic(testing::kRisingTune);
     c.locate(7, 9);
     c.endProgram();
   });

@@ -33,6 +33,7 @@ namespace tallywick {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::endsPromptly;
 using testing::ScopedEnvironment;
 using testing::scratchFolder;
 using testing::ScriptedEvent;
@@ -234,17 +235,6 @@ TEST(SoundFaults, DeviceFailingMidRun) {
   if (reader >= 0) close(reader);
   std::signal(SIGPIPE, oldPipeHandler);
   std::filesystem::remove_all(folder);
-}
-
-// Ends `sound` on a thread of its own; false when that has not returned
-// within a second (the thread is then left behind, blocked).
-bool endsPromptly(std::unique_ptr<DeviceSound> sound) {
-  const auto ended = std::make_shared<std::atomic<bool>>(false);
-  std::thread([ending = std::move(sound), ended]() mutable {
-    ending.reset();
-    ended->store(true);
-  }).detach();
-  return waitUntil([&] { return ended->load(); }, 1s);
 }
 
 TEST(SoundFaults, SilentServerHoldsNoEnd) {

@@ -127,17 +127,6 @@ class FakeDevices {
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
-// Ends `sound` on a thread of its own; false if that takes longer than a
-// second (the thread is then left behind, blocked).
-bool endsPromptly(std::unique_ptr<DeviceSound> sound) {
-  const auto done = std::make_shared<std::atomic<bool>>(false);
-  std::thread([ending = std::move(sound), done]() mutable {
-    ending.reset();
-    done->store(true);
-  }).detach();
-  return waitUntil([&] { return done->load(); }, 1s);
-}
-
 const Note kTuneNote{1355, kTuneSoundingTicks, kTuneSilentTicks};
 
 TEST(DeviceKeeper, OpensOnlyWhenANoteIsToPlay) {

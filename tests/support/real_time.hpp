@@ -4,8 +4,10 @@
 
 #include <stdlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -21,6 +23,19 @@ bool waitUntil(Done done, std::chrono::milliseconds limit = std::chrono::seconds
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
+}
+
+// Destroys `owner` on a thread of its own; false when that has not returned
+// within `limit` (the thread is then left behind, blocked). For the ends
+// that must not wait on a device or a server that never answers.
+template <typename T>
+bool endsPromptly(std::unique_ptr<T> owner, std::chrono::milliseconds limit = std::chrono::seconds(1)) {
+  const auto ended = std::make_shared<std::atomic<bool>>(false);
+  std::thread([ending = std::move(owner), ended]() mutable {
+    ending.reset();
+    ended->store(true);
+  }).detach();
+  return waitUntil([&] { return ended->load(); }, limit);
 }
 
 // A new, empty folder under the system's temporary folder.
