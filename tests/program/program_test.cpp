@@ -162,6 +162,35 @@ TEST(Program, NoTerminalSaysWhichStream) {
   }
 }
 
+// In a terminal whose type the program cannot look up, it says what is
+// missing and does not start.
+TEST(Program, TerminalTypeMissingOrUnknown) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> environment;
+    const char* arguments;
+    const char* error;
+  } cases[] = {
+      {"TERM unset",
+       {},
+       "-u TERM " TALLYWICK_PROGRAM " --terminal",
+       "TERM is not set, so the terminal's type is not known"},
+      {"TERM empty",
+       {{"TERM", ""}},
+       TALLYWICK_PROGRAM " --terminal",
+       "TERM is not set, so the terminal's type is not known"},
+      {"TERM unknown",
+       {{"TERM", "no-such-terminal"}},
+       TALLYWICK_PROGRAM " --terminal",
+       "the terminal type \"no-such-terminal\" is not known here"},
+  };
+  for (const auto& c : cases) {
+    ShellRun run("/usr/bin/env", c.arguments, kErrorsToFile, c.environment);
+    EXPECT_EQ(run.status(), 2) << c.what;
+    EXPECT_EQ(fileText(run.errors), std::string("tallywick: ") + c.error + "\n") << c.what;
+  }
+}
+
 // Runs the failing drill to its failure in the terminal; the screen, the
 // status and standard error are left for the test to read.
 int failInTerminal(ShellRun& run) {

@@ -60,10 +60,14 @@ bool terminfoFlag(const char* name) {
 }
 
 TerminalStrings loadTerminalStrings(int fd, TerminalCharset charset) {
+  // Without TERM terminfo has no description to look up, and "the type \"\"
+  // is not known" would not say what to set.
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0')
+    throw std::runtime_error("TERM is not set, so the terminal's type is not known");
   int status = 0;
   if (setupterm(nullptr, fd, &status) != OK) {
-    const char* term = std::getenv("TERM");
-    throw std::runtime_error(std::string("the terminal type \"") + (term ? term : "") + "\" is not known here");
+    throw std::runtime_error(std::string("the terminal type \"") + term + "\" is not known here");
   }
   TerminalStrings strings;
   const std::string cursorAddress = capability("cup");
