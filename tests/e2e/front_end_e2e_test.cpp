@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -111,6 +113,28 @@ TEST(ProbeKeysInRxvt, OnlyF1FormsArePresses) {
                       // Shift+F3, Ctrl+F3 and Ctrl+Shift+F5 mean nothing to the drill: only the digit counts.
                       {"other keys, then 7", "\x1b[25~\x1b[13^\x1b[28^7", "37"},
                   });
+}
+
+// tmux sends keypad Enter to a program as a line feed, which the drill
+// ignores, unless the program has turned on the keypad's application mode;
+// the front end does, so keypad Enter is Enter there too. The probe runs in
+// tmux in this terminal, which sends keypad Enter as xterm does in that mode.
+TEST(ProbeKeysInTmux, KeypadEnterIsEnter) {
+  const std::string socket = "/tmp/tallywick-e2e-tmux-" + std::to_string(::getpid());
+  ProgramStart start = probe();
+  start.program = "/usr/bin/tmux";
+  start.arguments = {"-S", socket,       "-f",     "/dev/null", "new-session", TALLYWICK_PROGRAM,
+                     ";",  "set-option", "status", "off"};
+  {
+    PtyTerminal terminal(start);
+    ASSERT_TRUE(terminal.waitForText(1, "key probe")) << terminal.screenText();
+    int count = 0;
+    expectProbeKeys(terminal, count, {{"keypad Enter", "\x1bOM", "0D"}, {"Enter", "\r", "0D"}});
+    terminal.send("q");
+    EXPECT_TRUE(terminal.waitForExit().has_value()) << terminal.screenText();
+  }
+  std::system(("/usr/bin/tmux -S " + socket + " kill-server 2>/dev/null").c_str());
+  std::remove(socket.c_str());
 }
 
 // The Esc wait runs on the front end's own clock, across reads.

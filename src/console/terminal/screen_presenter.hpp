@@ -28,6 +28,10 @@ struct TerminalStrings {
   std::string clearAll;
   std::string enterFullScreen;  // empty where the terminal has no separate full-screen page
   std::string leaveFullScreen;
+  // The keypad's application mode, on while the drill runs: without it tmux
+  // and some terminals send keypad Enter as a line feed, which is no Enter.
+  std::string keypadTransmit;
+  std::string keypadLocal;
   int colours = 0;
 };
 

@@ -98,6 +98,7 @@ TerminalStrings loadTerminalStrings(int fd, TerminalCharset charset) {
       {"blink", &TerminalStrings::blink},           {"civis", &TerminalStrings::hideCursor},
       {"cnorm", &TerminalStrings::showCursor},      {"clear", &TerminalStrings::clearAll},
       {"smcup", &TerminalStrings::enterFullScreen}, {"rmcup", &TerminalStrings::leaveFullScreen},
+      {"smkx", &TerminalStrings::keypadTransmit},   {"rmkx", &TerminalStrings::keypadLocal},
   };
   for (const auto& [name, member] : plainStrings)
     strings.*member = terminfoString(name);

@@ -151,7 +151,8 @@ TerminalFrontEnd::TerminalFrontEnd() {
 
   restore_.outputFd = kOutputFd;
   restore_.inputFd = kInputFd;
-  restore_.leave = strings_.resetLook + strings_.showCursor + strings_.leaveFullScreen;
+  // The keypad's mode goes back with the rest, however the program ends.
+  restore_.leave = strings_.resetLook + strings_.showCursor + strings_.keypadLocal + strings_.leaveFullScreen;
   restore_.titleBack = titles_.restore.empty() ? titles_.clear : titles_.restore;
   if (strings_.enterFullScreen.empty()) {
     // With one page only the last screen simply stays; the prompt goes below it.
@@ -211,7 +212,8 @@ void TerminalFrontEnd::catchDiagnostics() {
 bool TerminalFrontEnd::enterProgramModes() {
   if (::tcsetattr(kInputFd, TCSANOW, &rawModes_) != 0) return false;
   view_ = TerminalView{};
-  writeOut(strings_.enterFullScreen + strings_.hideCursor + strings_.resetLook + strings_.clearAll);
+  writeOut(strings_.enterFullScreen + strings_.keypadTransmit + strings_.hideCursor + strings_.resetLook +
+           strings_.clearAll);
   view_.cursorShown = false;
   requestShown_ = false;
   return true;
