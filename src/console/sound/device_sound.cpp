@@ -23,21 +23,9 @@ using namespace std::chrono_literals;
 
 // How often a wait for the device's lag looks again.
 constexpr Nanos kDevicePollInterval = 2ms;
-// The longest the end waits for an open device to play its last buffers.
-constexpr auto kDrainLimit = 300ms;
 // Buffers that must follow the last note's end before the device is closed,
 // so that the end has reached the speaker.
 constexpr std::uint64_t kBuffersAfterLastNote = 2;
-// The longest the end waits for the sound's thread to close a device: long
-// enough for a device that plays out and closes as it should, short enough
-// that a sound server that never answers does not hold the end.
-constexpr auto kEndLimitWhileOpen = kDrainLimit + 200ms;
-constexpr auto kEndLimitWhileClosing = 200ms;
-constexpr auto kEndLimitWhileIdle = 100ms;
-// An open that returns at all returns within this (a sound server answers in
-// milliseconds); the device is then closed before the program exits rather
-// than while it does. One that does not is abandoned.
-constexpr auto kEndLimitWhileOpening = 100ms;
 
 }  // namespace
 

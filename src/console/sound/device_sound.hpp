@@ -27,12 +27,9 @@
 #include "console/player/clocked_sound.hpp"
 #include "console/ports.hpp"
 #include "console/sound/audio_device.hpp"
+#include "console/sound/end_limits.hpp"
 
 namespace tallywick {
-
-inline constexpr Nanos kDeviceLagLimit = std::chrono::milliseconds(200);
-// A tune that follows within this time finds the device still open.
-inline constexpr Nanos kDeviceGrace = std::chrono::seconds(1);
 
 class DeviceSound final : public SoundOutput {
  public:
