@@ -98,11 +98,62 @@ std::string csi(int number, char final, Held held) {
   return bytes + final;
 }
 
+// The keys with a place of their own: where they sit, and the number and
+// final byte of the sequence xterm sends for them ("\E[" number final, the
+// number 0 where the plain form has none).
+struct NamedKey {
+  PcKey key;
+  KeyPosition position;
+  int csiNumber;
+  char csiFinal;
+};
+constexpr NamedKey kNamedKeys[] = {
+    {PcKey::Up, KeyPosition::Up, 0, 'A'},         {PcKey::Down, KeyPosition::Down, 0, 'B'},
+    {PcKey::Right, KeyPosition::Right, 0, 'C'},   {PcKey::Left, KeyPosition::Left, 0, 'D'},
+    {PcKey::Home, KeyPosition::Home, 0, 'H'},     {PcKey::End, KeyPosition::End, 0, 'F'},
+    {PcKey::Insert, KeyPosition::Insert, 2, '~'}, {PcKey::Delete, KeyPosition::Delete, 3, '~'},
+    {PcKey::PageUp, KeyPosition::PageUp, 5, '~'}, {PcKey::PageDown, KeyPosition::PageDown, 6, '~'},
+    {PcKey::Enter, KeyPosition::Enter, 0, 0},     {PcKey::Backspace, KeyPosition::Backspace, 0, 0},
+    {PcKey::Escape, KeyPosition::Escape, 0, 0},   {PcKey::Tab, KeyPosition::Tab, 0, 0},
+    {PcKey::Minus, KeyPosition::Minus, 0, 0},     {PcKey::Equals, KeyPosition::Equals, 0, 0},
+};
+
+const NamedKey* namedKey(PcKey key) {
+  for (const NamedKey& named : kNamedKeys) {
+    if (named.key == key) return &named;
+  }
+  return nullptr;
+}
+
+// The byte a key types, and Esc before it for Alt; a terminal sends no byte
+// of its own for Ctrl or Shift with Enter, Backspace, Esc or Tab (but Shift+Tab).
+std::optional<std::string> typedKeyBytes(PcKey key, Held held) {
+  const bool onlyAlt = held.alt && !held.ctrl && !held.shift;
+  const std::string prefix = onlyAlt ? "\x1b" : "";
+  if (key == PcKey::Tab && held.shift && !held.ctrl && !held.alt) return "\x1b[Z";
+  static constexpr std::pair<PcKey, const char*> kControlBytes[] = {
+      {PcKey::Enter, "\r"}, {PcKey::Backspace, "\x7f"}, {PcKey::Escape, "\x1b"}, {PcKey::Tab, "\t"}};
+  for (const auto& [control, bytes] : kControlBytes) {
+    if (control != key) continue;
+    if (anyHeld(held) && !onlyAlt) return std::nullopt;
+    return prefix + bytes;
+  }
+  if (held.ctrl && held.alt) return std::nullopt;
+  if (held.ctrl) {
+    if (key < PcKey::A || key > PcKey::Z || held.shift) return std::nullopt;
+    const int letter = static_cast<int>(key) - static_cast<int>(PcKey::A);
+    if (letter == 'z' - 'a') return std::nullopt;  // the suspend, not a key
+    return std::string(1, static_cast<char>(letter + 1));
+  }
+  const std::optional<char> c = usCharacter(key, held.shift);
+  if (!c) return std::nullopt;
+  return prefix + *c;
+}
+
 // What xterm sends for a press, where it sends something of its own.
 std::optional<std::string> xtermBytes(PcKey key, Held held) {
-  const int at = static_cast<int>(key);
   if (key >= PcKey::F1 && key <= PcKey::F12) {
-    const int number = at - static_cast<int>(PcKey::F1) + 1;
+    const int number = static_cast<int>(key) - static_cast<int>(PcKey::F1) + 1;
     if (number <= 4) {
       const char final = static_cast<char>('P' + number - 1);
       return anyHeld(held) ? csi(1, final, held) : std::string("\x1bO") + final;
@@ -110,57 +161,9 @@ std::optional<std::string> xtermBytes(PcKey key, Held held) {
     static constexpr int kTildeNumbers[] = {15, 17, 18, 19, 20, 21, 23, 24};
     return csi(kTildeNumbers[number - 5], '~', held);
   }
-  switch (key) {
-    case PcKey::Up:
-      return csi(0, 'A', held);
-    case PcKey::Down:
-      return csi(0, 'B', held);
-    case PcKey::Right:
-      return csi(0, 'C', held);
-    case PcKey::Left:
-      return csi(0, 'D', held);
-    case PcKey::Home:
-      return csi(0, 'H', held);
-    case PcKey::End:
-      return csi(0, 'F', held);
-    case PcKey::Insert:
-      return csi(2, '~', held);
-    case PcKey::Delete:
-      return csi(3, '~', held);
-    case PcKey::PageUp:
-      return csi(5, '~', held);
-    case PcKey::PageDown:
-      return csi(6, '~', held);
-    default:
-      break;
-  }
-  // Keys that type: the byte itself, Esc before it for Alt. A terminal sends
-  // no byte of its own for Ctrl or Shift with Enter, Backspace or Esc.
-  const bool onlyAlt = held.alt && !held.ctrl && !held.shift;
-  const std::string prefix = onlyAlt ? "\x1b" : "";
-  if (held.ctrl && held.alt) return std::nullopt;
-  switch (key) {
-    case PcKey::Enter:
-      return anyHeld(held) && !onlyAlt ? std::nullopt : std::optional<std::string>(prefix + "\r");
-    case PcKey::Backspace:
-      return anyHeld(held) && !onlyAlt ? std::nullopt : std::optional<std::string>(prefix + "\x7f");
-    case PcKey::Escape:
-      return anyHeld(held) && !onlyAlt ? std::nullopt : std::optional<std::string>(prefix + "\x1b");
-    case PcKey::Tab:
-      if (held.shift && !held.ctrl && !held.alt) return "\x1b[Z";
-      return anyHeld(held) && !onlyAlt ? std::nullopt : std::optional<std::string>(prefix + "\t");
-    default:
-      break;
-  }
-  if (held.ctrl) {
-    if (key < PcKey::A || key > PcKey::Z || held.shift) return std::nullopt;
-    const int letter = at - static_cast<int>(PcKey::A);
-    if (letter == 'z' - 'a') return std::nullopt;  // the suspend, not a key
-    return std::string(1, static_cast<char>(letter + 1));
-  }
-  const std::optional<char> c = usCharacter(key, held.shift);
-  if (!c) return std::nullopt;
-  return (held.alt ? std::string("\x1b") : std::string()) + *c;
+  const NamedKey* named = namedKey(key);
+  if (named != nullptr && named->csiFinal != 0) return csi(named->csiNumber, named->csiFinal, held);
+  return typedKeyBytes(key, held);
 }
 
 std::optional<std::string> throughTerminal(PcKey key, Held held) {
@@ -191,42 +194,8 @@ KeyPosition positionOf(PcKey key) {
   if (key <= PcKey::F12) return functionKey(at - static_cast<int>(PcKey::F1) + 1);
   if (key >= PcKey::A && key <= PcKey::Z) return letterKey(static_cast<char>('a' + at - static_cast<int>(PcKey::A)));
   if (key >= PcKey::Digit1 && key <= PcKey::Digit0) return digitKey((at - static_cast<int>(PcKey::Digit1) + 1) % 10);
-  switch (key) {
-    case PcKey::Home:
-      return KeyPosition::Home;
-    case PcKey::Up:
-      return KeyPosition::Up;
-    case PcKey::PageUp:
-      return KeyPosition::PageUp;
-    case PcKey::Left:
-      return KeyPosition::Left;
-    case PcKey::Right:
-      return KeyPosition::Right;
-    case PcKey::End:
-      return KeyPosition::End;
-    case PcKey::Down:
-      return KeyPosition::Down;
-    case PcKey::PageDown:
-      return KeyPosition::PageDown;
-    case PcKey::Insert:
-      return KeyPosition::Insert;
-    case PcKey::Delete:
-      return KeyPosition::Delete;
-    case PcKey::Enter:
-      return KeyPosition::Enter;
-    case PcKey::Backspace:
-      return KeyPosition::Backspace;
-    case PcKey::Escape:
-      return KeyPosition::Escape;
-    case PcKey::Tab:
-      return KeyPosition::Tab;
-    case PcKey::Minus:
-      return KeyPosition::Minus;
-    case PcKey::Equals:
-      return KeyPosition::Equals;
-    default:
-      return KeyPosition::Unknown;
-  }
+  const NamedKey* named = namedKey(key);
+  return named != nullptr ? named->position : KeyPosition::Unknown;
 }
 
 std::uint16_t modifierBits(Held held) {
