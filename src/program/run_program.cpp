@@ -1,5 +1,6 @@
 #include "program/run_program.hpp"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,9 +9,11 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "console/display_environment.hpp"
@@ -64,6 +67,33 @@ std::string whyNotATerminal() {
   return input ? "standard output is not a terminal" : "standard input is not a terminal";
 }
 
+// The deepest the drill's own start goes (the terminal's description read
+// by libtinfo) takes some 100 KB of stack; below twice that a run may die
+// of a stack overflow before it has shown anything.
+constexpr rlim_t kLeastStackBytes = 256 * 1024;
+
+// Why the stack the program is given is too small to run on; nothing when it
+// is large enough. Looked at before anything touches the terminal.
+std::string whyTheStackIsTooSmall() {
+  rlimit stack{};
+  if (::getrlimit(RLIMIT_STACK, &stack) != 0 || stack.rlim_cur == RLIM_INFINITY || stack.rlim_cur >= kLeastStackBytes)
+    return {};
+  return "the stack limit of " + std::to_string(stack.rlim_cur / 1024) + " KB is too small to run on (it needs " +
+         std::to_string(kLeastStackBytes / 1024) + " KB; see ulimit -s)";
+}
+
+// A start that the machine's limits stop (no memory for it, no room for a
+// thread) is a program that cannot start, not a fault of its own.
+std::string whyResourcesLacked(const std::exception& e) {
+  if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr) return "there is not enough memory for it to run";
+  if (const auto* failure = dynamic_cast<const std::system_error*>(&e)) {
+    const std::error_code code = failure->code();
+    if (code == std::errc::resource_unavailable_try_again || code == std::errc::not_enough_memory)
+      return std::string("there is not enough memory, or room for another thread, for it to run (") + e.what() + ")";
+  }
+  return {};
+}
+
 std::unique_ptr<FrontEnd> openFrontEnd(Display display) {
   if (display == Display::Choose) {
     if (standardStreamsAreTerminals()) {
@@ -86,11 +116,16 @@ std::unique_ptr<FrontEnd> openFrontEnd(Display display) {
 }
 
 int runDrillOn(Display display, const DrillOptions& options, const DrillRun& drill) {
+  if (const std::string why = whyTheStackIsTooSmall(); !why.empty()) {
+    sayOnStandardError("cannot start: " + why);
+    return kExitCannotStart;
+  }
   std::unique_ptr<FrontEnd> frontEnd;
   try {
     frontEnd = openFrontEnd(display);
   } catch (const std::exception& e) {
-    sayOnStandardError(e.what());
+    const std::string lacked = whyResourcesLacked(e);
+    sayOnStandardError(lacked.empty() ? std::string(e.what()) : "cannot start: " + lacked);
     return kExitCannotStart;
   }
   // Whatever ends the drill, the display is given back before anything is
@@ -108,7 +143,12 @@ int runDrillOn(Display display, const DrillOptions& options, const DrillRun& dri
     status = end.exitStatus;
     message = end.errorMessage();
   } catch (const std::exception& e) {
-    message = std::string("unexpected error: ") + e.what();
+    if (const std::string lacked = whyResourcesLacked(e); !lacked.empty()) {
+      status = kExitCannotStart;
+      message = "cannot start: " + lacked;
+    } else {
+      message = std::string("unexpected error: ") + e.what();
+    }
   } catch (...) {
     message = "unexpected error of an unknown kind";
   }
