@@ -20,7 +20,7 @@
 namespace tallywick::e2e {
 namespace {
 
-// A sanitizer's shadow memory and its larger frames do not fit these limits.
+// A sanitizer's shadow memory does not fit a limit on the address space.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
 #else
@@ -52,7 +52,6 @@ struct StackCase {
 class StackLimit : public ::testing::TestWithParam<StackCase> {};
 
 TEST_P(StackLimit, TooSmallIsRefusedBeforeTheTerminal) {
-  if (kSanitized) GTEST_SKIP() << "a sanitizer build needs more stack than these limits";
   const StackCase& c = GetParam();
   PtyTerminal terminal(limitedDrill(c.limit, c.display));
   const termios before = terminal.modes();
