@@ -1,5 +1,6 @@
 #include "program/run_program.hpp"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,12 +9,15 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "console/display_environment.hpp"
+#include "console/sdl/sdl_module.hpp"
 #include "console/sound/sound_output.hpp"
 #include "console/system_clock.hpp"
 #include "console/terminal/terminal_front_end.hpp"
@@ -64,6 +68,21 @@ std::string whyNotATerminal() {
   return input ? "standard output is not a terminal" : "standard input is not a terminal";
 }
 
+// The deepest the drill's own start goes (the terminal's description read
+// by libtinfo) takes some 100 KB of stack; below twice that a run may die
+// of a stack overflow before it has shown anything.
+constexpr rlim_t kLeastStackBytes = 256 * 1024;
+
+// Why the stack the program is given is too small to run on; nothing when it
+// is large enough. Looked at before anything touches the terminal.
+std::string whyTheStackIsTooSmall() {
+  rlimit stack{};
+  if (::getrlimit(RLIMIT_STACK, &stack) != 0 || stack.rlim_cur == RLIM_INFINITY || stack.rlim_cur >= kLeastStackBytes)
+    return {};
+  return "the stack limit of " + std::to_string(stack.rlim_cur / 1024) + " KB is too small to run on (it needs " +
+         std::to_string(kLeastStackBytes / 1024) + " KB; see ulimit -s)";
+}
+
 std::unique_ptr<FrontEnd> openFrontEnd(Display display) {
   if (display == Display::Choose) {
     if (standardStreamsAreTerminals()) {
@@ -86,11 +105,16 @@ std::unique_ptr<FrontEnd> openFrontEnd(Display display) {
 }
 
 int runDrillOn(Display display, const DrillOptions& options, const DrillRun& drill) {
+  if (const std::string why = whyTheStackIsTooSmall(); !why.empty()) {
+    sayOnStandardError("cannot start: " + why);
+    return kExitCannotStart;
+  }
   std::unique_ptr<FrontEnd> frontEnd;
   try {
     frontEnd = openFrontEnd(display);
   } catch (const std::exception& e) {
-    sayOnStandardError(e.what());
+    const std::string lacked = whyResourcesLacked(e);
+    sayOnStandardError(lacked.empty() ? std::string(e.what()) : "cannot start: " + lacked);
     return kExitCannotStart;
   }
   // Whatever ends the drill, the display is given back before anything is
@@ -104,6 +128,10 @@ int runDrillOn(Display display, const DrillOptions& options, const DrillRun& dri
   });
   frontEnd.reset();
   if (!outcome.message.empty()) sayOnStandardError(outcome.message);
+  // The drill went on without sound; the grown-up learns why once the screen
+  // is given back.
+  if (const std::string problem = sdlModuleProblem(); !problem.empty())
+    sayOnStandardError("the sound module could not be loaded, so the drill was silent: " + problem);
   return outcome.exitStatus;
 }
 

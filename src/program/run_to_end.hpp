@@ -3,6 +3,7 @@
 // caller gets the exit status and the line to show for it.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -19,5 +20,10 @@ struct DrillOutcome {
 // it throws. `drill` builds the Console itself, so that a failure to do so
 // ends the same way as one inside the drill.
 DrillOutcome runToEnd(const std::function<void()>& drill);
+
+// Why the machine's limits kept the program from running (no memory, no room
+// for a thread), or nothing when `e` is a fault of the program's own. Such a
+// start is one that cannot be made, not an unexpected error.
+std::string whyResourcesLacked(const std::exception& e);
 
 }  // namespace tallywick

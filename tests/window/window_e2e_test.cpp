@@ -444,9 +444,8 @@ TEST_F(Window, LostDisplayEndsAsClosed) {
 }
 
 // SIGTERM while the window waits for a key alone (the end of a sheet) ends
-// the drill as closing the window does: the wait on the X connection gives
-// way to the signal that SDL turns into its quit event.
-TEST_F(Window, SigtermEndsAsClosed) {
+// the drill at once, as the signal does: status 143, as in the terminal.
+TEST_F(Window, SigtermEndsAsTheSignal) {
   const std::vector<ScreenImage> stopped = stoppedScreens();
   ASSERT_TRUE(startFocused());
   ASSERT_TRUE(xdotool({"key", "x"}));
@@ -456,7 +455,7 @@ TEST_F(Window, SigtermEndsAsClosed) {
   std::this_thread::sleep_for(200ms);  // well into the wait
   ASSERT_EQ(kill(program_, SIGTERM), 0);
   const std::optional<int> status = endsWithin(milliseconds(5000));
-  EXPECT_EQ(status, std::optional<int>(0)) << "nullopt: the program did not end";
+  EXPECT_EQ(status, std::optional<int>(128 + SIGTERM)) << "nullopt: the program did not end";
 }
 
 // The title bar says what the keys do where the screen does not: at the end

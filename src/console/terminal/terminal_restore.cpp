@@ -139,9 +139,21 @@ bool writeLastScreen(const TerminalRestore& restore, const timespec& start) {
   return true;
 }
 
+// Whether the terminal on `fd` is this process's to write to and to set:
+// its job is in the foreground, or the terminal is not the controlling one,
+// where job control does not reach. A stopped job that is killed is
+// continued in the background (the shell's `kill %1`, timeout's end): there
+// a write or a change of modes would only stop it again, for good, and the
+// shell has put its own modes back already.
+bool terminalIsOurs(int fd) {
+  const pid_t foreground = ::tcgetpgrp(fd);
+  return foreground < 0 || foreground == ::getpgrp();
+}
+
 void replayDiagnostics(const TerminalRestore& restore, const timespec& start) {
   if (restore.caughtDiagnostics < 0) return;
   ::dup2(restore.originalStderr, STDERR_FILENO);
+  if (!terminalIsOurs(STDERR_FILENO)) return;
   if (::lseek(restore.caughtDiagnostics, 0, SEEK_SET) < 0) return;
   const NonBlockingWrites nonBlocking(STDERR_FILENO);
   char buffer[4096];
@@ -196,17 +208,26 @@ void setHandler(int signalNumber, void (*handler)(int), int flags, const sigset_
   ::sigaction(signalNumber, &action, nullptr);
 }
 
-// Handles `signalNumber`, remembering what it did before. A signal the
-// program was started with ignored (a background job's SIGINT, nohup's
-// SIGHUP) stays ignored: it would not have ended the program; and a SIGTSTP
-// ignored by a launcher without job control would not have stopped it.
+// Handles `signalNumber`, remembering what it did before, in one call: the
+// start sets some sixty actions before the first frame. A signal the program
+// was started with ignored (a background job's SIGINT, nohup's SIGHUP) is put
+// back to ignored: it would not have ended the program; and a SIGTSTP ignored
+// by a launcher without job control would not have stopped it. The caller
+// holds the signals off meanwhile, so none is taken in between.
 void takeOver(TerminalRestore& restore, int signalNumber, void (*handler)(int), int flags, const sigset_t& mask,
               bool keepIgnored) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_mask = mask;
+  action.sa_flags = flags;
   struct sigaction before {};
-  if (::sigaction(signalNumber, nullptr, &before) != 0) return;
-  if (keepIgnored && before.sa_handler == SIG_IGN) return;
+  if (::sigaction(signalNumber, &action, &before) != 0) return;
+  if (keepIgnored && before.sa_handler == SIG_IGN) {
+    // Ignoring again also drops one that came while it was held off.
+    ::sigaction(signalNumber, &before, nullptr);
+    return;
+  }
   restore.savedActions.emplace_back(signalNumber, before);
-  setHandler(signalNumber, handler, flags, mask);
 }
 
 }  // namespace
@@ -226,7 +247,7 @@ void restoreTerminal(TerminalRestore& restore) {
   }
   const int savedErrno = errno;
   const timespec start = monotonicNow();
-  {
+  if (terminalIsOurs(restore.outputFd)) {
     const NonBlockingWrites nonBlocking(restore.outputFd);
     // Once a write has given up the rest would only wait out the limit again.
     const bool cutEnded = !restore.outputInFlight.load() || writeWithin(restore.outputFd, restore.afterCut, start);
@@ -236,7 +257,7 @@ void restoreTerminal(TerminalRestore& restore) {
       writeLastScreen(restore, start);
     }
   }
-  ::tcsetattr(restore.inputFd, TCSANOW, &restore.savedModes);
+  if (terminalIsOurs(restore.inputFd)) ::tcsetattr(restore.inputFd, TCSANOW, &restore.savedModes);
   replayDiagnostics(restore, start);
   restore.progress.store(kDone);
   errno = savedErrno;
@@ -258,6 +279,11 @@ void installTerminalSignals(TerminalRestore& restore, int wakeFd) {
   const sigset_t held = restoringSet();
   sigset_t none;
   sigemptyset(&none);
+  sigset_t heldWhileSet = held;
+  for (const int signalNumber : kNoticedSignals)
+    sigaddset(&heldWhileSet, signalNumber);
+  sigset_t before;
+  ::pthread_sigmask(SIG_BLOCK, &heldWhileSet, &before);
   for (const int signalNumber : kNoticedSignals)
     takeOver(restore, signalNumber, onNoticedSignal, SA_RESTART, none, signalNumber == SIGTSTP);
   for (const int signalNumber : kEndingSignals)
@@ -267,6 +293,7 @@ void installTerminalSignals(TerminalRestore& restore, int wakeFd) {
   // A crash from a stack overflow runs its handler on the alternate stack.
   for (const int signalNumber : kCrashSignals)
     takeOver(restore, signalNumber, onEndingSignal, SA_ONSTACK, held, false);
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 void removeTerminalSignals(TerminalRestore& restore) {

@@ -2,7 +2,8 @@
 // error path, and the handler of every signal that would end the process.
 // Everything the restore writes is prepared in advance, so that the restore
 // itself only calls write, poll, fcntl, dup2, lseek, read, clock_gettime,
-// nanosleep and tcsetattr: it is safe inside a signal handler.
+// nanosleep, tcgetpgrp, getpgrp and tcsetattr: it is safe inside a signal
+// handler. It writes and sets modes only while the terminal is this job's.
 #pragma once
 
 #include <signal.h>

@@ -94,6 +94,10 @@ bool changesPlacement(Uint8 windowEvent) {
 // counts are only safe under the program's one lock for them.
 SdlWindow::VideoSubsystem::VideoSubsystem() {
   const std::lock_guard<std::mutex> lock(sdlInitLock());
+  // SDL would turn SIGINT and SIGTERM into a close of the window, status 0;
+  // like every other ending signal they end the program as signals do
+  // (130, 143), which is all a window needs: the display tidies up after it.
+  SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
   // The window's own surface is all a text screen needs. Without this SDL
   // puts that surface on a GL texture, and the GL driver alone costs some
   // 90 MB and a slower start.
@@ -193,8 +197,7 @@ void SdlWindow::waitForInput(Nanos timeout) {
     SDL_WaitEventTimeout(nullptr, waitMilliseconds(wait));
     pumpDue_ = true;
   } else {
-    // What has come already, and a signal SDL noted while the drill was busy
-    // (SIGTERM becomes its quit event), must not wait behind the block.
+    // What has come already must not wait behind the block.
     takeInEvents();
     SDL_Event event;
     if (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 || x_->eventsBuffered()) return;
