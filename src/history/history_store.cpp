@@ -176,6 +176,10 @@ HistoryStore::~HistoryStore() {
   insertSheet_.reset();
   insertAnswer_.reset();
   updateSheet_.reset();
+  // The last connection tries to fold the WAL back into the file as it
+  // closes; another program holding the lock must not make that wait. The
+  // WAL stays for the next opener, which is just as safe.
+  sqlite3_busy_timeout(db_, 0);
   sqlite3_close_v2(db_);
 }
 

@@ -373,6 +373,27 @@ TEST(HistoryStore, TwoWritersAtOnceKeepEverything) {
     EXPECT_EQ(sheet.end, SheetEnd::AllJudged);
 }
 
+// Another program holds the file's write lock past the busy timeout: the
+// answer is given up after 5 s, the log goes quiet and says so, and what was
+// kept before stays.
+TEST(HistoryStore, ALockHeldPastTheTimeoutKeepsNothingMoreAndSaysWhy) {
+  TemporaryFolder folder;
+  const std::string path = folder / "history.sqlite3";
+  SqliteAnswerLog log(path);
+  log.sheetStarted(sheetOf("Ada", 1));
+  log.answerJudged(judged(1, 2, 2, "4", true));
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  log.answerJudged(judged(2, 8, 2, "10", true));
+  EXPECT_EQ(log.endNote(),
+            "the history was not kept: another program kept it locked for more than 5 seconds (" + path + ")");
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  log.answerJudged(judged(3, 4, 4, "8", true));  // quiet for the rest of the run
+  EXPECT_EQ(HistoryStore(path).answersOf("Ada").size(), 1u);
+}
+
 TEST(HistoryStore, ASheetWithoutAnAnswerOpensNothing) {
   TemporaryFolder folder;
   const std::string path = folder / "tallywick/history.sqlite3";
