@@ -200,7 +200,7 @@ void HistoryStore::execute(const char* sql) {
   if (code == SQLITE_OK) return;
   const std::string what = message != nullptr ? message : sqlite3_errstr(code);
   sqlite3_free(message);
-  throw StoreError(faultOf(code), std::string(sql).substr(0, 40) + ": " + what + " (" + std::to_string(code) + ")");
+  throw StoreError(faultOf(code), what);
 }
 
 void HistoryStore::openFile(const std::string& path, bool create) {
@@ -211,9 +211,9 @@ void HistoryStore::openFile(const std::string& path, bool create) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
       ::close(fd);
-    } else if (errno != EEXIST) {
-      throw StoreError(errno == EROFS || errno == EACCES ? StoreFault::ReadOnly : StoreFault::CannotOpen,
-                       "cannot make the file: " + std::string(std::strerror(errno)));
+    } else if (const int error = errno; error != EEXIST) {
+      throw StoreError(error == EROFS || error == EACCES ? StoreFault::ReadOnly : StoreFault::CannotOpen,
+                       "cannot make the file: " + std::string(std::strerror(error)));
     }
   }
   struct stat status {};
