@@ -3,10 +3,14 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "console/console.hpp"
 #include "drill/drill_state.hpp"
+#include "history/answer_log.hpp"
+#include "history/child_name.hpp"
+#include "history/sheet_log.hpp"
 
 namespace tallywick {
 
@@ -15,6 +19,10 @@ enum class DrillPhase { Title, Setup, NewSheet, Answering, SheetDone, NewScreen,
 struct DrillOptions {
   // Seeds the generator instead of the time of day, so sheets can be repeated.
   std::optional<double> seed;
+  // Told of each sheet's start and end and of each judged answer; never null.
+  AnswerLog* log = &noAnswerLog();
+  // Whose history the log keeps.
+  std::string child = std::string(kDefaultChild);
 };
 
 // A seed as a person types it, on a command line or in a page's address: the
@@ -33,7 +41,10 @@ struct StopClock {};
 [[noreturn]] void onStopKey(DrillState& state);
 
 // One state's steps; returns the state that follows. Exposed so that a state
-// can be driven on its own.
+// can be driven on its own. The sheet's log carries the run's facts for the
+// answer log from phase to phase; the first form tells no log.
 DrillPhase runPhase(DrillPhase phase, DrillState& state, Console& console, const DrillOptions& options);
+DrillPhase runPhase(DrillPhase phase, DrillState& state, Console& console, const DrillOptions& options,
+                    SheetLog& sheetLog);
 
 }  // namespace tallywick
