@@ -115,6 +115,7 @@ DrillPhase runPhase(DrillPhase phase, DrillState& state, Console& console, const
     case DrillPhase::Setup:
       setUpDrill(
           state, console, [&state] { onStopKey(state); }, options.seed);
+      if (options.largestSum) state.maxSum = *options.largestSum;
       return DrillPhase::NewSheet;
     case DrillPhase::NewSheet:
       return newSheet(state, console);

@@ -15,6 +15,10 @@ enum class DrillPhase { Title, Setup, NewSheet, Answering, SheetDone, NewScreen,
 struct DrillOptions {
   // Seeds the generator instead of the time of day, so sheets can be repeated.
   std::optional<double> seed;
+  // The largest sum from the first sheet on, as if typed after "/" at the
+  // start; without it the drill starts at kDefaultMaxSum.
+  // (Initialised, so that DrillOptions{seed} needs no second value.)
+  std::optional<float> largestSum = std::nullopt;
 };
 
 // A seed as a person types it, on a command line or in a page's address: the

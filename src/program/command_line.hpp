@@ -2,11 +2,13 @@
 // the version. Parsing is pure, so every case is a row of a table.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "drill/controller.hpp"
+#include "program/print_command.hpp"
 
 namespace tallywick {
 
@@ -19,6 +21,8 @@ struct Options {
   DrillOptions drill;
   bool help = false;
   bool version = false;
+  // --print FILE and the options that shape the pages: written, not drilled.
+  std::optional<PrintOptions> print;
 };
 
 struct CommandLine {
@@ -27,6 +31,10 @@ struct CommandLine {
   // when nothing is.
   std::string error;
 };
+
+// A largest sum as "/" takes it (the same forms, range and rounding), when
+// the whole text is one number in those forms; nothing otherwise.
+std::optional<float> largestSumFromText(std::string_view text);
 
 // The arguments after the program's name.
 CommandLine parseCommandLine(std::span<const std::string_view> arguments);

@@ -19,6 +19,7 @@
 #include "console/terminal/terminal_front_end.hpp"
 #include "console/window/window_front_end.hpp"
 #include "program/command_line.hpp"
+#include "program/print_command.hpp"
 
 namespace tallywick {
 
@@ -32,6 +33,14 @@ constexpr std::string_view kHelp =
     "  --seed N     make the sheets from N instead of the time of day, so they can be repeated\n"
     "  --help       show this text\n"
     "  --version    show the version\n"
+    "\n"
+    "  --largest-sum M  start with M as the largest sum, as if typed after / (10 without it)\n"
+    "  --print FILE.pdf  write worksheets of the drill's sheets and their answers, and end;\n"
+    "                    with --seed N they are the sheets the drill shows with --seed N\n"
+    "  --sheets N        how many sheets to print, 1 to 1000 (1 without it)\n"
+    "  --paper a4|letter the paper to print on (without it the system's, else A4)\n"
+    "  --large           large print: half a sheet on each page\n"
+    "  --no-key          leave out the answers\n"
     "\n"
     "Keys: the digits, Backspace and Enter answer a problem. F1 stops the clock.\n"
     "At the end of a sheet: Space starts a new sheet, / sets the largest sum, Esc ends.\n"
@@ -128,6 +137,7 @@ int runProgram(int argc, char** argv, const DrillRun& drill) {
   }
   if (line.options.help) return writeOut(std::string(kUsage) + "\n\n" + std::string(kHelp));
   if (line.options.version) return writeOut("tallywick " TALLYWICK_VERSION "\n");
+  if (line.options.print) return runPrintCommand(*line.options.print, line.options.drill);
   return runDrillOn(line.options.display, line.options.drill, drill);
 }
 
