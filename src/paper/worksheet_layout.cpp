@@ -247,7 +247,8 @@ std::string seedText(double seed) {
   char buffer[32];
   for (int digits = 1; digits <= 9; ++digits) {
     std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(kept));
-    if (std::strtof(buffer, nullptr) == kept) break;
+    // Read back as --seed reads it: a double, then kept in single precision.
+    if (static_cast<float>(std::strtod(buffer, nullptr)) == kept) break;
   }
   return buffer;
 }

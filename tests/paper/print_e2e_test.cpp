@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "paper/drill_screens.hpp"
+#include "pty_terminal.hpp"
+#include "sheet/sheet_geometry.hpp"
 
 namespace tallywick {
 namespace {
@@ -225,6 +227,39 @@ TEST(PrintCommand, FaultsSayWhatIsWrongAndLeaveNoFile) {
     EXPECT_EQ(run.out, "") << c.arguments;
   }
   EXPECT_EQ(folder.names(), before);
+}
+
+// A box's row as a terminal emulator shows it, inside the highlight's sides.
+std::string shownInBox(const e2e::PtyTerminal& terminal, int row, int left) {
+  std::string text;
+  for (int column = left + 1; column < left + kBoxWidth - 1; ++column)
+    text += terminal.cell(row, column).text;
+  const std::size_t from = text.find_first_not_of(' ');
+  return from == std::string::npos ? "" : text.substr(from, text.find_last_not_of(' ') - from + 1);
+}
+
+// The drill itself started with --largest-sum shows the printed first sheet,
+// read back through libvterm.
+TEST(PrintCommand, DrillStartsAtTheLargestSum) {
+  e2e::ProgramStart start = e2e::seededDrill(TALLYWICK_PROGRAM);
+  start.arguments.insert(start.arguments.end(), {"--largest-sum", "20"});
+  e2e::PtyTerminal terminal(start);
+  ASSERT_TRUE(terminal.waitForText(e2e::kTitleRow, e2e::kTitleText));
+  terminal.send("x");
+  const WrittenSheet expected = testing::sheetsTheDrillShows(1, 20, 1).front();
+  const auto sheetShown = [&] {
+    for (int k = 1; k <= kProblemsPerSheet; ++k) {
+      const WrittenProblem& problem = expected[static_cast<std::size_t>(k - 1)];
+      if (shownInBox(terminal, boxTopOf(k) + 1, boxLeftOf(k)) != problem.first) return false;
+      if (shownInBox(terminal, boxTopOf(k) + 2, boxLeftOf(k)) != "+  " + problem.second &&
+          shownInBox(terminal, boxTopOf(k) + 2, boxLeftOf(k)) != "+ " + problem.second)
+        return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(terminal.waitUntil(sheetShown)) << terminal.screenText();
+  // And it is not the sheet of the default largest sum.
+  EXPECT_NE(expected, testing::sheetsTheDrillShows(1, std::nullopt, 1).front());
 }
 
 }  // namespace

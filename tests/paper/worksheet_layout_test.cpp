@@ -226,7 +226,7 @@ TEST(WorksheetLayout, SeedTextGivesTheSeedBack) {
   // Every seed the time of day can give, a tick in every thousand.
   for (std::int64_t tick = 0; tick < 1'573'040; tick += 997) {
     const double seed = tickTimeOfDay(tick);
-    ASSERT_EQ(std::strtof(seedText(seed).c_str(), nullptr), static_cast<float>(seed)) << seed;
+    ASSERT_EQ(static_cast<float>(std::strtod(seedText(seed).c_str(), nullptr)), static_cast<float>(seed)) << seed;
   }
 }
 
