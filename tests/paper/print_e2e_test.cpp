@@ -229,6 +229,21 @@ TEST(PrintCommand, FaultsSayWhatIsWrongAndLeaveNoFile) {
   EXPECT_EQ(folder.names(), before);
 }
 
+// --help names every printing option, and the manual page describes each.
+TEST(PrintCommand, HelpAndManualPageDescribeIt) {
+  const ProgramRun help = runPrint("--help");
+  ASSERT_EQ(help.status, 0);
+  const std::string manual = testing::commandOutput("cat '" TALLYWICK_SOURCE "/docs/tallywick.6'");
+  for (const char* option :
+       {"--print FILE.pdf", "--sheets N", "--largest-sum M", "--paper a4|letter", "--large", "--no-key"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    std::string roff;  // the manual page escapes each hyphen of an option
+    for (const char* c = option; *c != '\0' && *c != ' '; ++c)
+      roff += *c == '-' ? std::string("\\-") : std::string(1, *c);
+    EXPECT_NE(manual.find(roff), std::string::npos) << roff;
+  }
+}
+
 // A box's row as a terminal emulator shows it, inside the highlight's sides.
 std::string shownInBox(const e2e::PtyTerminal& terminal, int row, int left) {
   std::string text;
