@@ -81,7 +81,7 @@ struct PrintCase {
 };
 
 const PrintCase kPrintCases[] = {
-    {"--seed 1 --sheets 3", 1, std::nullopt, 3, false, true, "595.276 x 841.89 pts (A4)"},
+    {"--seed 1 --sheets 3 --paper a4", 1, std::nullopt, 3, false, true, "595.276 x 841.89 pts (A4)"},
     {"--seed 42 --largest-sum 20 --sheets 2 --paper letter", 42, 20, 2, false, true, "612 x 792 pts (letter)"},
     {"--seed=7 --largest-sum=-5 --large --sheets 2 --no-key --paper=A4", 7, -5, 2, true, false,
      "595.276 x 841.89 pts (A4)"},
