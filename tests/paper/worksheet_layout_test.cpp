@@ -219,8 +219,8 @@ TEST(WorksheetLayout, SeedTextGivesTheSeedBack) {
   const struct {
     double seed;
     const char* text;
-  } cases[] = {{1, "1"},        {1234, "1234"},        {-2.5, "-2.5"}, {0.1, "0.1"}, {45678.12, "45678.12"},
-               {1e20, "1e+20"}, {16777217, "16777216"}};
+  } cases[] = {{1, "1"},        {1234, "1234"},         {-2.5, "-2.5"}, {0.1, "0.1"}, {45678.12, "45678.12"},
+               {1e20, "1e+20"}, {16777217, "16777216"}, {1e39, "1e+39"}};
   for (const auto& c : cases)
     EXPECT_EQ(seedText(c.seed), c.text) << c.seed;
   // Every seed the time of day can give, a tick in every thousand.
