@@ -136,6 +136,7 @@ int runProgram(int argc, char** argv, const DrillRun& drill) {
   if (!line.error.empty()) {
     sayOnStandardError(line.error);
     std::fprintf(stderr, "%.*s\n", static_cast<int>(kUsage.size()), kUsage.data());
+    if (line.options.print) std::fprintf(stderr, "%.*s\n", static_cast<int>(kPrintUsage.size()), kPrintUsage.data());
     return kExitCannotStart;
   }
   if (line.options.help) return writeOut(std::string(kUsage) + "\n\n" + std::string(kHelp));

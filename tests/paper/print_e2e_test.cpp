@@ -224,6 +224,10 @@ TEST(PrintCommand, FaultsSayWhatIsWrongAndLeaveNoFile) {
     const ProgramRun run = runPrint(c.arguments);
     EXPECT_EQ(run.status, c.status) << c.arguments;
     EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.error) << c.arguments;
+    // A wrong option is followed by the usage, the printing one included.
+    if (c.status == 2) {
+      EXPECT_NE(run.err.find("\n       tallywick --print FILE.pdf [--sheets N]"), std::string::npos) << run.err;
+    }
     EXPECT_EQ(run.out, "") << c.arguments;
   }
   EXPECT_EQ(folder.names(), before);
