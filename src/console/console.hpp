@@ -18,6 +18,7 @@
 #include "console/number_text.hpp"
 #include "console/ports.hpp"
 #include "console/program_end.hpp"
+#include "console/random_numbers.hpp"
 #include "console/screen_model.hpp"
 
 namespace tallywick {
@@ -110,7 +111,7 @@ class Console final : private InputSink {
   std::int64_t lastIdleTick_ = -1;
   std::optional<double> wakeAt_;
 
-  std::uint32_t randomState_ = 0;
+  RandomNumbers random_;
   MusicSettings music_;
 };
 

@@ -2,15 +2,22 @@
 // the version. Parsing is pure, so every case is a row of a table.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "drill/controller.hpp"
+#include "program/print_command.hpp"
 
 namespace tallywick {
 
 inline constexpr std::string_view kUsage = "usage: tallywick [--terminal | --window] [--seed N] [--help] [--version]";
+
+// After the usage line when a printing option is wrong.
+inline constexpr std::string_view kPrintUsage =
+    "       tallywick --print FILE.pdf [--sheets N] [--seed N] [--largest-sum M] [--paper a4|letter] [--large] "
+    "[--no-key]";
 
 enum class Display { Choose, Terminal, Window };
 
@@ -26,6 +33,8 @@ struct Options {
   // --history-csv (the child is drill.child).
   bool noHistory = false;
   HistoryCommand history = HistoryCommand::None;
+  // --print FILE and the options that shape the pages: written, not drilled.
+  std::optional<PrintOptions> print;
 };
 
 struct CommandLine {
@@ -34,6 +43,10 @@ struct CommandLine {
   // when nothing is.
   std::string error;
 };
+
+// A largest sum as "/" takes it (the same forms, range and rounding), when
+// the whole text is one number in those forms; nothing otherwise.
+std::optional<float> largestSumFromText(std::string_view text);
 
 // The arguments after the program's name.
 CommandLine parseCommandLine(std::span<const std::string_view> arguments);

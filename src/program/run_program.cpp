@@ -26,8 +26,9 @@
 #include "history/history_path.hpp"
 #include "history/sqlite_answer_log.hpp"
 #include "program/command_line.hpp"
-#include "program/run_to_end.hpp"
 #include "program/history_commands.hpp"
+#include "program/print_command.hpp"
+#include "program/run_to_end.hpp"
 
 namespace tallywick {
 
@@ -49,6 +50,17 @@ constexpr std::string_view kHelp =
     "               that file deletes it.\n"
     "  --help       show this text\n"
     "  --version    show the version\n"
+    "\n"
+    "  --largest-sum M    start with M as the largest sum, as if typed after / (10 without it)\n"
+    "\n"
+    "Worksheets on paper: tallywick --print FILE.pdf [options], then it ends.\n"
+    "  --print FILE.pdf   write the drill's sheets (those of --seed N, or of the time of day)\n"
+    "                     with their answers; .svg or .png write one page a file\n"
+    "  --sheets N         how many sheets, 1 to 1000 (1 without it)\n"
+    "  --largest-sum M    the largest sum of their problems (10 without it)\n"
+    "  --paper a4|letter  the paper (without it the system's, else A4)\n"
+    "  --large            large print: half a sheet on each page\n"
+    "  --no-key           leave out the answers\n"
     "\n"
     "Keys: the digits, Backspace and Enter answer a problem. F1 stops the clock.\n"
     "At the end of a sheet: Space starts a new sheet, / sets the largest sum, Esc ends.\n"
@@ -168,10 +180,12 @@ int runProgram(int argc, char** argv, const DrillRun& drill) {
   if (!line.error.empty()) {
     sayOnStandardError(line.error);
     std::fprintf(stderr, "%.*s\n", static_cast<int>(kUsage.size()), kUsage.data());
+    if (line.options.print) std::fprintf(stderr, "%.*s\n", static_cast<int>(kPrintUsage.size()), kPrintUsage.data());
     return kExitCannotStart;
   }
   if (line.options.help) return writeOut(std::string(kUsage) + "\n\n" + std::string(kHelp));
   if (line.options.version) return writeOut("tallywick " TALLYWICK_VERSION "\n");
+  if (line.options.print) return runPrintCommand(*line.options.print, line.options.drill);
   if (line.options.history != HistoryCommand::None) {
     const HistoryOutput out = historyCommandOutput(line.options.history, line.options.drill.child,
                                                    historyPathOfEnvironment(), std::time(nullptr));
