@@ -210,7 +210,7 @@ TITLES = {
 }
 
 KEY_NAMES = {"\r": "Enter", "\b": "Backspace", "\x1b": "Escape", " ": " ", "/": "/"}
-KEYPAD = {"8": "#keypad button[data-key='8']", "enter": "#keypad button[data-key='enter']"}
+KEYPAD = {"8": "#keypad button[data-code='Digit8']", "enter": "#keypad button[data-code='Enter']"}
 
 
 def check_cursor_blinks(page, screen, font):
