@@ -118,15 +118,15 @@ TEST(PageKeys, NamesOfThePress) {
 
 TEST(PageKeys, CodesByPlace) {
   const std::vector<std::pair<const char*, KeyPosition>> codes = {
-      {"KeyA", letterKey('a')},        {"KeyZ", letterKey('z')},
-      {"Digit1", digitKey(1)},         {"Digit9", digitKey(9)},
-      {"Numpad1", keypadDigitKey(1)},  {"Numpad9", keypadDigitKey(9)},
+      {"KeyA", letterKey('a')},          {"KeyZ", letterKey('z')},
+      {"Digit1", digitKey(1)},           {"Digit9", digitKey(9)},
+      {"Numpad1", keypadDigitKey(1)},    {"Numpad9", keypadDigitKey(9)},
       {"Numpad0", KeyPosition::Keypad0}, {"NumpadDecimal", KeyPosition::KeypadPeriod},
-      {"F1", KeyPosition::F1},         {"F12", KeyPosition::F12},
-      {"ArrowUp", KeyPosition::Up},    {"Home", KeyPosition::Home},
-      {"F13", KeyPosition::Unknown},   {"Keya", KeyPosition::Unknown},
-      {"KeyAB", KeyPosition::Unknown}, {"Digit", KeyPosition::Unknown},
-      {"F0", KeyPosition::Unknown},    {"Numpad", KeyPosition::Unknown},
+      {"F1", KeyPosition::F1},           {"F12", KeyPosition::F12},
+      {"ArrowUp", KeyPosition::Up},      {"Home", KeyPosition::Home},
+      {"F13", KeyPosition::Unknown},     {"Keya", KeyPosition::Unknown},
+      {"KeyAB", KeyPosition::Unknown},   {"Digit", KeyPosition::Unknown},
+      {"F0", KeyPosition::Unknown},      {"Numpad", KeyPosition::Unknown},
   };
   for (const auto& [code, position] : codes) {
     SCOPED_TRACE(code);

@@ -50,15 +50,18 @@ struct NamedCode {
   int usage;
 };
 constexpr std::array<NamedCode, 35> kNamedCodes = {{
-    {"Enter", 40},        {"Escape", 41},         {"Backspace", 42},      {"Tab", 43},
-    {"Space", 44},        {"Minus", 45},          {"Equal", 46},          {"BracketLeft", 47},
-    {"BracketRight", 48}, {"Backslash", 49},      {"Semicolon", 51},      {"Quote", 52},
-    {"Backquote", 53},    {"Comma", 54},          {"Period", 55},         {"Slash", 56},
-    {"Pause", 72},        {"Insert", 73},         {"Home", 74},           {"PageUp", 75},
-    {"Delete", 76},       {"End", 77},            {"PageDown", 78},       {"ArrowRight", 79},
-    {"ArrowLeft", 80},    {"ArrowDown", 81},      {"ArrowUp", 82},        {"NumpadDivide", 84},
-    {"NumpadMultiply", 85}, {"NumpadSubtract", 86}, {"NumpadAdd", 87},    {"NumpadEnter", 88},
-    {"Numpad0", 98},      {"NumpadDecimal", 99},  {"IntlBackslash", 100},
+    {"Enter", 40},         {"Escape", 41},         {"Backspace", 42},
+    {"Tab", 43},           {"Space", 44},          {"Minus", 45},
+    {"Equal", 46},         {"BracketLeft", 47},    {"BracketRight", 48},
+    {"Backslash", 49},     {"Semicolon", 51},      {"Quote", 52},
+    {"Backquote", 53},     {"Comma", 54},          {"Period", 55},
+    {"Slash", 56},         {"Pause", 72},          {"Insert", 73},
+    {"Home", 74},          {"PageUp", 75},         {"Delete", 76},
+    {"End", 77},           {"PageDown", 78},       {"ArrowRight", 79},
+    {"ArrowLeft", 80},     {"ArrowDown", 81},      {"ArrowUp", 82},
+    {"NumpadDivide", 84},  {"NumpadMultiply", 85}, {"NumpadSubtract", 86},
+    {"NumpadAdd", 87},     {"NumpadEnter", 88},    {"Numpad0", 98},
+    {"NumpadDecimal", 99}, {"IntlBackslash", 100},
 }};
 
 // "Digit7" and the like: the number after `prefix`, within first..last.

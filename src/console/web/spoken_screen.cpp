@@ -154,8 +154,7 @@ ScreenReading readScreen(const ScreenImage& image) {
   reading.current = highlighted(image);
   for (int p = 1; p <= kProblemsPerSheet; ++p)
     reading.boxes[static_cast<std::size_t>(p - 1)] = readBox(image, p);
-  const std::vector<std::string> clock =
-      numbersIn(textOf(image, kHeaderRow, kClockField.column, kFrameRight - 1));
+  const std::vector<std::string> clock = numbersIn(textOf(image, kHeaderRow, kClockField.column, kFrameRight - 1));
   reading.time = clock.empty() ? "0" : clock.front();
   reading.bottomRow = textOf(image, kRecordsRow, 1, kScreenColumns);
   reading.prompting = image.cursorVisible && image.cursorRow == kRecordsRow;
@@ -181,14 +180,15 @@ std::vector<std::string> narrate(Narration& narration, const ScreenImage& image,
   const ScreenReading& before = narration.last;
   std::vector<std::string> said;
   if (now.kind == ScreenKind::Title && before.kind != ScreenKind::Title) {
-    said.push_back("Welcome to Tallywick. Press any key to start. A digit typed now is the first digit of the "
-                   "first answer.");
+    said.push_back(
+        "Welcome to Tallywick. Press any key to start. A digit typed now is the first digit of the "
+        "first answer.");
   }
   if (now.kind == ScreenKind::Sheet) {
     const bool wasSheet = before.kind == ScreenKind::Sheet;
     for (std::size_t i = 0; i < now.boxes.size(); ++i) {
-      const bool newlyMarked = now.boxes[i].mark != BoxReading::Mark::None &&
-                               (!wasSheet || before.boxes[i].mark == BoxReading::Mark::None);
+      const bool newlyMarked =
+          now.boxes[i].mark != BoxReading::Mark::None && (!wasSheet || before.boxes[i].mark == BoxReading::Mark::None);
       if (newlyMarked) said.push_back(resultText(now.boxes[i]));
     }
     if (now.bottomRow != before.bottomRow && !now.prompting) {
@@ -199,7 +199,8 @@ std::vector<std::string> narrate(Narration& narration, const ScreenImage& image,
     }
     if (sheetDone && !narration.sheetDone) said.push_back(sheetDoneText(now));
     const bool asks = now.current != 0 && !sheetDone;
-    const bool askedBefore = wasSheet && !narration.sheetDone && before.current == now.current && sameProblems(before, now);
+    const bool askedBefore =
+        wasSheet && !narration.sheetDone && before.current == now.current && sameProblems(before, now);
     if (asks && !askedBefore) {
       said.push_back(problemText(now.boxes[static_cast<std::size_t>(now.current - 1)]));
     }

@@ -18,10 +18,10 @@ enum class ScreenKind { Blank, Title, Sheet };
 
 struct BoxReading {
   enum class Mark { None, Right, Wrong };
-  std::string first;   // the addends as printed, without their sign space
+  std::string first;  // the addends as printed, without their sign space
   std::string second;
   Mark mark = Mark::None;
-  std::string sum;     // the sum a wrong answer shows
+  std::string sum;  // the sum a wrong answer shows
 
   friend bool operator==(const BoxReading&, const BoxReading&) = default;
 };
@@ -30,9 +30,9 @@ struct ScreenReading {
   ScreenKind kind = ScreenKind::Blank;
   int current = 0;  // the problem in the blue frame, 0 for none
   std::array<BoxReading, kProblemsPerSheet> boxes{};
-  std::string time;       // the header's clock, as shown
-  std::string bottomRow;  // row 25, trimmed
-  bool prompting = false; // the line input of the largest sum is open
+  std::string time;        // the header's clock, as shown
+  std::string bottomRow;   // row 25, trimmed
+  bool prompting = false;  // the line input of the largest sum is open
 };
 
 ScreenReading readScreen(const ScreenImage& image);
