@@ -5,7 +5,7 @@ the keys; the guard against leaving; every keypad key.
 
     page_comfort_test.py --page DIR --expected PROGRAM --font FONT.psf.gz --artefacts DIR CASE
 
-CASE is one of: layout, rotation, words, read_aloud, focus, leaving, keypad, hidden."""
+CASE is one of: layout, rotation, words, read_aloud, focus, leaving, keypad, hidden, motion_and_colour."""
 
 import argparse
 import base64
@@ -481,11 +481,11 @@ KEYPAD_SCRIPT = [
     ("pair", 5000, ("Digit1", "1"), ("Digit2", "2")),
     ("keys", 5000, "34"),
     ("look", 5250, "in_order"),
-    ("tap", 5500, "F1", "F1"),
+    ("tap", 5400, "F1", "F1"),  # 4.4 s into the sheet: well clear of a second's rounding
     ("look", 5750, "stopped"),
     ("tap", 6000, "Space", " "),
     ("look", 6250, "new_sheet"),
-    ("tap", 6500, "F1", "F1"),
+    ("tap", 6400, "F1", "F1"),
     ("tap", 7000, "Slash", "/"),
     ("tap", 7500, "Digit2", "2"), ("tap", 7550, "Digit0", "0"),
     ("look", 7750, "largest_sum_typed"),
@@ -596,7 +596,62 @@ def case_hidden(args):
         server.close()
 
 
+# ---------------------------------------------------------------- motion and colour
+
+CONTRAST = """(() => {
+  const rgb = (text) => (text.match(/[0-9.]+/g) || []).map(Number);
+  const lum = ([r, g, b]) => [r, g, b].map((v) => { v /= 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; })
+    .reduce((sum, v, i) => sum + v * [0.2126, 0.7152, 0.0722][i], 0);
+  const background = (e) => { for (; e; e = e.parentElement) { const c = rgb(getComputedStyle(e).backgroundColor);
+    if (c.length === 3 || c[3] > 0) return c.slice(0, 3); } return [0, 0, 0]; };
+  const shown = (e) => e.getClientRects().length > 0;
+  return [...document.querySelectorAll('button, a[href], #hint p, #legend dt, #legend dd, #legend p, footer, .key')]
+    .filter(shown).map((e) => { const a = lum(rgb(getComputedStyle(e).color)), b = lum(background(e));
+      return [e.id || e.dataset.code || e.tagName, (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05)]; });
+})()"""
+
+
+def cursor_cells(browser, samples):
+    seen = []
+    for _ in range(samples):
+        seen.append(tuple(cell_pixels(browser.screenshot_canvas(), 25, 25)))
+        time.sleep(0.06)
+    return seen
+
+
+def case_motion_and_colour(args):
+    """Every text and control of the page's own meets WCAG AA contrast; with
+    less motion asked for, the blinking cursor of the "/" input stands
+    still, and it blinks without."""
+    server = PageServer(args.page)
+    try:
+        for reduce in (False, True):
+            with Browser() as browser:
+                browser.send("Emulation.setEmulatedMedia", features=[
+                    {"name": "prefers-reduced-motion", "value": "reduce" if reduce else "no-preference"}])
+                open_page(browser, server, SIZES[2])
+                if not reduce:
+                    contrasts = browser.evaluate(CONTRAST)
+                    check(len(contrasts) > 20, "the page's texts and controls are all measured (%d)" % len(contrasts))
+                    for name, ratio in contrasts:
+                        check(ratio >= 4.5, "%s: contrast %.2f, under AA's 4.5" % (name, ratio))
+                browser.press("x")
+                time.sleep(0.2)
+                browser.press("F1")
+                time.sleep(0.2)
+                browser.press("/")
+                time.sleep(0.3)
+                different = len(set(cursor_cells(browser, 10)))
+                if reduce:
+                    check(different == 1, "with less motion the cursor stands still (%d looks)" % different)
+                else:
+                    check(different == 2, "the cursor blinks otherwise (%d looks)" % different)
+    finally:
+        server.close()
+
+
 CASES = {
+    "motion_and_colour": case_motion_and_colour,
     "layout": case_layout,
     "rotation": case_rotation,
     "words": case_words,
