@@ -569,13 +569,14 @@
     }
   }
 
+  // The page's head has already chosen by the kind of pointer.
   function showKeypad(shown) {
-    document.body.dataset.keypad = shown ? 'on' : 'off';
+    document.documentElement.dataset.keypad = shown ? 'on' : 'off';
     $('keypad').hidden = !shown;
     $('keypad-switch').setAttribute('aria-pressed', String(shown));
   }
-  $('keypad-switch').addEventListener('click', () => showKeypad(document.body.dataset.keypad !== 'on'));
-  showKeypad(window.matchMedia('(pointer: coarse)').matches);
+  $('keypad-switch').addEventListener('click', () => showKeypad(document.documentElement.dataset.keypad !== 'on'));
+  showKeypad(document.documentElement.dataset.keypad === 'on');
 
   function readAloud(on, inGesture) {
     voice.setReading(on, inGesture);
