@@ -139,6 +139,8 @@ def case_layout(args):
                     check(g["canvas"][1] >= 0 and g["canvas"][1] + g["canvas"][3] <= height + 0.5,
                           "zoom-400: the screen is whole in view")
                 screenshot(browser, args, name)
+                if touch:
+                    no_gestures(browser, name)
                 browser.evaluate("document.getElementById('keypad-switch').click()")
                 time.sleep(0.1)
                 check_screen(browser, name + ", keypad switched")
@@ -150,6 +152,30 @@ def case_layout(args):
                 storm(browser, size, first)
     finally:
         server.close()
+
+
+def no_gestures(browser, where):
+    """A double tap and a swipe down on the drill neither zoom, scroll nor
+    reload; the page asks the browser for none of it there."""
+    box = browser.evaluate("(() => { const r = document.getElementById('screen-box').getBoundingClientRect();"
+                           " return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+    loaded = browser.evaluate("performance.timeOrigin")
+    for _ in range(2):
+        browser.send("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": box[0], "y": box[1]}])
+        browser.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+    browser.send("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": box[0], "y": box[1] - 60}])
+    for step in range(1, 8):
+        browser.send("Input.dispatchTouchEvent", type="touchMove", touchPoints=[{"x": box[0], "y": box[1] - 60 + 30 * step}])
+    browser.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+    time.sleep(0.4)
+    check(browser.evaluate("visualViewport.scale") == 1 and browser.evaluate("scrollY") == 0,
+          "%s: a double tap and a swipe on the drill neither zoom nor scroll" % where)
+    check(browser.evaluate("performance.timeOrigin") == loaded, "%s: nor reload the page" % where)
+    styles = browser.evaluate("[getComputedStyle(document.getElementById('screen-box')).touchAction,"
+                              " getComputedStyle(document.getElementById('keypad')).touchAction,"
+                              " getComputedStyle(document.documentElement).overscrollBehaviorY]")
+    check(styles == ["pinch-zoom", "none", "none"], "%s: the drill's area takes no pan or double tap, the page no"
+          " overscroll: %s" % (where, styles))
 
 
 def storm(browser, size, first):
