@@ -410,6 +410,20 @@ def case_focus(args):
             check(sorted(controls) == sorted(["F1", "Space", "Slash", "Escape", "keypad-switch", "speech-switch",
                                               "LICENSE.txt", "FONT-LICENSE.txt"]),
                   "Tab visits the grown-up's row, the switches and the links, never the keypad: %s" % visited)
+            # A text field and a dialog of the page keep every key.
+            browser.evaluate("(() => { const v = document.getElementById('views');"
+                             " v.insertAdjacentHTML('beforeend', '<input id=\"field\" aria-label=\"a name\">"
+                             "<dialog id=\"box\"><button id=\"inside\">OK</button></dialog>'); })()")
+            for focus, what in [("document.getElementById('field').focus()", "a text field"),
+                                ("document.getElementById('box').show(); document.getElementById('inside').focus()",
+                                 "a dialog")]:
+                browser.evaluate(focus)
+                browser.type("73")
+                browser.press("Backspace")
+                time.sleep(0.15)
+                check(echo_cell(browser, font) == " ", "with %s focused, the drill gets no key" % what)
+            check(browser.evaluate("document.getElementById('field').value") == "7", "the field got its keys")
+            browser.evaluate("document.getElementById('box').close(); document.getElementById('screen').focus()")
             # Enter on a switch works the switch, and the drill sees no Enter.
             browser.evaluate("document.getElementById('speech-switch').focus()")
             before = spoken(browser)
