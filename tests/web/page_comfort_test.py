@@ -40,6 +40,12 @@ def emulate(browser, width, height, ratio, touch):
     browser.send("Emulation.setTouchEmulationEnabled", enabled=touch, maxTouchPoints=5)
 
 
+def settle(browser):
+    """Two frames: the layout, the ResizeObserver and the fit have all run."""
+    browser.evaluate("new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true))))",
+                     await_promise=True)
+
+
 def open_page(browser, server, size, query="?seed=1"):
     _, width, height, ratio, touch = size
     browser.send("Runtime.enable")
@@ -127,7 +133,8 @@ def case_layout(args):
             with Browser() as browser:
                 open_page(browser, server, size)
                 browser.press("x")
-                time.sleep(0.3)
+                browser.wait_until("tallywickPage.phase === 'sheet'")
+                settle(browser)
                 first, g = check_screen(browser, name)
                 check_controls(g, name, in_view=name != "zoom-400")
                 if name == "phone":
@@ -142,10 +149,10 @@ def case_layout(args):
                 if touch:
                     no_gestures(browser, name)
                 browser.evaluate("document.getElementById('keypad-switch').click()")
-                time.sleep(0.1)
+                settle(browser)
                 check_screen(browser, name + ", keypad switched")
                 browser.evaluate("document.getElementById('keypad-switch').click()")
-                time.sleep(0.1)
+                settle(browser)
                 again, _ = check_screen(browser, name + ", keypad back")
                 check(abs(again - first) < 0.01, "%s: the keypad off and on again leaves the screen at %.2f, not %.2f" % (
                     name, again, first))
@@ -184,7 +191,7 @@ def storm(browser, size, first):
     for _ in range(40):
         emulate(browser, rng.randint(200, 2400), rng.randint(150, 1600), rng.choice([1, 1.25, 2, 3]), touch)
     emulate(browser, width, height, ratio, touch)
-    time.sleep(0.3)
+    settle(browser)
     after, _ = check_screen(browser, name + ", after a resize storm")
     check(abs(after - first) < 0.01, "%s: after a resize storm the screen is %.2f, not %.2f" % (name, after, first))
 
@@ -206,16 +213,16 @@ def case_rotation(args):
                     browser.press(key)
                     time.sleep(0.25)
                 emulate(browser, 640, 360, 3, True)
-                time.sleep(0.15)
+                settle(browser)
                 now, _ = check_screen(browser, step + ", turned")
                 check(turned is None or abs(now - turned) < 0.01, "%s: turned, the screen is %.2f, before %.2f" % (
                     step, now, turned or 0))
                 turned = now
                 emulate(browser, 360, 640, 3, True)
-                time.sleep(0.15)
+                settle(browser)
                 back, _ = check_screen(browser, step + ", turned back")
                 check(abs(back - width) < 0.01, "%s: turned back, the screen is %.2f, not %.2f" % (step, back, width))
-            check(browser.evaluate("tallywickPage.state") == "ended", "the sheet's steps ran to the end")
+            browser.wait_until("tallywickPage.state === 'ended'", timeout=10)
     finally:
         server.close()
 
@@ -325,18 +332,21 @@ def case_read_aloud(args):
             time.sleep(0.9)
             check(browser.evaluate("spokenAloud.length") == 0, "nothing is spoken while it is off")
             tap(browser, "#speech-switch")
-            time.sleep(0.1)
+            browser.wait_until("spokenAloud.length > 0", timeout=5)
             check(browser.evaluate("spokenAloud")[:1] == ["Read aloud is on."], "the tap speaks at once: %s" %
                   browser.evaluate("spokenAloud"))
             browser.type("4")
             browser.press("Enter")
-            time.sleep(1.0)
+            try:
+                browser.wait_until("spokenAloud.join(' ').includes('8 plus 2')", timeout=5)
+            except BrowserError:
+                pass
             aloud = browser.evaluate("spokenAloud.join(' ')")
             check("right" in aloud and "8 plus 2" in aloud, "the result and the next problem are spoken: %s" % aloud)
             browser.press("F1")
-            time.sleep(0.3)
+            browser.wait_until("tallywickPage.phase === 'sheet-done'")
             browser.press("Escape")
-            time.sleep(1.5)
+            browser.wait_until("tallywickPage.state === 'ended'", timeout=10)
             browser.send("Page.reload")
             time.sleep(0.3)
             browser.wait_until("window.tallywickPage && tallywickPage.firstDrawMs !== null")
@@ -371,11 +381,17 @@ FOCUSED = """(() => { const e = document.activeElement;
   return e ? (e.id || e.dataset.code || e.getAttribute('href') || e.tagName) : null; })()"""
 
 
-def echo_cell(browser, font):
-    """The glyph in the last column of problem 1's answer (row 8, column 12)."""
-    pixels = cell_pixels(browser.screenshot_canvas(), 8, 12)
-    glyph = best_glyph(font, pixels, 0)[0]
-    return " " if glyph in (0, 32, 255) else chr(glyph)
+def echo_cell(browser, font, expect=None):
+    """The glyph in the last column of problem 1's answer (row 8, column 12);
+    with `expect`, as soon as it shows that (or after two seconds)."""
+    deadline = time.monotonic() + 2
+    while True:
+        pixels = cell_pixels(browser.screenshot_canvas(), 8, 12)
+        glyph = best_glyph(font, pixels, 0)[0]
+        shown = " " if glyph in (0, 32, 255) else chr(glyph)
+        if expect is None or shown == expect or time.monotonic() > deadline:
+            return shown
+        time.sleep(0.02)
 
 
 def case_focus(args):
@@ -390,7 +406,7 @@ def case_focus(args):
             open_page(browser, server, SIZES[2])  # the tablet: keypad and grown-up row shown
             check(browser.evaluate(FOCUSED) == "screen", "the screen has the focus at first")
             browser.press("x")
-            time.sleep(0.3)
+            browser.wait_until("tallywickPage.phase === 'sheet'")
             visited = []
             for _ in range(16):
                 browser.press("Tab")
@@ -401,11 +417,9 @@ def case_focus(args):
                 if focused == "BODY":
                     continue  # the focus is in the browser's own bar, between the last control and the first
                 browser.press("4")
-                time.sleep(0.15)
-                check(echo_cell(browser, font) == "4", "with %s focused, a digit reaches the drill" % focused)
+                check(echo_cell(browser, font, "4") == "4", "with %s focused, a digit reaches the drill" % focused)
                 browser.press("Backspace")
-                time.sleep(0.15)
-                check(echo_cell(browser, font) == " ", "with %s focused, Backspace reaches the drill" % focused)
+                check(echo_cell(browser, font, " ") == " ", "with %s focused, Backspace reaches the drill" % focused)
             controls = [v for v in visited if v != "BODY"]
             check(sorted(controls) == sorted(["F1", "Space", "Slash", "Escape", "keypad-switch", "speech-switch",
                                               "LICENSE.txt", "FONT-LICENSE.txt"]),
@@ -428,7 +442,12 @@ def case_focus(args):
             browser.evaluate("document.getElementById('speech-switch').focus()")
             before = spoken(browser)
             browser.press("Enter")
-            time.sleep(0.3)
+            try:
+                browser.wait_until("document.getElementById('speech-switch').getAttribute('aria-pressed') === 'true'",
+                                   timeout=3)
+            except BrowserError:
+                pass
+            time.sleep(0.8)  # long enough for a judgement to be said, were there one
             check(browser.evaluate("document.getElementById('speech-switch').getAttribute('aria-pressed')") == "true",
                   "Enter works the focused switch")
             check(not any("wrong" in t or "right" in t for t in spoken(browser)[len(before):]),
@@ -484,13 +503,13 @@ def case_leaving(args):
             check(not reload_asks(browser), "on the title a reload does not ask")
             browser.wait_until("window.tallywickPage && tallywickPage.firstDrawMs !== null")
             browser.press("x")
-            time.sleep(0.3)
+            browser.wait_until("tallywickPage.phase === 'sheet'")
             check(reload_asks(browser), "during a sheet a reload asks first")
             time.sleep(0.2)
             check(browser.evaluate("tallywickPage.state") == "running" and browser.evaluate("tallywickPage.drills") == 1,
                   "told to stay, the sheet goes on")
             browser.press("F1")
-            time.sleep(0.2)
+            browser.wait_until("tallywickPage.phase === 'sheet-done'")
             browser.press("Escape")
             browser.wait_until("tallywickPage.state === 'ended'", timeout=10)
             check(not reload_asks(browser), "after the end a reload does not ask")
@@ -676,11 +695,11 @@ def case_motion_and_colour(args):
                     for name, ratio in contrasts:
                         check(ratio >= 4.5, "%s: contrast %.2f, under AA's 4.5" % (name, ratio))
                 browser.press("x")
-                time.sleep(0.2)
+                browser.wait_until("tallywickPage.phase === 'sheet'")
                 browser.press("F1")
-                time.sleep(0.2)
+                browser.wait_until("tallywickPage.phase === 'sheet-done'")
                 browser.press("/")
-                time.sleep(0.3)
+                time.sleep(0.4)
                 different = len(set(cursor_cells(browser, 10)))
                 if reduce:
                     check(different == 1, "with less motion the cursor stands still (%d looks)" % different)
