@@ -550,7 +550,7 @@ KEYPAD_SCRIPT = [
     ("look", 7750, "largest_sum_typed"),
     ("tap", 8000, "Enter", "\r"),
     ("look", 8250, "largest_sum_set"),
-    ("tap", 8500, "F1", "F1"),
+    ("tap", 8400, "F1", "F1"),
     ("tap", 9000, "Escape", "\x1b"),
     ("look", 9500, "ended"),
 ]
