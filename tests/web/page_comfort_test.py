@@ -420,10 +420,10 @@ def case_focus(args):
                 check(echo_cell(browser, font, "4") == "4", "with %s focused, a digit reaches the drill" % focused)
                 browser.press("Backspace")
                 check(echo_cell(browser, font, " ") == " ", "with %s focused, Backspace reaches the drill" % focused)
-            controls = [v for v in visited if v != "BODY"]
-            check(sorted(controls) == sorted(["F1", "Space", "Slash", "Escape", "keypad-switch", "speech-switch",
-                                              "LICENSE.txt", "FONT-LICENSE.txt"]),
-                  "Tab visits the grown-up's row, the switches and the links, never the keypad: %s" % visited)
+            check(visited[:8] == ["F1", "Space", "Slash", "Escape", "keypad-switch", "speech-switch", "LICENSE.txt",
+                                  "FONT-LICENSE.txt"],
+                  "Tab leads from the screen to the grown-up's row, the switches and the links, never the keypad: %s"
+                  % visited)
             # A text field and a dialog of the page keep every key.
             browser.evaluate("(() => { const v = document.getElementById('views');"
                              " v.insertAdjacentHTML('beforeend', '<input id=\"field\" aria-label=\"a name\">"
