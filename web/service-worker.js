@@ -4,11 +4,11 @@
 'use strict';
 
 const kCache = 'tallywick';
-// The page's files, as the build lists them (src/console/web/CMakeLists.txt).
-const kFiles = [@TALLYWICK_PAGE_FILES@];
+// The build's list of the page's files.
+importScripts('files.js');
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(kCache).then((cache) => cache.addAll(kFiles)));
+  event.waitUntil(caches.open(kCache).then((cache) => cache.addAll(self.tallywickFiles.all)));
 });
 
 // One copy of each file, whatever the address asks after its "?": the page

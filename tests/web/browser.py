@@ -3,12 +3,12 @@ the page's folder on 127.0.0.1. Debian's chromium and python3-websocket
 (import websocket) are all it needs."""
 
 import base64
-import functools
 import http.server
 import json
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -22,20 +22,16 @@ except ImportError:
 CHROMIUM = os.environ.get("TALLYWICK_CHROMIUM", "/usr/bin/chromium")
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                      ".wasm": "application/wasm", ".js": "text/javascript",
-                      ".webmanifest": "application/manifest+json"}
-
-    def log_message(self, *args):
-        pass
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "web"))
+import serve  # noqa: E402  (the page's own server, as make web-serve runs it)
 
 
 class PageServer:
-    """Serves `folder` on a free port of 127.0.0.1 until closed."""
+    """Serves `folder` on a free port of 127.0.0.1 until closed, as make
+    web-serve does: compressed, with its cache headers."""
 
     def __init__(self, folder):
-        handler = functools.partial(QuietHandler, directory=folder)
+        handler = serve.handler_for(folder, quiet=True)
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
@@ -143,6 +139,13 @@ class Browser:
             if "method" in message:
                 self.events.append(message)
 
+    def post(self, method, **params):
+        """Sends a command without waiting for its answer (a reload that a
+        dialog holds up answers only once the dialog is dealt with)."""
+        self.next_id += 1
+        self.socket.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
+        return self.next_id
+
     def wait_for_event(self, method, timeout=30):
         deadline = time.monotonic() + timeout
         while True:
@@ -230,11 +233,22 @@ class Browser:
             self.press(c)
 
     def screenshot_canvas(self):
-        """The canvas's 640 x 400 pixels as RGBA bytes."""
+        """The canvas's picture as 640 x 400 RGBA bytes. Where the page draws
+        it enlarged k times (to be reduced smoothly), every k-th pixel, after
+        checking that each k x k block is of one colour."""
         data = self.evaluate(
             "(() => { const c = document.getElementById('screen');"
-            " const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;"
-            " let s = ''; for (let i = 0; i < d.length; i += 8192)"
-            " s += String.fromCharCode.apply(null, d.subarray(i, i + 8192));"
+            " const k = c.width / 640; const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;"
+            " const out = new Uint8Array(640 * 400 * 4); let uneven = 0;"
+            " for (let y = 0; y < 400; y++) for (let x = 0; x < 640; x++) {"
+            "   const at = ((y * k) * c.width + x * k) * 4;"
+            "   for (let j = 0; j < 4; j++) out[(y * 640 + x) * 4 + j] = d[at + j];"
+            "   if (k > 1) { const far = ((y * k + k - 1) * c.width + x * k + k - 1) * 4;"
+            "     if (d[far] !== d[at] || d[far + 1] !== d[at + 1] || d[far + 2] !== d[at + 2]) uneven++; } }"
+            " if (uneven) return 'uneven ' + uneven;"
+            " let s = ''; for (let i = 0; i < out.length; i += 8192)"
+            " s += String.fromCharCode.apply(null, out.subarray(i, i + 8192));"
             " return btoa(s); })()")
+        if data.startswith("uneven"):
+            raise BrowserError("the enlarged canvas has pixels of two colours in one block: " + data)
         return base64.b64decode(data)
