@@ -108,6 +108,7 @@ class Console final : private InputSink {
 
   std::uint32_t randomState_ = 0;
   MusicSettings music_;
+  bool soundReady_ = false;  // the sound has been told to get ready
 };
 
 // The drill lets a pending F1 press take effect only here, before each of its

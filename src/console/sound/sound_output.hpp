@@ -8,9 +8,9 @@
 
 namespace tallywick {
 
-// Returns at once; a device is opened on a thread of its own when a note is
-// to play (SDL loaded there from the SDL module), so the title never waits
-// for SDL or a sound server. Whenever no device is open, the notes keep their
+// Returns at once; SDL is loaded from the SDL module on a thread of its own
+// when the sound is told to get ready, and a device is opened there when a
+// note is to play, so the title never waits for SDL or a sound server. Whenever no device is open, the notes keep their
 // schedule on `clock` silently, so every wait of the drill keeps its timing.
 std::unique_ptr<SoundOutput> openSoundOutput(TimeSource& clock);
 
