@@ -1,5 +1,6 @@
 // The built program's sound and SDL, as a user meets them: the title comes
-// before SDL is loaded; without the SDL module there is no window and the
+// before SDL is loaded, the first key of a sheet loads it, and
+// SDL_AUDIODRIVER=none never does; without the SDL module there is no window and the
 // drill runs silently; a sound device whose open never returns, or a sound
 // server that never answers, does not hold the end, in the terminal or the
 // window.
@@ -58,6 +59,44 @@ TEST(SoundProgram, TitleComesBeforeSdl) {
   const std::string maps = mappedFiles(terminal.pid());
   for (const char* library : {"libSDL2", "libasound", "libpulse", "libX11", "libz."}) {
     EXPECT_EQ(maps.find(library), std::string::npos) << library << " is mapped at the title";
+  }
+}
+
+// SDL is loaded when the first key of the sheet is read, so the first tune
+// finds it there; SDL_AUDIODRIVER=none loads no sound library, before or
+// after a tune.
+TEST(SoundProgram, LoadedAtFirstKeyUnlessRefused) {
+  struct Case {
+    const char* driver;
+    bool loaded;
+  };
+  for (const Case& c : {Case{"disk", true}, Case{"none", false}}) {
+    SCOPED_TRACE(c.driver);
+    const std::filesystem::path folder = scratchFolder("tallywick-loaded");
+    ProgramStart start = drill();
+    start.environment = {{"SDL_AUDIODRIVER", c.driver}, {"SDL_DISKAUDIOFILE", (folder / "out.raw").string()}};
+    PtyTerminal terminal(start);
+    ASSERT_TRUE(terminal.waitUntil([&] { return onTitle(terminal); })) << terminal.screenText();
+    terminal.send("x");
+    ASSERT_TRUE(terminal.waitUntil([&] { return terminal.cell(4, 4).text == "\u2588"; })) << terminal.screenText();
+    const auto sdlMapped = [&] { return mappedFiles(terminal.pid()).find("libSDL2") != std::string::npos; };
+    if (c.loaded) {
+      EXPECT_TRUE(terminal.waitUntil(sdlMapped)) << "SDL is not loaded before the first tune";
+    } else {
+      terminal.send("4\r");
+      ASSERT_TRUE(terminal.waitUntil([&] { return terminal.rowText(2).find("SCORE= 1") != std::string::npos; }));
+      terminal.pump(std::chrono::milliseconds(300));
+      const std::string maps = mappedFiles(terminal.pid());
+      for (const char* library : {"tallywick-sdl", "libSDL2", "libasound", "libpulse"})
+        EXPECT_EQ(maps.find(library), std::string::npos) << library << " is mapped after a tune";
+    }
+    terminal.send("\x1bOP");
+    terminal.pump(std::chrono::milliseconds(100));
+    terminal.send("\x1b");
+    const std::optional<int> status = terminal.waitForExit();
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(status.has_value()) << terminal.screenText();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
   }
 }
 

@@ -12,6 +12,8 @@ namespace tallywick {
 // when the sound is told to get ready, and a device is opened there when a
 // note is to play, so the title never waits for SDL or a sound server. Whenever no device is open, the notes keep their
 // schedule on `clock` silently, so every wait of the drill keeps its timing.
+// With SDL_AUDIODRIVER=none nothing is loaded and no thread started: the
+// schedule alone keeps the timing.
 std::unique_ptr<SoundOutput> openSoundOutput(TimeSource& clock);
 
 }  // namespace tallywick
