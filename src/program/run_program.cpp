@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/display_environment.hpp"
+#include "console/sdl/sdl_module.hpp"
 #include "console/sound/sound_output.hpp"
 #include "console/system_clock.hpp"
 #include "console/terminal/terminal_front_end.hpp"
@@ -113,6 +114,10 @@ int runDrillOn(Display display, const DrillOptions& options, const DrillRun& dri
   }
   frontEnd.reset();
   if (!message.empty()) sayOnStandardError(message);
+  // The drill went on without sound; the grown-up learns why once the screen
+  // is given back.
+  if (const std::string problem = sdlModuleProblem(); !problem.empty())
+    sayOnStandardError("the sound module could not be loaded, so the drill was silent: " + problem);
   return status;
 }
 

@@ -4,7 +4,10 @@
 // the many libraries under it, and the title shows at once.
 #pragma once
 
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "console/ports.hpp"
 #include "console/sound/audio_device.hpp"
@@ -30,5 +33,22 @@ inline constexpr const char* kSdlModuleFile = "tallywick-sdl.so";
 // current folder or a place the environment names. None when it is not there
 // or does not load (SDL2 missing); it is never unloaded.
 const SdlModule* sdlModule();
+
+// What came of looking for the module.
+struct SdlModuleLoad {
+  const SdlModule* module = nullptr;
+  // Why a module that was there could not be used ("/x/tallywick-sdl.so is
+  // cut short (...)"); empty when one loaded or none was found.
+  std::string problem = {};
+};
+
+// The first call loads, as sdlModule() does.
+const SdlModuleLoad& sdlModuleLoad();
+// The problem of a load that has been tried; empty while none has been (a
+// run without a window or a note), so asking never loads SDL.
+std::string sdlModuleProblem();
+// The first of `places` that loads; refused, and left unloaded, is a file cut
+// short, one without the module's entry, and one of another interface.
+SdlModuleLoad loadSdlModuleFrom(const std::vector<std::filesystem::path>& places);
 
 }  // namespace tallywick

@@ -1,5 +1,6 @@
 // The program's window factories: the window itself is in the SDL module.
 #include <stdexcept>
+#include <string>
 
 #include "console/sdl/sdl_module.hpp"
 #include "console/window/window_front_end.hpp"
@@ -7,9 +8,13 @@
 namespace tallywick {
 
 std::unique_ptr<FrontEnd> openWindowFrontEnd() {
-  const SdlModule* module = sdlModule();
-  if (module == nullptr) throw std::runtime_error("the window needs tallywick-sdl.so");
-  return module->openWindowFrontEnd();
+  const SdlModuleLoad& load = sdlModuleLoad();
+  if (load.module == nullptr) {
+    std::string why = std::string("the window needs ") + kSdlModuleFile;
+    if (!load.problem.empty()) why += ", which cannot be loaded: " + load.problem;
+    throw std::runtime_error(why);
+  }
+  return load.module->openWindowFrontEnd();
 }
 
 }  // namespace tallywick

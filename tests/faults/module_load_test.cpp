@@ -1,0 +1,119 @@
+// The loader of the SDL module, in this process, offered files that are not
+// the module it wants: cut short at every part of the file, random bytes, a
+// module of another interface version, one without the entry. Each is
+// refused with its reason and never crashes the loader; the real module
+// loads, also after a refused one.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console/sdl/module_file_check.hpp"
+#include "console/sdl/sdl_module.hpp"
+#include "support/real_time.hpp"
+
+namespace tallywick {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder of files made from the real module and the stand-ins.
+class ModuleFiles : public ::testing::Test {
+ protected:
+  void TearDown() override { fs::remove_all(folder_); }
+
+  fs::path copyCutTo(const fs::path& from, std::uintmax_t size, const std::string& name) {
+    const fs::path to = folder_ / name;
+    fs::copy_file(from, to);
+    fs::resize_file(to, size);
+    return to;
+  }
+  fs::path randomBytes(std::size_t size) {
+    const fs::path to = folder_ / "random.so";
+    std::mt19937 bytes(7);
+    std::ofstream out(to, std::ios::binary);
+    for (std::size_t i = 0; i < size; ++i)
+      out.put(static_cast<char>(bytes()));
+    return to;
+  }
+
+  const fs::path real_ = TALLYWICK_SDL_MODULE;
+  const std::uintmax_t realSize_ = fs::file_size(real_);
+  const fs::path folder_ = testing::scratchFolder("tallywick-modules");
+};
+
+// Cut inside the ELF header, the program headers, the mapped segments (the
+// module's code is in its first 60 KB; its debugging sections follow) and
+// the section table that ends the file.
+TEST_F(ModuleFiles, EveryCutIsSeen) {
+  const std::vector<std::uintmax_t> cuts = {40, 100, 4096, 20000, 40000, realSize_ / 2, realSize_ - 1};
+  for (const std::uintmax_t cut : cuts) {
+    SCOPED_TRACE("cut at " + std::to_string(cut));
+    const fs::path file = copyCutTo(real_, cut, "cut-" + std::to_string(cut) + ".so");
+    const std::string fault = moduleFileFault(file);
+    EXPECT_EQ(fault.rfind("is cut short (" + std::to_string(cut) + " bytes of at least", 0), 0u) << fault;
+    // In this process: a cut the check missed would end the test with SIGBUS.
+    const SdlModuleLoad load = loadSdlModuleFrom({file});
+    EXPECT_EQ(load.module, nullptr);
+    EXPECT_EQ(load.problem, file.string() + " " + fault);
+  }
+  EXPECT_EQ(moduleFileFault(real_), "");
+}
+
+struct Offer {
+  const char* name;
+  fs::path file;
+  std::string problemStart;  // empty: refused without a word (not there)
+};
+
+TEST_F(ModuleFiles, WrongModulesAreRefused) {
+  const fs::path otherInterface = TALLYWICK_OTHER_INTERFACE_MODULE;
+  const fs::path withoutEntry = TALLYWICK_MODULE_WITHOUT_ENTRY;
+  const fs::path random = randomBytes(70000);
+  const std::vector<Offer> offers = {
+      {"another interface", otherInterface,
+       otherInterface.string() + " is of interface " + std::to_string(kSdlModuleInterface + 1) +
+           ", this program needs " + std::to_string(kSdlModuleInterface)},
+      {"no entry", withoutEntry, withoutEntry.string() + " has no tallywick_sdl_module"},
+      {"random bytes", random, random.string() + ": "},  // dlopen's own words
+      {"not there", folder_ / "missing.so", ""},
+  };
+  for (const Offer& offer : offers) {
+    SCOPED_TRACE(offer.name);
+    const SdlModuleLoad load = loadSdlModuleFrom({offer.file});
+    EXPECT_EQ(load.module, nullptr);
+    if (offer.problemStart.empty()) {
+      EXPECT_EQ(load.problem, "");
+    } else {
+      EXPECT_EQ(load.problem.rfind(offer.problemStart, 0), 0u) << load.problem;
+    }
+    // A refused module is not kept loaded, so none of its code can run.
+    EXPECT_EQ(dlopen(offer.file.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
+  }
+}
+
+TEST_F(ModuleFiles, RealModuleLoadsAfterRefusedOnes) {
+  const fs::path cut = copyCutTo(real_, 30000, "cut.so");
+  const SdlModuleLoad load = loadSdlModuleFrom({cut, TALLYWICK_OTHER_INTERFACE_MODULE, real_});
+  ASSERT_NE(load.module, nullptr) << load.problem;
+  EXPECT_EQ(load.module->interface, kSdlModuleInterface);
+  EXPECT_NE(load.module->openWindowFrontEnd, nullptr);
+  EXPECT_NE(load.module->openAudioDevice, nullptr);
+  EXPECT_EQ(load.problem, "");
+}
+
+// The first module found is the one meant: its problem is the one told,
+// not that of a fallback behind it.
+TEST_F(ModuleFiles, FirstProblemIsTold) {
+  const fs::path cut = copyCutTo(real_, 30000, "cut.so");
+  const SdlModuleLoad load = loadSdlModuleFrom({folder_ / "missing.so", cut, TALLYWICK_OTHER_INTERFACE_MODULE});
+  EXPECT_EQ(load.module, nullptr);
+  EXPECT_EQ(load.problem.rfind(cut.string() + " is cut short", 0), 0u) << load.problem;
+}
+
+}  // namespace
+}  // namespace tallywick
