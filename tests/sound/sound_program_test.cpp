@@ -121,6 +121,22 @@ TEST(SoundProgram, NoModuleMeansNoWindow) {
   EXPECT_EQ(text, "tallywick: the window needs tallywick-sdl.so\n");
 }
 
+// The window's refusal comes out of the module as its reason, not as an
+// exception between two copies of the C++ library.
+TEST(SoundProgram, WindowRefusalNamesItsReason) {
+  const std::filesystem::path folder = scratchFolder("tallywick-refused");
+  const std::filesystem::path errors = folder / "errors";
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy " +
+                              std::string(TALLYWICK_PROGRAM) + " --window </dev/null >/dev/null 2>" + errors.string();
+  const int status = std::system(command.c_str());
+  std::ifstream in(errors);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove_all(folder);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(text, "tallywick: cannot open the window: no display answers: SDL's video driver dummy shows nothing\n");
+}
+
 TEST(SoundProgram, NoModuleMeansSilentSound) {
   const ProgramWithoutModule alone;
   PtyTerminal terminal(drill(alone.program.string()));
