@@ -14,7 +14,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -215,6 +217,53 @@ std::optional<Activity> measureDrillWithDevice(const std::string& program) {
   return waiting;
 }
 
+// Memory and shared libraries once the first tune has played, through a
+// device that records it: ALSA's file plugin, or SDL's disk driver.
+struct AfterTune {
+  double resident = 0;
+  int libraries = 0;
+};
+
+int sharedLibraries(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::set<std::string> libraries;
+  for (std::string line; std::getline(maps, line);) {
+    const auto slash = line.find('/');
+    if (slash != std::string::npos && line.find(".so", slash) != std::string::npos)
+      libraries.insert(line.substr(slash));
+  }
+  return static_cast<int>(libraries.size());
+}
+
+std::optional<AfterTune> afterFirstTune(const std::string& program, bool throughAlsa) {
+  const std::string base = "/tmp/tallywick-bench-tune-" + std::to_string(::getpid());
+  const std::string configuration = base + ".conf";
+  const std::string recording = base + ".raw";
+  ProgramStart start = drill(program, "disk", recording);
+  if (throughAlsa) {
+    std::ofstream(configuration) << "pcm.!default {\n  type file\n  slave.pcm { type null }\n  file \"" << recording
+                                 << "\"\n  format \"raw\"\n}\n";
+    start.environment = {{"ALSA_CONFIG_PATH", configuration}};
+  }
+  std::optional<AfterTune> figures;
+  {
+    PtyTerminal terminal(start);
+    if (terminal.waitUntil([&] { return titleComplete(terminal); })) {
+      terminal.send("x");
+      if (terminal.waitUntil([&] { return sheetWaits(terminal); })) {
+        terminal.send("99\r");
+        terminal.pump(std::chrono::milliseconds(1500));  // the falling tune, heard
+        figures = AfterTune{residentMib(terminal.pid()), sharedLibraries(terminal.pid())};
+      }
+      terminal.send("\x1bOP\x1b");
+      terminal.waitForExit();
+    }
+  }
+  std::filesystem::remove(configuration);
+  std::filesystem::remove(recording);
+  return figures;
+}
+
 // ------------------------------------------------------------ the peer
 
 struct PeerFigures {
@@ -314,6 +363,21 @@ int main(int argc, char** argv) {
   row(format("key to echo, 99th percentile of %.0f (ms)", kKeys), percentile(ours.echoes, 0.99),
       peerValue(percentile(peer.echoes, 0.99)), "%.3f", "");
   row("resident memory before the first tune (MiB)", ours.resident, peerValue(peer.resident), "%.1f", "under 4 MB");
+  // After a tune, where the peer has none: its memory stands beside ours.
+  const auto tuneRows = [&](const std::string& program, bool earlierBuild) {
+    const char* name = earlierBuild ? "  the same, " : "";
+    for (const bool throughAlsa : {true, false}) {
+      const std::optional<AfterTune> after = afterFirstTune(program, throughAlsa);
+      if (!after) continue;
+      const std::string through = throughAlsa ? "ALSA file plugin" : "SDL disk driver";
+      row(std::string(name) + (earlierBuild ? program + ", " : "") + "memory after a tune, " + through + " (MiB)",
+          after->resident, peerValue(peer.resident), "%.1f", earlierBuild ? "" : "at most 5 MiB (terminal)");
+      std::printf("    shared libraries mapped: %d\n", after->libraries);
+    }
+  };
+  tuneRows(argv[1], false);
+  for (int i = 3; i < argc; ++i)
+    tuneRows(argv[i], true);
   if (!ours.clockChangeBytes.empty())
     row("bytes for one change of the clock (median)", percentile(ours.clockChangeBytes, 0.5), std::nullopt, "%.0f",
         "under 40");

@@ -64,7 +64,8 @@ std::string whyNotATerminal() {
   return input ? "standard output is not a terminal" : "standard input is not a terminal";
 }
 
-std::unique_ptr<FrontEnd> openFrontEnd(Display display) {
+// `display` becomes the one chosen, for the sound to play beside.
+std::unique_ptr<FrontEnd> openFrontEnd(Display& display) {
   if (display == Display::Choose) {
     if (standardStreamsAreTerminals()) {
       display = Display::Terminal;
@@ -100,7 +101,8 @@ int runDrillOn(Display display, const DrillOptions& options, const DrillRun& dri
   std::string message;
   int status = kExitInternalError;
   try {
-    const std::unique_ptr<SoundOutput> sound = openSoundOutput(clock);
+    const std::unique_ptr<SoundOutput> sound =
+        openSoundOutput(clock, display == Display::Window ? SoundBeside::Window : SoundBeside::Terminal);
     Console console(*frontEnd, clock, *sound);
     drill(console, options);
     message = "the drill ended without its end";
@@ -116,7 +118,7 @@ int runDrillOn(Display display, const DrillOptions& options, const DrillRun& dri
   if (!message.empty()) sayOnStandardError(message);
   // The drill went on without sound; the grown-up learns why once the screen
   // is given back.
-  if (const std::string problem = sdlModuleProblem(); !problem.empty())
+  if (const std::string problem = soundModuleProblem(); !problem.empty())
     sayOnStandardError("the sound module could not be loaded, so the drill was silent: " + problem);
   return status;
 }
