@@ -220,6 +220,7 @@ std::optional<Activity> measureDrillWithDevice(const std::string& program) {
 // Memory and shared libraries once the first tune has played, through a
 // device that records it: ALSA's file plugin, or SDL's disk driver.
 struct AfterTune {
+  double residentBefore = 0;  // the sheet waits, the sound made ready by its first key
   double resident = 0;
   int libraries = 0;
 };
@@ -251,9 +252,11 @@ std::optional<AfterTune> afterFirstTune(const std::string& program, bool through
     if (terminal.waitUntil([&] { return titleComplete(terminal); })) {
       terminal.send("x");
       if (terminal.waitUntil([&] { return sheetWaits(terminal); })) {
+        terminal.pump(std::chrono::milliseconds(300));
+        const double before = residentMib(terminal.pid());
         terminal.send("99\r");
         terminal.pump(std::chrono::milliseconds(1500));  // the falling tune, heard
-        figures = AfterTune{residentMib(terminal.pid()), sharedLibraries(terminal.pid())};
+        figures = AfterTune{before, residentMib(terminal.pid()), sharedLibraries(terminal.pid())};
       }
       terminal.send("\x1bOP\x1b");
       terminal.waitForExit();
@@ -370,6 +373,8 @@ int main(int argc, char** argv) {
       const std::optional<AfterTune> after = afterFirstTune(program, throughAlsa);
       if (!after) continue;
       const std::string through = throughAlsa ? "ALSA file plugin" : "SDL disk driver";
+      row(std::string(name) + (earlierBuild ? program + ", " : "") + "memory before a tune, " + through + " (MiB)",
+          after->residentBefore, peerValue(peer.resident), "%.1f", "");
       row(std::string(name) + (earlierBuild ? program + ", " : "") + "memory after a tune, " + through + " (MiB)",
           after->resident, peerValue(peer.resident), "%.1f", earlierBuild ? "" : "at most 5 MiB (terminal)");
       std::printf("    shared libraries mapped: %d\n", after->libraries);
