@@ -54,11 +54,19 @@ bool settled(const DeviceSound& sound) {
   return state == DeviceSound::DeviceState::Open || state == DeviceSound::DeviceState::Unavailable;
 }
 
-TEST(AlsaDevice, RecordingHasPitchAndLength) {
+// ALSA's file plugin in front of a device that runs at `rateHz` alone, or at
+// any rate (0).
+std::string recordingConfiguration(const std::filesystem::path& recording, int rateHz) {
+  const std::string device =
+      rateHz == 0 ? "{ type null }" : "{ type plug slave { pcm { type null } rate " + std::to_string(rateHz) + " } }";
+  return "pcm.!default {\n  type file\n  slave.pcm " + device + "\n  file \"" + recording.string() +
+         "\"\n  format \"raw\"\n}\n";
+}
+
+void recordAndMeasure(int deviceRateHz, std::int64_t grantedHz) {
   const std::filesystem::path folder = scratchFolder("tallywick-alsa-recording");
   const std::filesystem::path recording = folder / "tunes.raw";
-  const AlsaConfiguration alsa("pcm.!default {\n  type file\n  slave.pcm { type null }\n  file \"" +
-                               recording.string() + "\"\n  format \"raw\"\n}\n");
+  const AlsaConfiguration alsa(recordingConfiguration(recording, deviceRateHz));
   std::vector<Note> notes = bothTunes();
   notes.push_back(notes.front());  // so the last note's silence ends somewhere
   std::int64_t rate = 0;
@@ -75,7 +83,7 @@ TEST(AlsaDevice, RecordingHasPitchAndLength) {
   const std::vector<float> samples = readSamples(recording);
   std::filesystem::remove_all(folder);
 
-  EXPECT_EQ(rate, 48000);
+  EXPECT_EQ(rate, grantedHz);
   const std::vector<MeasuredTone> tones = measureTones(samples, rate, kToneAmplitude);
   ASSERT_EQ(tones.size(), notes.size());
   notes.pop_back();
@@ -84,6 +92,20 @@ TEST(AlsaDevice, RecordingHasPitchAndLength) {
     EXPECT_NEAR(tones[i].frequencyHz * notes[i].divisor / 1193180.0 - 1.0, 0.0, 1e-4);
     EXPECT_NEAR(tones[i].endSample - tones[i].startSample, ticksToSamples(notes[i].soundingTicks, rate), 1.0);
     EXPECT_NEAR(tones[i + 1].startSample - tones[i].endSample, ticksToSamples(notes[i].silentTicks, rate), 1.0);
+  }
+}
+
+// Both tunes, recorded at the rate the device grants: the one asked for, or
+// the device's own, at which the renderer then works (ALSA's own conversion
+// of rates is not band-limited).
+TEST(AlsaDevice, RecordingHasPitchAndLength) {
+  struct RateCase {
+    int deviceRateHz;
+    std::int64_t grantedHz;
+  };
+  for (const RateCase c : {RateCase{0, 48000}, RateCase{44100, 44100}, RateCase{22050, 22050}}) {
+    SCOPED_TRACE("device at " + std::to_string(c.deviceRateHz) + " Hz");
+    recordAndMeasure(c.deviceRateHz, c.grantedHz);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -15,7 +16,7 @@ namespace {
 // Asked for, not insisted on: where the device keeps another rate, the
 // renderer works at that one.
 constexpr unsigned kPreferredRateHz = 48000;
-// ALSA splits this into periods of about a quarter each (about 10 ms, one
+// The device's buffer, in periods of about a quarter each (about 10 ms, one
 // write each): short enough that a tune starts when the answer is judged,
 // long enough that a busy machine does not starve the device.
 constexpr unsigned kLatencyMicroseconds = 40000;
@@ -88,27 +89,58 @@ class AlsaAudioDevice final : public AudioDevice {
   std::thread writer_;
 };
 
+struct Granted {
+  unsigned rateHz = 0;
+  snd_pcm_uframes_t periodFrames = 0;
+  snd_pcm_uframes_t bufferFrames = 0;
+};
+
+// Floats, one channel, and the device's own rate nearest the one preferred:
+// ALSA's rate conversion is not band-limited, so the renderer works at the
+// rate the device runs at instead. A start once a buffer is full, so the
+// first write does not run dry at once.
+std::optional<Granted> setUp(snd_pcm_t* pcm) {
+  snd_pcm_hw_params_t* hardware = nullptr;
+  snd_pcm_sw_params_t* software = nullptr;
+  Granted granted;
+  unsigned rate = kPreferredRateHz;
+  unsigned bufferTime = kLatencyMicroseconds;
+  unsigned periodTime = kLatencyMicroseconds / 4;
+  bool ready = snd_pcm_hw_params_malloc(&hardware) == 0 && snd_pcm_hw_params_any(pcm, hardware) >= 0 &&
+               snd_pcm_hw_params_set_access(pcm, hardware, SND_PCM_ACCESS_RW_INTERLEAVED) == 0 &&
+               snd_pcm_hw_params_set_format(pcm, hardware, SND_PCM_FORMAT_FLOAT) == 0 &&
+               snd_pcm_hw_params_set_channels(pcm, hardware, 1) == 0 &&
+               snd_pcm_hw_params_set_rate_resample(pcm, hardware, 0) == 0 &&
+               snd_pcm_hw_params_set_rate_near(pcm, hardware, &rate, nullptr) == 0 &&
+               snd_pcm_hw_params_set_buffer_time_near(pcm, hardware, &bufferTime, nullptr) == 0 &&
+               snd_pcm_hw_params_set_period_time_near(pcm, hardware, &periodTime, nullptr) == 0 &&
+               snd_pcm_hw_params(pcm, hardware) == 0 &&
+               snd_pcm_hw_params_get_rate(hardware, &granted.rateHz, nullptr) == 0 &&
+               snd_pcm_hw_params_get_period_size(hardware, &granted.periodFrames, nullptr) == 0 &&
+               snd_pcm_hw_params_get_buffer_size(hardware, &granted.bufferFrames) == 0 && granted.rateHz > 0 &&
+               granted.periodFrames > 0 && granted.bufferFrames >= granted.periodFrames;
+  ready = ready && snd_pcm_sw_params_malloc(&software) == 0 && snd_pcm_sw_params_current(pcm, software) == 0 &&
+          snd_pcm_sw_params_set_start_threshold(
+              pcm, software, granted.bufferFrames - granted.bufferFrames % granted.periodFrames) == 0 &&
+          snd_pcm_sw_params_set_avail_min(pcm, software, granted.periodFrames) == 0 &&
+          snd_pcm_sw_params(pcm, software) == 0;
+  if (hardware != nullptr) snd_pcm_hw_params_free(hardware);
+  if (software != nullptr) snd_pcm_sw_params_free(software);
+  return ready ? std::optional<Granted>(granted) : std::nullopt;
+}
+
 }  // namespace
 
 std::unique_ptr<AudioDevice> openAlsaAudioDevice(SampleSource& source) {
   snd_lib_error_set_handler(&dropAlsaMessage);
   snd_pcm_t* pcm = nullptr;
   if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) return nullptr;
-  snd_pcm_hw_params_t* granted = nullptr;
-  snd_pcm_uframes_t bufferFrames = 0;
-  snd_pcm_uframes_t periodFrames = 0;
-  unsigned rateHz = 0;
-  const bool ready = snd_pcm_set_params(pcm, SND_PCM_FORMAT_FLOAT, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kPreferredRateHz,
-                                        1, kLatencyMicroseconds) == 0 &&
-                     snd_pcm_get_params(pcm, &bufferFrames, &periodFrames) == 0 && periodFrames > 0 &&
-                     snd_pcm_hw_params_malloc(&granted) == 0 && snd_pcm_hw_params_current(pcm, granted) == 0 &&
-                     snd_pcm_hw_params_get_rate(granted, &rateHz, nullptr) == 0 && rateHz > 0;
-  if (granted != nullptr) snd_pcm_hw_params_free(granted);
-  if (!ready) {
+  const std::optional<Granted> granted = setUp(pcm);
+  if (!granted) {
     snd_pcm_close(pcm);
     return nullptr;
   }
-  return std::make_unique<AlsaAudioDevice>(pcm, source, rateHz, periodFrames, bufferFrames);
+  return std::make_unique<AlsaAudioDevice>(pcm, source, granted->rateHz, granted->periodFrames, granted->bufferFrames);
 }
 
 }  // namespace tallywick
