@@ -2,7 +2,11 @@
 // libvterm, each beside the same figure of bsdgames' `arithmetic`, measured
 // in the same run. It prints figures and fails nothing.
 //
-//   terminal_bench TALLYWICK [ARITHMETIC]
+//   terminal_bench TALLYWICK [ARITHMETIC [EARLIER_TALLYWICK]...]
+//
+// Earlier builds of the drill named after the peer have their start timed
+// too, beside this one's: the starts of all of them take turns, so a machine
+// busy for a moment costs each the same.
 //
 // BENCH_SECONDS sets each measuring window (30 s by default), BENCH_STARTS
 // the starts timed (20), BENCH_KEYS the keys timed (200).
@@ -10,7 +14,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,15 +73,23 @@ double residentMib(pid_t pid) {
   return static_cast<double>(statusKib(pid, "VmRSS")) / 1024.0;
 }
 
-std::vector<double> startTimes(const ProgramStart& start, const std::function<bool(PtyTerminal&)>& complete) {
+// One program's start, until `complete` says its first screen is there.
+struct Starter {
+  ProgramStart start;
+  std::function<bool(PtyTerminal&)> complete;
   std::vector<double> times;
+};
+
+// kStarts starts of each, taking turns.
+void timeStarts(std::vector<Starter*> starters) {
   for (int run = 0; run < kStarts; ++run) {
-    const auto began = Clock::now();
-    PtyTerminal terminal(start);
-    if (terminal.waitUntilFirst([&] { return complete(terminal); }))
-      times.push_back(Millis(Clock::now() - began).count());
+    for (Starter* starter : starters) {
+      const auto began = Clock::now();
+      PtyTerminal terminal(starter->start);
+      if (terminal.waitUntilFirst([&] { return starter->complete(terminal); }))
+        starter->times.push_back(Millis(Clock::now() - began).count());
+    }
   }
-  return times;
 }
 
 // Types a character and takes it back, `kKeys` times in all, timing each
@@ -151,7 +165,6 @@ Activity watchWaitingProblem(PtyTerminal& terminal, std::vector<double>& changeB
 // sound device.
 bool measureDrill(const std::string& program, DrillFigures& figures) {
   const ProgramStart start = drill(program, "none");
-  figures.starts = startTimes(start, titleComplete);
   PtyTerminal terminal(start);
   if (!terminal.waitUntil([&] { return titleComplete(terminal); })) return false;
   terminal.pump(std::chrono::milliseconds(300));
@@ -204,6 +217,56 @@ std::optional<Activity> measureDrillWithDevice(const std::string& program) {
   return waiting;
 }
 
+// Memory and shared libraries once the first tune has played, through a
+// device that records it: ALSA's file plugin, or SDL's disk driver.
+struct AfterTune {
+  double residentBefore = 0;  // the sheet waits, the sound made ready by its first key
+  double resident = 0;
+  int libraries = 0;
+};
+
+int sharedLibraries(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::set<std::string> libraries;
+  for (std::string line; std::getline(maps, line);) {
+    const auto slash = line.find('/');
+    if (slash != std::string::npos && line.find(".so", slash) != std::string::npos)
+      libraries.insert(line.substr(slash));
+  }
+  return static_cast<int>(libraries.size());
+}
+
+std::optional<AfterTune> afterFirstTune(const std::string& program, bool throughAlsa) {
+  const std::string base = "/tmp/tallywick-bench-tune-" + std::to_string(::getpid());
+  const std::string configuration = base + ".conf";
+  const std::string recording = base + ".raw";
+  ProgramStart start = drill(program, "disk", recording);
+  if (throughAlsa) {
+    std::ofstream(configuration) << "pcm.!default {\n  type file\n  slave.pcm { type null }\n  file \"" << recording
+                                 << "\"\n  format \"raw\"\n}\n";
+    start.environment = {{"ALSA_CONFIG_PATH", configuration}};
+  }
+  std::optional<AfterTune> figures;
+  {
+    PtyTerminal terminal(start);
+    if (terminal.waitUntil([&] { return titleComplete(terminal); })) {
+      terminal.send("x");
+      if (terminal.waitUntil([&] { return sheetWaits(terminal); })) {
+        terminal.pump(std::chrono::milliseconds(300));
+        const double before = residentMib(terminal.pid());
+        terminal.send("99\r");
+        terminal.pump(std::chrono::milliseconds(1500));  // the falling tune, heard
+        figures = AfterTune{before, residentMib(terminal.pid()), sharedLibraries(terminal.pid())};
+      }
+      terminal.send("\x1bOP\x1b");
+      terminal.waitForExit();
+    }
+  }
+  std::filesystem::remove(configuration);
+  std::filesystem::remove(recording);
+  return figures;
+}
+
 // ------------------------------------------------------------ the peer
 
 struct PeerFigures {
@@ -217,12 +280,15 @@ bool problemShown(PtyTerminal& terminal) {
   return terminal.rowText(1).find(" = ") != std::string::npos;
 }
 
-bool measurePeer(const std::string& program, PeerFigures& figures) {
+ProgramStart peerStart(const std::string& program) {
   ProgramStart start;
   start.program = program;
   start.arguments = {"-o", "+"};
-  figures.starts = startTimes(start, problemShown);
-  PtyTerminal terminal(start);
+  return start;
+}
+
+bool measurePeer(const std::string& program, PeerFigures& figures) {
+  PtyTerminal terminal(peerStart(program));
   if (!terminal.waitUntil([&] { return problemShown(terminal); })) return false;
   terminal.pump(std::chrono::milliseconds(300));
   figures.resident = residentMib(terminal.pid());
@@ -236,11 +302,11 @@ bool measurePeer(const std::string& program, PeerFigures& figures) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: terminal_bench TALLYWICK [ARITHMETIC]\n");
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: terminal_bench TALLYWICK [ARITHMETIC [EARLIER_TALLYWICK]...]\n");
     return 2;
   }
-  const std::string peerProgram = argc == 3 ? argv[2] : "/usr/games/arithmetic";
+  const std::string peerProgram = argc >= 3 ? argv[2] : "/usr/games/arithmetic";
   std::printf("Terminal figures: %s --seed 1 beside %s -o +, in an 80 x 25 pseudo-terminal (TERM=xterm-256color);\n",
               argv[1], peerProgram.c_str());
   std::printf("windows of %d s (BENCH_SECONDS), medians of %d starts (BENCH_STARTS) and %d keys (BENCH_KEYS).\n",
@@ -254,6 +320,20 @@ int main(int argc, char** argv) {
   const std::optional<Activity> withDevice = measureDrillWithDevice(argv[1]);
   PeerFigures peer;
   const bool peerRan = ::access(peerProgram.c_str(), X_OK) == 0 && measurePeer(peerProgram, peer);
+
+  Starter ourStarts{drill(argv[1], "none"), titleComplete, {}};
+  Starter peerStarts{peerStart(peerProgram), problemShown, {}};
+  std::vector<Starter> earlier;
+  for (int i = 3; i < argc; ++i)
+    earlier.push_back(Starter{drill(argv[i], "none"), titleComplete, {}});
+  std::vector<Starter*> starters{&ourStarts};
+  if (peerRan) starters.push_back(&peerStarts);
+  for (Starter& starter : earlier)
+    starters.push_back(&starter);
+  timeStarts(starters);
+  ours.starts = ourStarts.times;
+  peer.starts = peerStarts.times;
+
   auto peerValue = [&](double value) { return peerRan ? std::optional<double>(value) : std::nullopt; };
 
   std::printf("\n%-46s %12s %12s %8s  %s\n", "figure", "tallywick", "arithmetic", "ratio", "goal");
@@ -277,11 +357,32 @@ int main(int argc, char** argv) {
       peerValue(100 * peer.waiting.processorShare), "%.4f", "");
   row(format("start to complete title, median of %.0f (ms)", kStarts), percentile(ours.starts, 0.5),
       peerValue(percentile(peer.starts, 0.5)), "%.2f", "under 4 ms, at most 3 x arithmetic");
+  for (const Starter& starter : earlier) {
+    row("  the same, " + starter.start.program, percentile(starter.times, 0.5), peerValue(percentile(peer.starts, 0.5)),
+        "%.2f", "");
+  }
   row(format("key to echo, median of %.0f (ms)", kKeys), percentile(ours.echoes, 0.5),
       peerValue(percentile(peer.echoes, 0.5)), "%.3f", "under 0.1 ms");
   row(format("key to echo, 99th percentile of %.0f (ms)", kKeys), percentile(ours.echoes, 0.99),
       peerValue(percentile(peer.echoes, 0.99)), "%.3f", "");
   row("resident memory before the first tune (MiB)", ours.resident, peerValue(peer.resident), "%.1f", "under 4 MB");
+  // After a tune, where the peer has none: its memory stands beside ours.
+  const auto tuneRows = [&](const std::string& program, bool earlierBuild) {
+    const char* name = earlierBuild ? "  the same, " : "";
+    for (const bool throughAlsa : {true, false}) {
+      const std::optional<AfterTune> after = afterFirstTune(program, throughAlsa);
+      if (!after) continue;
+      const std::string through = throughAlsa ? "ALSA file plugin" : "SDL disk driver";
+      row(std::string(name) + (earlierBuild ? program + ", " : "") + "memory before a tune, " + through + " (MiB)",
+          after->residentBefore, peerValue(peer.resident), "%.1f", "");
+      row(std::string(name) + (earlierBuild ? program + ", " : "") + "memory after a tune, " + through + " (MiB)",
+          after->resident, peerValue(peer.resident), "%.1f", earlierBuild ? "" : "at most 5 MiB (terminal)");
+      std::printf("    shared libraries mapped: %d\n", after->libraries);
+    }
+  };
+  tuneRows(argv[1], false);
+  for (int i = 3; i < argc; ++i)
+    tuneRows(argv[i], true);
   if (!ours.clockChangeBytes.empty())
     row("bytes for one change of the clock (median)", percentile(ours.clockChangeBytes, 0.5), std::nullopt, "%.0f",
         "under 40");

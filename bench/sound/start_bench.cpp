@@ -1,13 +1,14 @@
-// start_bench: what loading SDL at run time buys and costs, in the program
-// itself run in a pseudo-terminal.
+// start_bench: what loading the sound at run time buys and costs, in the
+// program itself run in a pseudo-terminal.
 //   1. Start to the complete title, and the shared libraries mapped at the
 //      title (from /proc/PID/maps), for the program named on the command
 //      line (default: this build's), e.g. beside a copy of an older build.
-//   2. How late the first note of a tune sounds: the first tune of a run
-//      (SDL and its libraries loaded then), and tunes after a quiet spell
-//      (the device closed after its grace and opened again). Measured from
-//      what SDL's disk driver was given: the part of the first note the
-//      device missed while it opened. A real device adds its own buffering.
+//   2. How long the first note of a tune sounds beside the others: the first
+//      tune of a run (the sound module loaded at the first key, the device
+//      opened for the tune), and tunes after a quiet spell (the device closed
+//      after its grace and opened again). Measured from what ALSA's file
+//      plugin and SDL's disk driver were given. A real device adds its own
+//      buffering.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -104,37 +105,65 @@ std::vector<float> readSamples(const std::filesystem::path& path) {
   return samples;
 }
 
-// The part of the first note the device missed, from a recording of one tune.
-double missedMs(const std::filesystem::path& recording, std::int64_t rate) {
-  const std::vector<MeasuredTone> tones = measureTones(readSamples(recording), rate, kToneAmplitude);
-  if (tones.empty()) return -1;
-  return kSoundingMs - (tones[0].endSample - tones[0].startSample) * 1000.0 / static_cast<double>(rate);
+// How long each note of a recording of one tune sounds, in ms.
+std::vector<double> soundingMs(const std::filesystem::path& recording, std::int64_t rate) {
+  std::vector<double> lengths;
+  for (const MeasuredTone& tone : measureTones(readSamples(recording), rate, kToneAmplitude))
+    lengths.push_back((tone.endSample - tone.startSample) * 1000.0 / static_cast<double>(rate));
+  return lengths;
 }
 
-void measureFirstNotes(const std::string& program) {
+// Samples short of the due length, at the recording's rate.
+double shortBySamples(double ms, std::int64_t rate) {
+  return (kSoundingMs - ms) * static_cast<double>(rate) / 1000.0;
+}
+
+void printTune(const char* what, const std::vector<double>& lengths, std::int64_t rate) {
+  std::printf("  %s: notes sound", what);
+  for (const double ms : lengths)
+    std::printf(" %.2f", ms);
+  std::printf(" ms (due %.2f)", kSoundingMs);
+  if (!lengths.empty()) std::printf("; the first short by %.1f samples", shortBySamples(lengths.front(), rate));
+  std::printf("\n");
+}
+
+// Through SDL's disk driver, or ALSA's file plugin (the terminal's own way).
+void measureFirstNotes(const std::string& program, bool throughAlsa) {
   const std::filesystem::path recording =
       std::filesystem::temp_directory_path() / ("tallywick-start-bench-" + std::to_string(getpid()) + ".raw");
+  const std::filesystem::path configuration =
+      std::filesystem::temp_directory_path() / ("tallywick-start-bench-" + std::to_string(getpid()) + ".conf");
   ProgramStart start = drill(program);
   start.environment = {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", recording.string()}};
+  if (throughAlsa) {
+    std::ofstream(configuration) << "pcm.!default {\n  type file\n  slave.pcm { type null }\n  file \""
+                                 << recording.string() << "\"\n  format \"raw\"\n}\n";
+    start.environment = {{"ALSA_CONFIG_PATH", configuration.string()}};
+  }
+  std::printf("  through %s:\n", throughAlsa ? "ALSA's file plugin" : "SDL's disk driver");
   PtyTerminal terminal(start);
   if (!terminal.waitUntil([&] { return onTitle(terminal); })) return;
   terminal.send("x");
   terminal.pump(std::chrono::milliseconds(300));
   // The first sheet of seed 1: its sums, in order.
   const char* answers[] = {"4\r", "10\r", "8\r", "10\r", "6\r", "8\r"};
-  std::vector<double> afterQuiet;
-  double first = -1;
+  // Both ask for 48000 Hz and get it.
+  constexpr std::int64_t kRate = 48000;
+  std::vector<double> firstAfterQuiet;
+  std::vector<double> othersAfterQuiet;
+  std::vector<double> firstTune;
   for (int tune = 0; tune <= kQuietSpells; ++tune) {
     terminal.send(answers[tune]);
     // The tune, the device's grace and its close; the disk driver starts
     // the file afresh when the device opens again.
     terminal.pump(std::chrono::milliseconds(3000));
-    // SDL's disk driver asks for 48000 Hz and gets it.
-    const double missed = missedMs(recording, 48000);
+    const std::vector<double> lengths = soundingMs(recording, kRate);
     if (tune == 0) {
-      first = missed;
-    } else {
-      afterQuiet.push_back(missed);
+      firstTune = lengths;
+    } else if (!lengths.empty()) {
+      firstAfterQuiet.push_back(shortBySamples(lengths.front(), kRate));
+      for (std::size_t i = 1; i < lengths.size(); ++i)
+        othersAfterQuiet.push_back(shortBySamples(lengths[i], kRate));
     }
   }
   // Quiet now: the device has been closed, and its thread with it.
@@ -155,14 +184,17 @@ void measureFirstNotes(const std::string& program) {
   terminal.send("\x1b");
   terminal.waitForExit();
   std::filesystem::remove(recording);
-  std::printf("  first note of the first tune (SDL loaded then): %.1f ms missed\n", first);
+  std::filesystem::remove(configuration);
+  const auto most = [](const std::vector<double>& values) {
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+  };
+  printTune("  first tune of the run", firstTune, kRate);
   std::printf(
-      "  first note after a quiet spell of 2 s (device closed and opened again): median %.1f ms, "
-      "most %.1f ms missed (%d tunes)\n",
-      median(afterQuiet), afterQuiet.empty() ? 0 : *std::max_element(afterQuiet.begin(), afterQuiet.end()),
-      kQuietSpells);
+      "    after a quiet spell of 2 s (device closed and opened again), %d tunes: the first note short by "
+      "median %.1f, most %.1f samples; the others short by most %.1f samples (budget 1)\n",
+      kQuietSpells, median(firstAfterQuiet), most(firstAfterQuiet), most(othersAfterQuiet));
   std::printf(
-      "  after the last tune and the grace: %d threads; wake-ups a second: %.1f on the drill's thread "
+      "    after the last tune and the grace: %d threads; wake-ups a second: %.1f on the drill's thread "
       "(its waits for the clock), %.1f on the others\n",
       static_cast<int>(after.threads.size()), onDrill, onOthers);
 }
@@ -175,6 +207,7 @@ int main(int argc, char** argv) {
   measureStart(program);
   for (int i = 2; i < argc; ++i)
     measureStart(argv[i]);
-  measureFirstNotes(program);
+  measureFirstNotes(program, true);
+  measureFirstNotes(program, false);
   return 0;
 }

@@ -156,6 +156,12 @@ std::string Console::readKey() {
   if (keyboard_.keys.empty()) return "";
   handleBreakIfRequested();
   present();
+  // Every tune follows a key read, and the title never reads one: the sound
+  // gets ready after the title is on the screen and before the first tune.
+  if (!soundReady_) {
+    sound_.getReady();
+    soundReady_ = true;
+  }
   return *takeKey(keyboard_);
 }
 

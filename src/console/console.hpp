@@ -113,6 +113,7 @@ class Console final : private InputSink {
 
   RandomNumbers random_;
   MusicSettings music_;
+  bool soundReady_ = false;  // the sound has been told to get ready
 };
 
 // The drill lets a pending F1 press take effect only here, before each of its

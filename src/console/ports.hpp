@@ -147,6 +147,10 @@ class SoundOutput {
   virtual Nanos untilNextChange() = 0;
   // Drop every note, the one sounding too: the program ends at once.
   virtual void silence() = 0;
+  // A note may be asked for soon. Whatever would make the first one late
+  // (loading libraries, building tables) is begun now, away from the caller;
+  // returns at once. Called again, it does nothing.
+  virtual void getReady() {}
 };
 
 }  // namespace tallywick

@@ -107,7 +107,8 @@ std::string whyTheStackIsTooSmall() {
          std::to_string(kLeastStackBytes / 1024) + " KB; see ulimit -s)";
 }
 
-std::unique_ptr<FrontEnd> openFrontEnd(Display display) {
+// `display` becomes the one chosen, for the sound to play beside.
+std::unique_ptr<FrontEnd> openFrontEnd(Display& display) {
   if (display == Display::Choose) {
     if (standardStreamsAreTerminals()) {
       display = Display::Terminal;
@@ -154,7 +155,8 @@ int runDrillOn(Display display, DrillOptions options, bool keepHistory, const Dr
   // away with it.
   SystemClock clock;
   const DrillOutcome outcome = runToEnd([&] {
-    const std::unique_ptr<SoundOutput> sound = openSoundOutput(clock);
+    const std::unique_ptr<SoundOutput> sound =
+        openSoundOutput(clock, display == Display::Window ? SoundBeside::Window : SoundBeside::Terminal);
     Console console(*frontEnd, clock, *sound);
     drill(console, options);
   });
@@ -162,7 +164,7 @@ int runDrillOn(Display display, DrillOptions options, bool keepHistory, const Dr
   if (!outcome.message.empty()) sayOnStandardError(outcome.message);
   // The drill went on without sound; the grown-up learns why once the screen
   // is given back.
-  if (const std::string problem = sdlModuleProblem(); !problem.empty())
+  if (const std::string problem = soundModuleProblem(); !problem.empty())
     sayOnStandardError("the sound module could not be loaded, so the drill was silent: " + problem);
   // The history's trouble is said once the terminal is back, and never
   // changes the drill's status.

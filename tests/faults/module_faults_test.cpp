@@ -44,7 +44,10 @@ std::string describe(int status) {
 
 TEST(CutModule, TerminalDrillGoesOnSilently) {
   const ProgramWithCutModule cut;
-  PtyTerminal terminal(seededDrill(cut.program.string()));
+  ProgramStart start = seededDrill(cut.program.string());
+  // SDL's audio named: the terminal's tunes go through the SDL module.
+  start.environment = {{"SDL_AUDIODRIVER", "dummy"}};
+  PtyTerminal terminal(start);
   ASSERT_TRUE(terminal.waitForText(kTitleRow, kTitleText)) << terminal.screenText();
   // Seed 1's first problem is 2 + 2: the right answer's tune is the first
   // note, which loads the module; then a wrong answer's tune.

@@ -77,9 +77,9 @@ INSTANTIATE_TEST_SUITE_P(Each, StackLimit,
                                            StackCase{"StackUnlimited", "-s unlimited", "terminal", true}),
                          [](const auto& param) { return std::string(param.param.name); });
 
-// 32 MB of address space: SDL and its libraries leave no room for the sound's
-// thread, or for the window's own picture, whichever the machine runs out of
-// first.
+// 16 MB of address space: SDL and its libraries leave no room for all of
+// them to be mapped, for the sound's thread, or for the window's own picture,
+// whichever the machine runs out of first. (The window runs in about 28 MB.)
 TEST(AddressSpaceLimit, WindowSaysItLacksMemory) {
   if (kSanitized) GTEST_SKIP() << "a sanitizer build reserves more address space than the limit";
   if (!testing::programInstalled("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (Debian's xvfb package)";
@@ -87,7 +87,7 @@ TEST(AddressSpaceLimit, WindowSaysItLacksMemory) {
   const std::filesystem::path folder = testing::scratchFolder("tallywick-limits");
   const std::filesystem::path errors = folder / "errors";
   const std::string command =
-      display.environment() + " SDL_AUDIODRIVER=dummy timeout 10 /bin/sh -c 'ulimit -v 32768 && exec " +
+      display.environment() + " SDL_AUDIODRIVER=dummy timeout 10 /bin/sh -c 'ulimit -v 16384 && exec " +
       std::string(TALLYWICK_PROGRAM) + " --window --seed 1' </dev/null >/dev/null 2>" + errors.string();
   const int status = std::system(command.c_str());
   std::ifstream in(errors);

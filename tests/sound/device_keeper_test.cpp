@@ -1,6 +1,7 @@
 // The sound's own thread with a device the test drives: when a device is
-// opened and closed, what it is given when it opens late, silencing, a lost
-// device, and an open or close that never returns not holding the end.
+// opened and closed, what it is given when it opens late, the first note of a
+// run heard whole, a device at a rate of its own, getting ready, silencing, a
+// lost device, and an open or close that never returns not holding the end.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +28,8 @@ constexpr std::int64_t kRate = 48000;
 // open and close can be held until the test lets them go.
 class FakeDevices {
  public:
+  // Devices that grant `rateHz`, whatever was asked for.
+  explicit FakeDevices(std::int64_t rateHz = kRate) { state_->rateHz = rateHz; }
   ~FakeDevices() {
     // A thread abandoned in an open or a close may finish now.
     letOpenReturn();
@@ -88,6 +91,7 @@ class FakeDevices {
     std::condition_variable changed;
     bool openMayReturn = true, closeMayReturn = true, openFails = false, started = false;
     int opening = 0, opened = 0, closed = 0;
+    std::int64_t rateHz = kRate;
     SampleSource* source = nullptr;
   };
 
@@ -101,7 +105,7 @@ class FakeDevices {
       state_->changed.wait(lock, [&] { return state_->closeMayReturn; });
       ++state_->closed;
     }
-    std::int64_t sampleRateHz() const override { return kRate; }
+    std::int64_t sampleRateHz() const override { return state_->rateHz; }
     void start() override {
       const std::lock_guard<std::mutex> lock(state_->mutex);
       state_->started = true;
@@ -171,6 +175,133 @@ TEST(DeviceKeeper, LateOpenHearsTheRest) {
   EXPECT_GT(tones[0].startSample, expectedStart - 10.0 * tickSamples);
   EXPECT_NEAR(tones[0].endSample - tones[0].startSample, kTuneSoundingTicks * tickSamples, 1.0);
   EXPECT_EQ(sound.notesRenderedByDevice(), 2u);
+}
+
+double ticksToSamples(std::uint32_t ticks, std::int64_t rate) {
+  return static_cast<double>(ticks) * 2048.0 * static_cast<double>(rate) / 1193180.0;
+}
+
+// Every note of `notes` heard at its pitch, sounding and silent for as many
+// samples as its ticks take at `rate`, give or take one.
+void expectEveryNoteWhole(const std::vector<float>& samples, const std::vector<Note>& notes, std::int64_t rate) {
+  const std::vector<MeasuredTone> tones = measureTones(samples, rate, kToneAmplitude);
+  ASSERT_EQ(tones.size(), notes.size());
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    SCOPED_TRACE("note " + std::to_string(i + 1));
+    EXPECT_NEAR(tones[i].frequencyHz * notes[i].divisor / 1193180.0 - 1.0, 0.0, 1e-4);
+    EXPECT_NEAR(tones[i].endSample - tones[i].startSample, ticksToSamples(notes[i].soundingTicks, rate), 1.0);
+    if (i + 1 < notes.size()) {
+      EXPECT_NEAR(tones[i + 1].startSample - tones[i].endSample, ticksToSamples(notes[i].silentTicks, rate), 1.0);
+    }
+  }
+}
+
+// A device that takes `openTakes` of the schedule's time to open, for a tune
+// enqueued at `tuneAt`.
+std::vector<float> heardAfterSlowOpen(FakeDevices& devices, DeviceSound& sound, VirtualClock& clock, Nanos tuneAt,
+                                      Nanos openTakes, const std::vector<Note>& tune) {
+  devices.holdOpen();
+  const int opensBefore = devices.opening();
+  clock.advanceTo(tuneAt);
+  for (const Note& n : tune)
+    sound.enqueue(n);
+  EXPECT_TRUE(waitUntil([&] { return devices.opening() == opensBefore + 1; }));
+  clock.advanceTo(tuneAt + openTakes);
+  EXPECT_TRUE(sound.busy());  // the drill looks at the clock meanwhile
+  devices.letOpenReturn();
+  EXPECT_TRUE(waitUntil([&] { return devices.started(); }));
+  return devices.pull(static_cast<std::size_t>(2 * kRate));
+}
+
+TEST(DeviceKeeper, FirstNoteOfARunIsWhole) {
+  std::vector<Note> tune = readNotes(kRisingTune);
+  tune.push_back(tune.front());  // so the last note's silence ends somewhere
+  // Loading a library on a cold disk, starting a sound server, a quick open.
+  for (const Nanos openTakes : std::vector<Nanos>{0ms, 3ms, 10ms, 40ms}) {
+    SCOPED_TRACE(std::to_string(openTakes.count()) + " ns to open");
+    FakeDevices devices;
+    VirtualClock clock;
+    DeviceSound sound(clock, devices.opener());
+    expectEveryNoteWhole(heardAfterSlowOpen(devices, sound, clock, 0s, openTakes, tune), tune, kRate);
+  }
+}
+
+TEST(DeviceKeeper, FirstNoteAfterQuietSpellIsWhole) {
+  std::vector<Note> tune = readNotes(kFallingTune);
+  tune.push_back(tune.front());
+  FakeDevices devices;
+  VirtualClock clock;
+  DeviceSound sound(clock, devices.opener());
+  heardAfterSlowOpen(devices, sound, clock, 0s, 10ms, tune);
+  clock.advanceTo(playerTicksToNanos(4 * 155));
+  EXPECT_FALSE(sound.busy());
+  ASSERT_TRUE(waitUntil([&] { return devices.closed() == 1; }, 3s));
+  // The next run opens a device again, as slowly.
+  expectEveryNoteWhole(heardAfterSlowOpen(devices, sound, clock, 60s, 10ms, tune), tune, kRate);
+}
+
+// A device may grant another rate than the one asked for: the renderer
+// follows it, so the tunes keep their pitch and their lengths.
+TEST(DeviceKeeper, GrantedRateKeepsPitchAndLength) {
+  std::vector<Note> tunes = bothTunes();
+  tunes.push_back(tunes.front());
+  for (const std::int64_t rateHz : {44100, 48000, 22050, 96000}) {
+    SCOPED_TRACE(std::to_string(rateHz) + " Hz granted");
+    FakeDevices devices(rateHz);
+    VirtualClock clock;
+    DeviceSound sound(clock, devices.opener());
+    for (const Note& n : tunes)
+      sound.enqueue(n);
+    ASSERT_TRUE(waitUntil([&] { return devices.started(); }));
+    EXPECT_EQ(sound.deviceSampleRateHz(), rateHz);
+    expectEveryNoteWhole(devices.pull(static_cast<std::size_t>(3 * rateHz)), tunes, rateHz);
+  }
+}
+
+// What the device needs is loaded on the sound's thread, once, when the drill
+// says a note may come: the note then waits only for the open.
+TEST(DeviceKeeper, GetsReadyOnItsOwnThreadOnce) {
+  struct Loads {
+    std::mutex mutex;
+    int count = 0;
+    int opensBeforeFirst = -1;
+    std::thread::id where;
+  };
+  const auto loads = std::make_shared<Loads>();
+  FakeDevices devices;
+  VirtualClock clock;
+  DeviceSound sound(clock, devices.opener(), [loads, &devices] {
+    const std::lock_guard<std::mutex> lock(loads->mutex);
+    if (loads->count++ == 0) loads->opensBeforeFirst = devices.opening();
+    loads->where = std::this_thread::get_id();
+  });
+  const auto count = [&] {
+    const std::lock_guard<std::mutex> lock(loads->mutex);
+    return loads->count;
+  };
+  EXPECT_FALSE(sound.ready());
+  sound.getReady();
+  ASSERT_TRUE(waitUntil([&] { return sound.ready(); }));
+  EXPECT_EQ(count(), 1);
+  EXPECT_NE(loads->where, std::this_thread::get_id());
+  EXPECT_EQ(devices.opening(), 0) << "getting ready opens no device";
+  sound.getReady();
+  sound.enqueue(kTuneNote);
+  ASSERT_TRUE(waitUntil([&] { return devices.started(); }));
+  EXPECT_EQ(count(), 1);
+  EXPECT_EQ(loads->opensBeforeFirst, 0);
+}
+
+TEST(DeviceKeeper, FirstNoteLoadsWhenNotReady) {
+  const auto loadsBeforeOpen = std::make_shared<std::atomic<int>>(-1);
+  FakeDevices devices;
+  VirtualClock clock;
+  DeviceSound sound(clock, devices.opener(),
+                    [&devices, loadsBeforeOpen] { loadsBeforeOpen->store(devices.opening()); });
+  sound.enqueue(kTuneNote);
+  ASSERT_TRUE(waitUntil([&] { return devices.started(); }));
+  EXPECT_TRUE(sound.ready());
+  EXPECT_EQ(loadsBeforeOpen->load(), 0) << "loaded before the device was opened";
 }
 
 TEST(DeviceKeeper, ClosesAfterGraceReopens) {

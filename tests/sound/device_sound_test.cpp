@@ -101,13 +101,13 @@ TEST(DeviceSound, RecordingHasPitchAndLength) {
   const std::vector<float> samples = readSamples(recording);
   std::filesystem::remove_all(folder);
 
-  // The first note may have lost the moment the device took to open; the
-  // schedule's clock ran on meanwhile.
+  // The schedule's clock ran on while the device opened; the first note is
+  // whole all the same, heard that much late.
   std::vector<MeasuredTone> tones = measureTones(samples, rate, kToneAmplitude);
   notes.pop_back();
   ASSERT_EQ(tones.size(), notes.size() + 1);
   tones.pop_back();
-  expectHeardAsScheduled(tones, notes, 1, rate);
+  expectHeardAsScheduled(tones, notes, 0, rate);
 }
 
 // Everything the drill's waits see, at moments across a run of 33 notes.
@@ -320,8 +320,8 @@ TEST(DeviceSound, QuietSpellClosesAndReopens) {
   std::filesystem::remove_all(folder);
   ASSERT_EQ(tones.size(), next.size() + 1);
   tones.pop_back();
-  // The first note may have lost the moment the device took to open.
-  expectHeardAsScheduled(tones, next, 1, rate);
+  // The first note of the second run is whole too.
+  expectHeardAsScheduled(tones, next, 0, rate);
 }
 
 // ---------------------------------------------------------------- the terminal

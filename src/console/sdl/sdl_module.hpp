@@ -16,11 +16,14 @@ namespace tallywick {
 
 // Changes whenever SdlModule does, so a module left from another build is
 // refused rather than called wrongly.
-inline constexpr int kSdlModuleInterface = 1;
+inline constexpr int kSdlModuleInterface = 2;
 
+// No exception crosses between the module and the program: each links its own
+// copy of the C++ library, whose counts of exceptions under way are its own.
 struct SdlModule {
   int interface = kSdlModuleInterface;
-  std::unique_ptr<FrontEnd> (*openWindowFrontEnd)() = nullptr;
+  // None, and the reason in `whyNot`, when the window cannot open.
+  std::unique_ptr<FrontEnd> (*openWindowFrontEnd)(std::string& whyNot) = nullptr;
   std::unique_ptr<AudioDevice> (*openAudioDevice)(SampleSource& source) = nullptr;
 };
 

@@ -1,13 +1,34 @@
 // The module's side of SdlModule. Everything else in the module is hidden, so
 // its copies of the shared code never stand in for the program's.
+#include <exception>
+#include <string>
+
 #include "console/sdl/sdl_module.hpp"
 #include "console/sound/sdl_audio_device.hpp"
 #include "console/window/window_front_end.hpp"
 
 namespace {
 
-const tallywick::SdlModule kModule{tallywick::kSdlModuleInterface, &tallywick::openSdlWindowFrontEnd,
-                                   &tallywick::openSdlAudioDevice};
+std::unique_ptr<tallywick::FrontEnd> openWindow(std::string& whyNot) {
+  try {
+    return tallywick::openSdlWindowFrontEnd();
+  } catch (const std::exception& e) {
+    whyNot = e.what();
+  } catch (...) {
+    whyNot = "cannot open the window";
+  }
+  return nullptr;
+}
+
+std::unique_ptr<tallywick::AudioDevice> openAudio(tallywick::SampleSource& source) {
+  try {
+    return tallywick::openSdlAudioDevice(source);
+  } catch (...) {
+    return nullptr;  // no device: the drill goes on silently
+  }
+}
+
+const tallywick::SdlModule kModule{tallywick::kSdlModuleInterface, &openWindow, &openAudio};
 
 }  // namespace
 

@@ -14,7 +14,10 @@ std::unique_ptr<FrontEnd> openWindowFrontEnd() {
     if (!load.problem.empty()) why += ", which cannot be loaded: " + load.problem;
     throw std::runtime_error(why);
   }
-  return load.module->openWindowFrontEnd();
+  std::string whyNot;
+  std::unique_ptr<FrontEnd> window = load.module->openWindowFrontEnd(whyNot);
+  if (!window) throw std::runtime_error(whyNot);
+  return window;
 }
 
 }  // namespace tallywick

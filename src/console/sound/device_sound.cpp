@@ -33,9 +33,10 @@ constexpr std::uint64_t kBuffersAfterLastNote = 2;
 // callback. The sound's thread holds it too, so an abandoned thread (stuck in
 // an open or a close that never returns) never touches freed memory.
 struct DeviceSound::Shared final : SampleSource, NoteFeed {
-  explicit Shared(AudioDeviceOpener open) : opener(std::move(open)) {}
+  Shared(AudioDeviceOpener open, std::function<void()> loader) : opener(std::move(open)), load(std::move(loader)) {}
 
   AudioDeviceOpener opener;
+  std::function<void()> load;
 
   std::mutex lock;
   std::condition_variable wake;      // the sound's thread: something to do
@@ -43,6 +44,8 @@ struct DeviceSound::Shared final : SampleSource, NoteFeed {
   // Under `lock`.
   bool stopping = false;
   bool threadDone = false;
+  bool readyWanted = false;                   // load and build before the first note is due
+  bool ready = false;                         // loaded and built
   bool following = false;                     // the open device takes each new note
   bool closeWanted = false;                   // the device was lost or silenced: close it now
   std::vector<ClockedSound::Played> backlog;  // scheduled while no device follows
@@ -122,6 +125,28 @@ Nanos scheduleNow(const Shared& s) {
   return s.clockAtStamp + (std::chrono::steady_clock::now() - s.realAtStamp);
 }
 
+// What a device opening at `now` is to play from: the start of the note
+// sounding then, if it began within kLateStartAllowance, so that the first
+// note of a run is heard whole, a moment late; otherwise `now` itself, and a
+// device that opened much later joins where the schedule stands.
+Nanos joiningPoint(const std::vector<ClockedSound::Played>& backlog, Nanos now) {
+  for (const ClockedSound::Played& p : backlog) {
+    if (p.startsAt <= now && now < playedEndsAt(p) && now - p.startsAt <= kLateStartAllowance) return p.startsAt;
+  }
+  return now;
+}
+
+// Loads what the device needs and builds the renderer's table, once; the
+// drill's thread never waits for either.
+void makeReady(Shared& s, Lock& lock) {
+  if (s.ready) return;
+  lock.unlock();
+  if (s.load) s.load();
+  if (!s.steps) s.steps = makeStepTable();
+  lock.lock();
+  s.ready = true;
+}
+
 // A note scheduled since the last open, still to be heard.
 bool deviceWanted(Shared& s) {
   return s.notesScheduled > s.notesScheduledAtLastOpen && s.scheduleEndsAt > scheduleNow(s);
@@ -132,8 +157,8 @@ std::unique_ptr<AudioDevice> openDevice(Shared& s, Lock& lock) {
   s.notesScheduledAtLastOpen = s.notesScheduled;
   s.closeWanted = false;
   s.state.store(State::Opening);
+  makeReady(s, lock);
   lock.unlock();
-  if (!s.steps) s.steps = makeStepTable();
   std::unique_ptr<AudioDevice> device = s.opener(s);
   lock.lock();
   if (!device) {
@@ -152,7 +177,7 @@ std::unique_ptr<AudioDevice> openDevice(Shared& s, Lock& lock) {
   if (s.stopping || s.closeWanted) return device;
 
   s.notesSent = 0;
-  for (const Note& note : notesFrom(s.backlog, scheduleNow(s))) {
+  for (const Note& note : notesFrom(s.backlog, joiningPoint(s.backlog, scheduleNow(s)))) {
     if (pushNote(s.ring, note)) ++s.notesSent;
   }
   s.backlog.clear();
@@ -206,8 +231,12 @@ void keepDevice(const std::shared_ptr<Shared> shared) {
   Shared& s = *shared;
   Lock lock(s.lock);
   for (;;) {
-    s.wake.wait(lock, [&] { return s.stopping || deviceWanted(s); });
+    s.wake.wait(lock, [&] { return s.stopping || deviceWanted(s) || (s.readyWanted && !s.ready); });
     if (s.stopping) break;
+    if (!deviceWanted(s)) {
+      makeReady(s, lock);
+      continue;
+    }
     std::unique_ptr<AudioDevice> device = openDevice(s, lock);
     if (!device) continue;
     const bool playOut = followUntilQuiet(s, lock);
@@ -234,20 +263,34 @@ void stamp(Shared& s, Nanos clockNow) {
 
 }  // namespace
 
-DeviceSound::DeviceSound(TimeSource& clock, AudioDeviceOpener opener)
-    : clock_(clock), schedule_(clock), shared_(std::make_shared<Shared>(std::move(opener))) {
-  // Never joined: the end waits for it only so long (see the destructor).
-  std::thread(keepDevice, shared_).detach();
-}
+DeviceSound::DeviceSound(TimeSource& clock, AudioDeviceOpener opener, std::function<void()> load)
+    : clock_(clock), schedule_(clock), shared_(std::make_shared<Shared>(std::move(opener), std::move(load))) {}
 
 DeviceSound::~DeviceSound() {
+  if (!threadStarted_) return;
   Lock lock(shared_->lock);
   shared_->stopping = true;
   shared_->wake.notify_all();
   shared_->finished.wait_for(lock, endLimit(shared_->state.load()), [this] { return shared_->threadDone; });
 }
 
+// Not at construction: creating a thread is worth taking off the start.
+void DeviceSound::startThread() {
+  if (threadStarted_) return;
+  threadStarted_ = true;
+  // Never joined: the end waits for it only so long (see the destructor).
+  std::thread(keepDevice, shared_).detach();
+}
+
+void DeviceSound::getReady() {
+  startThread();
+  const std::lock_guard<std::mutex> lock(shared_->lock);
+  shared_->readyWanted = true;
+  shared_->wake.notify_all();
+}
+
 void DeviceSound::enqueue(const Note& note) {
+  startThread();
   const ClockedSound::Played played = schedule_.schedule(note);
   const Nanos now = clock_.steadyNow();
   Shared& s = *shared_;
@@ -300,6 +343,11 @@ void DeviceSound::silence() {
 
 DeviceSound::DeviceState DeviceSound::deviceState() const {
   return shared_->state.load();
+}
+
+bool DeviceSound::ready() const {
+  const std::lock_guard<std::mutex> lock(shared_->lock);
+  return shared_->ready;
 }
 
 bool DeviceSound::deviceFollows() const {

@@ -11,7 +11,14 @@
 // open, each new note is handed to the audio callback, which renders the
 // notes back to back as they come.
 //
-// The device lags the schedule by a buffer or two; busy() also waits for that
+// A device that opens within kLateStartAllowance of a note's start plays that
+// note from its start: the first note of a run is as long as every other,
+// however long the open took, and the run is heard that much late.
+//
+// getReady() has the sound's thread load what the device needs and build the
+// renderer's table, so that only the open itself is left for the first note.
+//
+// The device lags the schedule by a buffer or two (and by a late start); busy() also waits for that
 // lag, so the last note is heard to its end before the program ends, but for
 // at most kDeviceLagLimit: a device further behind than that is taken to have
 // failed, is silenced and closed, and the drill goes on with the timing of the
@@ -22,6 +29,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "console/player/clocked_sound.hpp"
@@ -35,9 +43,10 @@ class DeviceSound final : public SoundOutput {
  public:
   enum class DeviceState : std::uint8_t { Closed, Opening, Open, Closing, Unavailable };
 
-  // Starts the sound's thread and returns at once; nothing is opened until a
-  // note is to play.
-  DeviceSound(TimeSource& clock, AudioDeviceOpener opener);
+  // Returns at once. The sound's thread starts at getReady() or the first
+  // note, and calls `load` (if any) once before the first open; nothing is
+  // opened until a note is to play.
+  DeviceSound(TimeSource& clock, AudioDeviceOpener opener, std::function<void()> load = {});
   ~DeviceSound() override;
   DeviceSound(const DeviceSound&) = delete;
   DeviceSound& operator=(const DeviceSound&) = delete;
@@ -47,8 +56,10 @@ class DeviceSound final : public SoundOutput {
   bool busy() override;
   Nanos untilNextChange() override;
   void silence() override;
+  void getReady() override;
 
   // For the tests and the measurements.
+  bool ready() const;  // loaded and built, at getReady() or the first open
   DeviceState deviceState() const;
   bool deviceFollows() const;                   // an open device takes the notes
   std::uint64_t devicesOpened() const;          // since the start
@@ -60,12 +71,14 @@ class DeviceSound final : public SoundOutput {
   struct Shared;
 
  private:
+  void startThread();
   void tellTheTime();
   bool deviceStillPlaying();
 
   TimeSource& clock_;
   ClockedSound schedule_;
   std::shared_ptr<Shared> shared_;
+  bool threadStarted_ = false;
 };
 
 }  // namespace tallywick

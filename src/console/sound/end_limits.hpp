@@ -18,6 +18,11 @@ inline constexpr Nanos kDeviceLagLimit = std::chrono::milliseconds(200);
 // follows (the next answer's) finds it open; then it closes, and an idle
 // drill keeps no audio thread awake.
 inline constexpr Nanos kDeviceGrace = std::chrono::seconds(1);
+// Heard that late, a note still seems to answer the key; cut short by as
+// much, it is heard as a click before the tone. A device that opens within
+// it plays the note from its beginning.
+inline constexpr Nanos kLateStartAllowance = std::chrono::milliseconds(50);
+static_assert(kLateStartAllowance < kDeviceLagLimit, "the end waits for a late start");
 // The longest the end waits for an open device to play its last buffers: a
 // few of them at any rate a device asks for.
 inline constexpr Nanos kDrainLimit = std::chrono::milliseconds(300);

@@ -361,7 +361,17 @@ void SdlWindow::drawChanged(const ScreenImage& before, BlinkPhase phaseBefore) {
                               (last - first + 1) * cellWidth, cellHeight});
     }
   }
-  SDL_UpdateWindowSurfaceRects(window_.get(), rows.data(), static_cast<int>(rows.size()));
+  const SDL_Surface* surface = p->surface;
+  const XConnection::Pixels pixels{static_cast<std::uint32_t*>(surface->pixels),
+                                   surface->pitch / kBytesPerPixel,
+                                   surface->w,
+                                   surface->h,
+                                   surface->format->Rmask,
+                                   surface->format->Gmask,
+                                   surface->format->Bmask};
+  if (!x_ || !x_->sendPixels(pixels, rows)) {
+    SDL_UpdateWindowSurfaceRects(window_.get(), rows.data(), static_cast<int>(rows.size()));
+  }
   ++framesDrawn_;
 }
 

@@ -1,10 +1,12 @@
 #include "console/window/x_connection.hpp"
 
 #include <SDL_syswm.h>
+#include <X11/Xutil.h>
 #include <dlfcn.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <bit>
 
 #include "console/program_end.hpp"
 
@@ -57,6 +59,14 @@ struct XConnection::Library {
   decltype(&XSetErrorHandler) setErrorHandler = nullptr;
   decltype(&XEventsQueued) eventsQueued = nullptr;
   decltype(&XGetWindowAttributes) getWindowAttributes = nullptr;
+  decltype(&XCreateImage) createImage = nullptr;
+  decltype(&XPutImage) putImage = nullptr;
+  decltype(&XFlush) flush = nullptr;
+  // The window's visual, read once: the screen's default GC draws on it only
+  // when its depth is the screen's own.
+  Visual* visual = nullptr;
+  int depth = 0;
+  GC gc = nullptr;
   XIOErrorHandler previousIoHandler = nullptr;
   XErrorHandler previousErrorHandler = nullptr;
 
@@ -79,11 +89,23 @@ std::unique_ptr<XConnection> XConnection::of(SDL_Window* window) {
   library->setErrorHandler = lookUp<decltype(&XSetErrorHandler)>(library->handle, "XSetErrorHandler");
   library->eventsQueued = lookUp<decltype(&XEventsQueued)>(library->handle, "XEventsQueued");
   library->getWindowAttributes = lookUp<decltype(&XGetWindowAttributes)>(library->handle, "XGetWindowAttributes");
+  library->createImage = lookUp<decltype(&XCreateImage)>(library->handle, "XCreateImage");
+  library->putImage = lookUp<decltype(&XPutImage)>(library->handle, "XPutImage");
+  library->flush = lookUp<decltype(&XFlush)>(library->handle, "XFlush");
   if (library->setIoErrorHandler == nullptr || library->setErrorHandler == nullptr ||
       library->eventsQueued == nullptr || library->getWindowAttributes == nullptr) {
     return nullptr;
   }
   Display* display = info.info.x11.display;
+  if (library->createImage != nullptr && library->putImage != nullptr && library->flush != nullptr) {
+    XWindowAttributes attributes{};
+    if (library->getWindowAttributes(display, info.info.x11.window, &attributes) != 0 &&
+        attributes.depth == DefaultDepthOfScreen(attributes.screen)) {
+      library->visual = attributes.visual;
+      library->depth = attributes.depth;
+      library->gc = DefaultGCOfScreen(attributes.screen);
+    }
+  }
   connectionLost.store(false);
   watchedWindow.store(info.info.x11.window);
   mayGoOnAfterLoss.store(library->setIoErrorExitHandler != nullptr);
@@ -118,6 +140,36 @@ std::optional<XConnection::Size> XConnection::windowSize() const {
   XWindowAttributes attributes{};
   if (library_->getWindowAttributes(static_cast<Display*>(display_), window_, &attributes) == 0) return std::nullopt;
   return Size{attributes.width, attributes.height};
+}
+
+bool XConnection::sendPixels(const Pixels& from, std::span<const SDL_Rect> rects) const {
+  const Library& x = *library_;
+  if (lost() || x.gc == nullptr) return false;
+  if (x.visual->red_mask != from.redMask || x.visual->green_mask != from.greenMask ||
+      x.visual->blue_mask != from.blueMask) {
+    return false;
+  }
+  Display* display = static_cast<Display*>(display_);
+  // Only a description of the pixels where they are: nothing is copied
+  // until XPutImage writes them into the request.
+  XImage* image =
+      x.createImage(display, x.visual, static_cast<unsigned>(x.depth), ZPixmap, 0, reinterpret_cast<char*>(from.pixels),
+                    static_cast<unsigned>(from.width), static_cast<unsigned>(from.height), 32, from.pitch * 4);
+  if (image == nullptr) return false;
+  const bool fits = image->bits_per_pixel == 32;
+  if (fits) {
+    // The pixels are in this machine's byte order; Xlib swaps them for a
+    // server of the other.
+    image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+    for (const SDL_Rect& r : rects) {
+      x.putImage(display, window_, x.gc, image, r.x, r.y, r.x, r.y, static_cast<unsigned>(r.w),
+                 static_cast<unsigned>(r.h));
+    }
+    x.flush(display);
+  }
+  image->data = nullptr;  // the caller's, not Xlib's to free
+  XDestroyImage(image);
+  return fits;
 }
 
 }  // namespace tallywick

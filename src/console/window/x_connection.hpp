@@ -6,16 +6,22 @@
 //   call;
 // - the connection's socket and Xlib's own event buffer, so that a wait can
 //   block in one call on the socket and a look for input reads it only when
-//   something has come.
+//   something has come;
+// - sending changed parts of the picture without waiting for the server.
+//   SDL's own update waits for the server's reply to each picture (XSync),
+//   which is a second wake-up every second while a problem waits.
 //
 // libX11 is the one SDL's x11 driver has already loaded; its few functions
 // are looked up there at run time, so the program links no X library itself.
 #pragma once
 
+#include <SDL_rect.h>
 #include <SDL_video.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 
 namespace tallywick {
 
@@ -48,6 +54,20 @@ class XConnection {
   // takes the full screen's size for the window's when asked for the full
   // screen, though the window never changed; the picture goes by this one.
   std::optional<Size> windowSize() const;
+
+  // Where the pixels to send come from: 32-bit pixels of the window's own
+  // format, `pitch` pixels a row.
+  struct Pixels {
+    std::uint32_t* pixels = nullptr;
+    int pitch = 0;
+    int width = 0;
+    int height = 0;
+    std::uint32_t redMask = 0, greenMask = 0, blueMask = 0;
+  };
+  // Sends `rects` of `from` to the same places of the window and flushes,
+  // without waiting for a reply. False, and nothing sent, where the window's
+  // visual does not take these pixels as they are: SDL's update serves then.
+  bool sendPixels(const Pixels& from, std::span<const SDL_Rect> rects) const;
 
  private:
   struct Library;

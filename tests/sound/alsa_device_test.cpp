@@ -1,0 +1,174 @@
+// Sound through ALSA's library: recorded through its file plugin and
+// measured; no device, and nothing written to the terminal, where ALSA finds
+// nothing to play on.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "console/player/tone_renderer.hpp"
+#include "console/sound/alsa_audio_device.hpp"
+#include "console/sound/device_sound.hpp"
+#include "support/tunes.hpp"
+#include "support/fake_clock.hpp"
+#include "support/real_time.hpp"
+#include "support/scoped_environment.hpp"
+#include "support/tone_measure.hpp"
+
+namespace tallywick::testing {
+namespace {
+
+// ALSA told to read only `configuration`, whose default device it is.
+struct AlsaConfiguration {
+  std::filesystem::path folder = scratchFolder("tallywick-alsa");
+  std::filesystem::path file = folder / "asound.conf";
+  std::optional<ScopedEnvironment> path;
+  explicit AlsaConfiguration(const std::string& configuration) {
+    std::ofstream(file) << configuration;
+    path.emplace("ALSA_CONFIG_PATH", file.string());
+  }
+  ~AlsaConfiguration() {
+    path.reset();
+    std::filesystem::remove_all(folder);
+  }
+};
+
+std::vector<float> readSamples(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<float> samples(bytes.size() / sizeof(float));
+  std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+  return samples;
+}
+
+double ticksToSamples(std::uint32_t ticks, std::int64_t rate) {
+  return static_cast<double>(ticks) * 2048.0 * static_cast<double>(rate) / 1193180.0;
+}
+
+bool settled(const DeviceSound& sound) {
+  const DeviceSound::DeviceState state = sound.deviceState();
+  return state == DeviceSound::DeviceState::Open || state == DeviceSound::DeviceState::Unavailable;
+}
+
+// ALSA's file plugin in front of a device that runs at `rateHz` alone, or at
+// any rate (0).
+std::string recordingConfiguration(const std::filesystem::path& recording, int rateHz) {
+  const std::string device =
+      rateHz == 0 ? "{ type null }" : "{ type plug slave { pcm { type null } rate " + std::to_string(rateHz) + " } }";
+  return "pcm.!default {\n  type file\n  slave.pcm " + device + "\n  file \"" + recording.string() +
+         "\"\n  format \"raw\"\n}\n";
+}
+
+void recordAndMeasure(int deviceRateHz, std::int64_t grantedHz) {
+  const std::filesystem::path folder = scratchFolder("tallywick-alsa-recording");
+  const std::filesystem::path recording = folder / "tunes.raw";
+  const AlsaConfiguration alsa(recordingConfiguration(recording, deviceRateHz));
+  std::vector<Note> notes = bothTunes();
+  notes.push_back(notes.front());  // so the last note's silence ends somewhere
+  std::int64_t rate = 0;
+  {
+    VirtualClock clock;
+    DeviceSound sound(clock, openAlsaAudioDevice);
+    for (const Note& n : notes)
+      sound.enqueue(n);
+    ASSERT_TRUE(waitUntil([&] { return settled(sound); }));
+    ASSERT_EQ(sound.deviceState(), DeviceSound::DeviceState::Open);
+    rate = sound.deviceSampleRateHz();
+    EXPECT_TRUE(waitUntil([&] { return sound.notesRenderedByDevice() == notes.size(); }));
+  }
+  const std::vector<float> samples = readSamples(recording);
+  std::filesystem::remove_all(folder);
+
+  EXPECT_EQ(rate, grantedHz);
+  const std::vector<MeasuredTone> tones = measureTones(samples, rate, kToneAmplitude);
+  ASSERT_EQ(tones.size(), notes.size());
+  notes.pop_back();
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    SCOPED_TRACE("note " + std::to_string(i + 1));
+    EXPECT_NEAR(tones[i].frequencyHz * notes[i].divisor / 1193180.0 - 1.0, 0.0, 1e-4);
+    EXPECT_NEAR(tones[i].endSample - tones[i].startSample, ticksToSamples(notes[i].soundingTicks, rate), 1.0);
+    EXPECT_NEAR(tones[i + 1].startSample - tones[i].endSample, ticksToSamples(notes[i].silentTicks, rate), 1.0);
+  }
+}
+
+// Both tunes, recorded at the rate the device grants: the one asked for, or
+// the device's own, at which the renderer then works (ALSA's own conversion
+// of rates is not band-limited).
+TEST(AlsaDevice, RecordingHasPitchAndLength) {
+  struct RateCase {
+    int deviceRateHz;
+    std::int64_t grantedHz;
+  };
+  for (const RateCase c : {RateCase{0, 48000}, RateCase{44100, 44100}, RateCase{22050, 22050}}) {
+    SCOPED_TRACE("device at " + std::to_string(c.deviceRateHz) + " Hz");
+    recordAndMeasure(c.deviceRateHz, c.grantedHz);
+  }
+}
+
+// Catches everything written to file descriptor 2 while it lives.
+class CapturedStandardError {
+ public:
+  CapturedStandardError() : file_(std::tmpfile()), saved_(dup(2)) {
+    std::fflush(stderr);
+    dup2(fileno(file_), 2);
+  }
+  ~CapturedStandardError() {
+    restore();
+    std::fclose(file_);
+  }
+  std::string text() {
+    restore();
+    std::string out;
+    std::rewind(file_);
+    for (int c; (c = std::fgetc(file_)) != EOF;)
+      out.push_back(static_cast<char>(c));
+    return out;
+  }
+
+ private:
+  void restore() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, 2);
+    close(saved_);
+    saved_ = -1;
+  }
+  std::FILE* file_;
+  int saved_;
+};
+
+// Devices ALSA cannot open: a card that is not there, a plugin of no known
+// type, a configuration it cannot read. None opens, the schedule keeps the
+// tunes' timing, and ALSA's complaints stay off the terminal.
+TEST(AlsaDevice, NoDeviceStaysSilentAndQuiet) {
+  const std::vector<std::string> configurations = {
+      "pcm.!default { type hw card 7 }\n",
+      "pcm.!default { type no_such_plugin }\n",
+      "pcm.!default {\n",
+  };
+  for (const std::string& configuration : configurations) {
+    SCOPED_TRACE(configuration);
+    const AlsaConfiguration alsa(configuration);
+    CapturedStandardError captured;
+    VirtualClock clock;
+    ClockedSound reference(clock);
+    {
+      DeviceSound sound(clock, openAlsaAudioDevice);
+      sound.enqueue({1355, kTuneSoundingTicks, kTuneSilentTicks});
+      reference.enqueue({1355, kTuneSoundingTicks, kTuneSilentTicks});
+      ASSERT_TRUE(waitUntil([&] { return settled(sound); }));
+      EXPECT_EQ(sound.deviceState(), DeviceSound::DeviceState::Unavailable);
+      clock.advanceTo(playerTicksToNanos(100));
+      EXPECT_EQ(sound.busy(), reference.busy());
+      EXPECT_EQ(sound.untilNextChange(), reference.untilNextChange());
+    }
+    EXPECT_EQ(captured.text(), "");
+  }
+}
+
+}  // namespace
+}  // namespace tallywick::testing
