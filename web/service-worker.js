@@ -4,8 +4,8 @@
 'use strict';
 
 const kCache = 'tallywick';
-// The page's files, as the build lists them (src/console/web/CMakeLists.txt).
-const kFiles = [@TALLYWICK_PAGE_FILES@];
+const kFiles = ['./', 'index.html', 'style.css', 'page.js', 'tone.js', 'tallywick.js', 'tallywick.wasm',
+  'manifest.webmanifest', 'icon.svg', 'LICENSE.txt', 'FONT-LICENSE.txt'];
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(kCache).then((cache) => cache.addAll(kFiles)));

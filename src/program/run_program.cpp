@@ -19,7 +19,6 @@
 #include "console/terminal/terminal_front_end.hpp"
 #include "console/window/window_front_end.hpp"
 #include "program/command_line.hpp"
-#include "program/run_to_end.hpp"
 
 namespace tallywick {
 
@@ -97,14 +96,14 @@ int runDrillOn(Display display, const DrillOptions& options, const DrillRun& dri
   // written: the terminal must be readable, and a window takes its screen
   // away with it.
   SystemClock clock;
-  const DrillOutcome outcome = runToEnd([&] {
+  const auto [status, message] = runToEnd([&] {
     const std::unique_ptr<SoundOutput> sound = openSoundOutput(clock);
     Console console(*frontEnd, clock, *sound);
     drill(console, options);
   });
   frontEnd.reset();
-  if (!outcome.message.empty()) sayOnStandardError(outcome.message);
-  return outcome.exitStatus;
+  if (!message.empty()) sayOnStandardError(message);
+  return status;
 }
 
 }  // namespace
