@@ -10,7 +10,6 @@
 #include "console/web/web_front_end.hpp"
 #include "console/web/web_sound.hpp"
 #include "drill/controller.hpp"
-#include "program/exit_status.hpp"
 #include "program/run_to_end.hpp"
 
 using namespace tallywick;
@@ -26,13 +25,11 @@ int main() {
     }
   }
 
-  const DrillOutcome outcome = runToEnd([&] {
-    WebFrontEnd frontEnd(builtInFont());
-    SystemClock clock(browserTimeOfDay, browserSteadyNow);
-    WebSound sound(clock);
-    Console console(frontEnd, clock, sound);
-    runDrill(console, options);
-  });
+  WebFrontEnd frontEnd(builtInFont());
+  SystemClock clock(browserTimeOfDay, browserSteadyNow);
+  WebSound sound(clock);
+  Console console(frontEnd, clock, sound);
+  const DrillOutcome outcome = runToEnd([&] { runDrill(console, options); });
   page::ended(outcome.exitStatus, outcome.message.c_str());
   return outcome.exitStatus;
 }

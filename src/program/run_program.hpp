@@ -8,6 +8,7 @@
 #include "console/console.hpp"
 #include "drill/controller.hpp"
 #include "program/exit_status.hpp"
+#include "program/run_to_end.hpp"
 
 namespace tallywick {
 

@@ -11,10 +11,6 @@ static_assert(kPendingMask + 1 > kStepSpan, "a jump reaches kStepSpan samples th
 // One sample in units; see the header.
 constexpr std::int64_t kUnitsPerSample = kPitHz;
 
-std::int64_t ticksToUnits(std::uint32_t ticks, std::int64_t sampleRateHz) {
-  return std::int64_t{ticks} * kPitClocksPerPlayerTick * sampleRateHz;
-}
-
 // A tone whose pitch is at or above half the sample rate has no harmonic
 // that can be rendered at all: it is heard as silence, as it would be from a
 // speaker through a filter at that rate.

@@ -20,6 +20,11 @@
 
 namespace tallywick {
 
+// Player ticks in the renderer's units at `sampleRateHz`.
+constexpr std::int64_t ticksToUnits(std::uint32_t ticks, std::int64_t sampleRateHz) {
+  return std::int64_t{ticks} * kPitClocksPerPlayerTick * sampleRateHz;
+}
+
 // Peak level of the square wave; the smoothing overshoots it by about 9 %.
 inline constexpr float kToneAmplitude = 0.25f;
 

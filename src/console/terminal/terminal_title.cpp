@@ -1,7 +1,6 @@
 #include "console/terminal/terminal_title.hpp"
 
 #include "console/ascii.hpp"
-#include "console/program_title.hpp"
 #include "console/terminal/terminal_description.hpp"
 
 namespace tallywick {

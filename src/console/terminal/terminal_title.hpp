@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/program_title.hpp"
+
 namespace tallywick {
 
 struct TitleStrings {

@@ -28,7 +28,8 @@ bool drillReadsWithoutText(const InputEvent& event) {
 // A browser names the character a press types, with Shift applied; the
 // mapping wants the key's own letter for Ctrl+letter.
 char32_t layoutCharacterOf(char32_t typed) {
-  return asciiLowercase(typed);
+  if (typed >= U'A' && typed <= U'Z') return typed - U'A' + U'a';
+  return typed;
 }
 
 // The browser has already applied Num Lock to what a keypad key types, and

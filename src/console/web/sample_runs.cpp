@@ -6,12 +6,6 @@ namespace tallywick {
 
 namespace {
 
-// The renderer's time unit: 1/(kPitHz x rate) s, so one sample is kPitHz
-// units and one player tick 2048 x rate units.
-std::int64_t ticksToUnits(std::uint32_t ticks, std::int64_t sampleRateHz) {
-  return std::int64_t{ticks} * kPitClocksPerPlayerTick * sampleRateHz;
-}
-
 // Samples the renderer hands out after the one a jump falls in before that
 // jump's smoothing is all out: its output is late by kStepHalfWidth samples,
 // and the smoothing reaches as far again.
