@@ -13,11 +13,11 @@
 #include "console/player/tone_renderer.hpp"
 #include "console/sound/alsa_audio_device.hpp"
 #include "console/sound/device_sound.hpp"
-#include "support/tunes.hpp"
 #include "support/fake_clock.hpp"
 #include "support/real_time.hpp"
 #include "support/scoped_environment.hpp"
 #include "support/tone_measure.hpp"
+#include "support/tunes.hpp"
 
 namespace tallywick::testing {
 namespace {
