@@ -28,6 +28,10 @@ struct DrillOptions {
   // --practice: the child's history and the practice facts of the sheet on
   // screen; without it every sheet is the generator's alone.
   PracticeRun* practice = nullptr;
+  // The largest sum from the first sheet on, as if typed after "/" at the
+  // start; without it the drill starts at kDefaultMaxSum.
+  // (Initialised, so that DrillOptions{seed} needs no second value.)
+  std::optional<float> largestSum = std::nullopt;
 };
 
 // A seed as a person types it, on a command line or in a page's address: the
