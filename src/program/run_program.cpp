@@ -23,7 +23,9 @@
 #include "history/sqlite_answer_log.hpp"
 #include "program/command_line.hpp"
 #include "program/history_commands.hpp"
+#include "program/practice_start.hpp"
 #include "program/print_command.hpp"
+#include "program/report_command.hpp"
 
 namespace tallywick {
 
@@ -105,15 +107,19 @@ std::unique_ptr<FrontEnd> openFrontEnd(Display display) {
   return openTerminalFrontEnd();
 }
 
-int runDrillOn(Display display, DrillOptions options, bool keepHistory, const DrillRun& drill) {
+int runDrillOn(Display display, DrillOptions options, bool keepHistory, bool practice, const DrillRun& drill) {
   // The history's log, if any: nothing is opened before the first judged
   // answer, so the start costs nothing more.
   std::unique_ptr<SqliteAnswerLog> history;
+  std::string historyFile;
   if (keepHistory) {
     const HistoryPath where = historyPathOfEnvironment();
     history = std::make_unique<SqliteAnswerLog>(where.file, where.reason);
     options.log = history.get();
+    historyFile = where.file;
   }
+  // --practice reads the child's history here, before the title: only then.
+  const PracticeStart practiceStart = practice ? startPractice(options, keepHistory, historyFile) : PracticeStart{};
   std::unique_ptr<FrontEnd> frontEnd;
   try {
     frontEnd = openFrontEnd(display);
@@ -147,6 +153,7 @@ int runDrillOn(Display display, DrillOptions options, bool keepHistory, const Dr
   if (history) {
     if (const std::string note = history->endNote(); !note.empty()) sayOnStandardError(note);
   }
+  if (!practiceStart.endNote.empty()) sayOnStandardError(practiceStart.endNote);
   return status;
 }
 
@@ -170,7 +177,10 @@ int runProgram(int argc, char** argv, const DrillRun& drill) {
     return writeOut(out.text);
   }
   if (line.options.print) return runPrintCommand(*line.options.print, line.options.drill);
-  return runDrillOn(line.options.display, line.options.drill, !line.options.noHistory, drill);
+  if (line.options.report)
+    return runReportCommand(*line.options.report, line.options.drill.child, historyPathOfEnvironment(),
+                            std::time(nullptr));
+  return runDrillOn(line.options.display, line.options.drill, !line.options.noHistory, line.options.practice, drill);
 }
 
 }  // namespace tallywick
