@@ -7,9 +7,11 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <thread>
 
 #include "history/history_path.hpp"
 #include "history/sheet_end.hpp"
@@ -150,7 +152,19 @@ class HistoryStore::Statement {
 HistoryStore::HistoryStore(const std::string& path, StoreOpening opening) : path_(path) {
   try {
     openFile(path, opening.create);
-    migrate();
+    // While another drill turns a new file to WAL, or its first connection
+    // builds the WAL's index, SQLite says "locked" at once instead of calling
+    // the busy handler: waited out here within the same timeout.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    for (;;) {
+      try {
+        migrate();
+        break;
+      } catch (const StoreError& error) {
+        if (error.fault != StoreFault::Busy || std::chrono::steady_clock::now() > giveUp) throw;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }
   } catch (...) {
     sqlite3_close_v2(db_);
     throw;
@@ -162,6 +176,10 @@ HistoryStore::~HistoryStore() {
   insertSheet_.reset();
   insertAnswer_.reset();
   updateSheet_.reset();
+  // The last connection tries to fold the WAL back into the file as it
+  // closes; another program holding the lock must not make that wait. The
+  // WAL stays for the next opener, which is just as safe.
+  sqlite3_busy_timeout(db_, 0);
   sqlite3_close_v2(db_);
 }
 
@@ -193,9 +211,9 @@ void HistoryStore::openFile(const std::string& path, bool create) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
       ::close(fd);
-    } else if (errno != EEXIST) {
-      throw StoreError(errno == EROFS || errno == EACCES ? StoreFault::ReadOnly : StoreFault::CannotOpen,
-                       "cannot make the file: " + std::string(std::strerror(errno)));
+    } else if (const int error = errno; error != EEXIST) {
+      throw StoreError(error == EROFS || error == EACCES ? StoreFault::ReadOnly : StoreFault::CannotOpen,
+                       "cannot make the file: " + std::string(std::strerror(error)));
     }
   }
   struct stat status {};
@@ -223,8 +241,14 @@ void HistoryStore::migrate() {
   // of another kind shows itself.
   if (schemaVersion() > kHistorySchemaVersion)
     throw StoreError(StoreFault::Newer, "it was written by a newer version of tallywick");
+  // Readers never wait for the writer, and a writer's commit is one append.
+  // The mode stays in the file; it is set only where it is not yet.
+  bool inWal = false;
   {
-    // Readers never wait for the writer, and a writer's commit is one append.
+    Statement mode(*this, "PRAGMA journal_mode");
+    inWal = mode.step() && mode.text(0) == "wal";
+  }
+  if (!inWal) {
     Statement wal(*this, "PRAGMA journal_mode = WAL");
     if (!wal.step() || wal.text(0) != "wal")
       throw StoreError(StoreFault::Other, "cannot keep its journal beside it (WAL)");
