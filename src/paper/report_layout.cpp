@@ -166,6 +166,10 @@ double drawBands(std::vector<Shape>& shapes, double x, double y, const std::vect
       shapes.push_back(part);
       along += width;
     }
+    const double known = band.factsByState[static_cast<int>(FactState::Known)];
+    shapes.push_back(textAt(x + 50 + kBandBarPt + 4, y + 8,
+                            mastery::wholeText(known) + " of " + mastery::wholeText(total) + " known", 7, Face::Sans,
+                            Align::Left, kGreyInk));
     y += 14;
   }
   return y;
@@ -281,7 +285,7 @@ Page masteryMapPage(const mastery::Mastery& mastery) {
   const double legendLeft = gridLeft + columns * side + kLegendGapPt;
   double bottom = drawLegend(shapes, legendLeft, kGridTopPt, map);
   bottom = drawBands(shapes, legendLeft, bottom, map.bands);
-  page.widthPt = legendLeft + std::max(150.0, map.bands.empty() ? 0.0 : 50 + kBandBarPt);
+  page.widthPt = legendLeft + std::max(150.0, map.bands.empty() ? 0.0 : 50 + kBandBarPt + 70);
   page.heightPt = std::max(kGridTopPt + columns * side, bottom) + 2;
   return page;
 }
@@ -303,6 +307,8 @@ Page progressChartPage(const std::vector<KeptSheet>& sheets, double widthPt) {
     slowest = std::max(slowest, static_cast<double>(*p.sheet->elapsedSeconds));
   const double timeTop = niceCeiling(slowest);
   drawPanelFrame(shapes, left, right, kScoreTopPt, 12, "Score of 12", kScoreInk);
+  shapes.push_back(textAt(right, kScoreTopPt - 4, "hollow: left early or clock stopped; shaded: no practice", 7,
+                          Face::Sans, Align::Right, kGreyInk));
   drawPanelFrame(shapes, left, right, kTimeTopPt, timeTop, "Time in seconds", kTimeInk);
   if (plotted.empty()) {
     shapes.push_back(textAt((left + right) / 2, kScoreTopPt + kPanelPt / 2, "No sheet done yet.", 9, Face::Sans,
@@ -453,7 +459,7 @@ Page childPage(const ChildHistoryData& child, PaperSize paper, std::int64_t now)
   shapes.push_back(textAt(kMarginPt, y, "Summary", 11, Face::SansBold));
   y += 14;
   const std::string summary = historySummaryText(summarizeHistory(child.sheets, child.answers, now));
-  for (const std::string& line : wrapped(summary, 100)) {
+  for (const std::string& line : wrapped(summary, 95)) {
     shapes.push_back(textAt(kMarginPt, y, line, 9));
     y += 12.5;
   }
