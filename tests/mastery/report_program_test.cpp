@@ -150,6 +150,14 @@ TEST_F(ReportProgram, ChildsReportFromTheStore) {
   EXPECT_EQ(fonts.find(" no  "), std::string::npos) << "every font embedded:\n" << fonts;
 }
 
+// A child with nothing kept still gets a page, which says so.
+TEST_F(ReportProgram, ChildWithoutHistory) {
+  const Outcome outcome = run("--report none.pdf --child Nobody");
+  ASSERT_EQ(outcome.status, 0) << outcome.errors;
+  const std::string text = toolOutput("pdftotext " + shellQuoted((folder_ / "none.pdf").string()) + " -");
+  EXPECT_NE(text.find("No history is kept for Nobody yet."), std::string::npos) << text;
+}
+
 TEST_F(ReportProgram, ClassFromCsvFilesOnLetter) {
   const fs::path ada = writeCsv("ada.csv", keptAnswersOf(aFewSheets(), "Ada"));
   std::vector<KeptAnswer> ben = keptAnswersOf({{{{7, 5, false, 2}, {6, 6, false, 2}}, 12, "2027-01-05"}}, "Ben");
@@ -197,6 +205,7 @@ TEST_F(ReportProgram, FaultsNameTheFileAndLeaveNothing) {
   writeCsv("ada.csv", keptAnswersOf(aFewSheets(), "Ada"));
   std::ofstream(folder_ / "other.csv") << "name,score\nAda,12\n";
   std::ofstream(folder_ / "notes.txt") << "just some words\n";
+  std::ofstream(folder_ / "cut.csv") << historyCsvHeader() << "Ada,2027-01-04T09:00:00+01:00,1,1,10,1,seven\r\n";
   fs::create_directory(folder_ / "locked");
   fs::permissions(folder_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
   std::vector<FaultCase> cases = {
@@ -206,6 +215,7 @@ TEST_F(ReportProgram, FaultsNameTheFileAndLeaveNothing) {
       {"not a CSV at all", "--report report.pdf --from-csv notes.txt", 1, "notes.txt"},
       {"a CSV that is not there", "--report report.pdf --from-csv gone.csv", 1, "gone.csv"},
       {"a folder for a CSV", "--report report.pdf --from-csv locked", 1, "locked"},
+      {"a CSV of ours with no row to take", "--report report.pdf --from-csv cut.csv", 1, "cut.csv"},
   };
   // The superuser writes into any folder: the case means nothing then.
   if (::geteuid() != 0)
@@ -216,8 +226,10 @@ TEST_F(ReportProgram, FaultsNameTheFileAndLeaveNothing) {
     const Outcome outcome = run(c.arguments);
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_NE(outcome.errors.find(c.named), std::string::npos) << outcome.errors;
-    // One line, and the usage after it when the command line was wrong.
-    EXPECT_EQ(std::count(outcome.errors.begin(), outcome.errors.end(), '\n'), c.status == 2 ? 2 : 1) << outcome.errors;
+    // One line, and the usage after it when the command line was wrong; a
+    // file with rows left out says so on a line of its own.
+    const auto lines = std::count(outcome.errors.begin(), outcome.errors.end(), '\n');
+    EXPECT_EQ(lines, c.status == 2 || c.named == std::string("cut.csv") ? 2 : 1) << outcome.errors;
     EXPECT_EQ(filesInFolder(), before);
     EXPECT_TRUE(fs::is_empty(folder_ / "locked"));
   }
