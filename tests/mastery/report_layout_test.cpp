@@ -296,7 +296,9 @@ TEST(ChildReport, FitsThePage) {
       SCOPED_TRACE(largestSum);
       const Document document = childReport(childOf("Ada", {{answers, largestSum}, {answers, largestSum}}), paper, 0);
       ASSERT_EQ(document.pages.size(), 1u);
-      for (const Element& e : elementsOf(svgOfPage(document.pages[0]))) {
+      const std::vector<Element> elements = elementsOf(svgOfPage(document.pages[0]));
+      EXPECT_EQ(cellsOf(elements).size(), largestSum <= 20 ? mastery::factCountInRange(largestSum) : 231);
+      for (const Element& e : elements) {
         if (!e.attributes.contains("x") || !e.attributes.contains("y")) continue;
         EXPECT_GE(std::stod(e.attributes.at("x")), 0) << e.name << " " << e.text;
         EXPECT_LE(std::stod(e.attributes.at("x")), paper.widthPt - 20) << e.name << " " << e.text;
