@@ -183,6 +183,21 @@ TEST_F(PracticeProgram, TheMissComesBackOnlyWithPractice) {
   }
 }
 
+// --seed with --practice repeats a run exactly, given the same history: two
+// copies of one history, the same seed, the same sheets.
+TEST_F(PracticeProgram, SeedRepeatsGivenTheSameHistory) {
+  const fs::path history = state_ / "history";
+  missTheFirstThenNextSheet(history, 5, true);
+  fs::copy(history, state_ / "one", fs::copy_options::recursive);
+  fs::copy(history, state_ / "two", fs::copy_options::recursive);
+  const Sheets one = missTheFirstThenNextSheet(state_ / "one", 9, true);
+  const Sheets two = missTheFirstThenNextSheet(state_ / "two", 9, true);
+  ASSERT_EQ(one.first.size(), 12u);
+  EXPECT_EQ(one.first, two.first);
+  EXPECT_EQ(one.second, two.second);
+  EXPECT_NE(one.first, generatorsSheets(9)[0]) << "the practice had facts to place";
+}
+
 // With --no-history there is nothing to learn from: the sheets are the
 // generator's, and after the end one line on standard error says so.
 TEST_F(PracticeProgram, WithoutHistoryTheSheetsAreOrdinaryAndItSaysSo) {
