@@ -69,6 +69,12 @@ TEST(MasteryOptions, Taken) {
   ASSERT_EQ(csv.options.report->csvFiles.size(), 2u);
   EXPECT_EQ(csv.options.report->csvFiles[1], "b.csv");
   EXPECT_FALSE(csv.options.report->paper) << "the system's paper";
+  EXPECT_FALSE(csv.options.report->onlyChild) << "every child of the files";
+
+  const CommandLine one = parsed({"--report", "ada.pdf", "--from-csv", "class.csv", "--child=Ada"});
+  ASSERT_EQ(one.error, "");
+  EXPECT_EQ(one.options.report->onlyChild, "Ada");
+  EXPECT_FALSE(parsed({"--report", "ada.pdf", "--child", "Ada"}).options.report->onlyChild) << "the store's child";
 }
 
 }  // namespace
