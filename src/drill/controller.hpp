@@ -16,6 +16,15 @@ namespace tallywick {
 
 enum class DrillPhase { Title, Setup, NewSheet, Answering, SheetDone, NewScreen, ResetMaximum, Ended };
 
+// What --practice does to a new sheet once the generator has made it (the
+// practice of missed facts, drill/practice.hpp). A port, so that a drill run
+// without it carries none of its code.
+class SheetPractice {
+ public:
+  virtual ~SheetPractice() = default;
+  virtual void practise(DrillState& state, Console& console) = 0;
+};
+
 struct DrillOptions {
   // Seeds the generator instead of the time of day, so sheets can be repeated.
   std::optional<double> seed;
@@ -23,6 +32,9 @@ struct DrillOptions {
   AnswerLog* log = &noAnswerLog();
   // Whose history the log keeps.
   std::string child = std::string(kDefaultChild);
+  // --practice: the child's history and the practice facts of the sheet on
+  // screen; without it every sheet is the generator's alone.
+  SheetPractice* practice = nullptr;
   // The largest sum from the first sheet on, as if typed after "/" at the
   // start; without it the drill starts at kDefaultMaxSum.
   // (Initialised, so that DrillOptions{seed} needs no second value.)
