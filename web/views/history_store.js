@@ -1,0 +1,327 @@
+// The page's history in the browser's IndexedDB: every sheet and every judged
+// answer, as the drill tells them, on this device and nowhere else. The drill
+// hands each record over and goes on at once; the writes follow one another
+// here, so an answer always finds its sheet. When the browser keeps nothing
+// (no IndexedDB in some private windows, a quota full) the store goes quiet
+// and keeps the reason, which the History view shows.
+'use strict';
+
+(() => {
+  const kDatabase = 'tallywick-history';
+  const kVersion = 1;
+  const kKeepSetting = 'tallywick.keepHistory';
+  const kChildSetting = 'tallywick.child';
+  // The name the program keeps a history under when none is given.
+  const kDefaultChild = 'child';
+  const kLongestName = 40;
+
+  const listeners = new Set();
+  let database = null;    // a promise of the open database, made at the first use
+  let failure = '';       // why nothing is kept, once something failed
+  let writes = Promise.resolve();
+  let last = null;        // the drill's latest sheet, kept or not: what Print goes on from
+  let current = null;     // { id, child } of the sheet whose answers are coming, once written
+
+  function setting(name, fallback) {
+    try {
+      const value = window.localStorage.getItem(name);
+      return value === null ? fallback : value;
+    } catch (error) {
+      return fallback;  // storage refused: the defaults
+    }
+  }
+
+  function remember(name, value) {
+    try {
+      window.localStorage.setItem(name, value);
+    } catch (error) {
+      // Not remembered across visits; it still holds for this one.
+    }
+  }
+
+  let keepSwitch = setting(kKeepSetting, '1') !== '0';
+  let childName = setting(kChildSetting, kDefaultChild);
+
+  function reasonOf(error) {
+    const name = error && error.name;
+    if (name === 'QuotaExceededError') return "the browser's storage for this page is full";
+    if (name === 'InvalidStateError' || name === 'SecurityError') {
+      return 'the browser gives this page no storage (a private window does that)';
+    }
+    return `the browser's storage failed (${name || error})`;
+  }
+
+  function fail(error) {
+    if (!failure) {
+      failure = reasonOf(error);
+      console.warn(`tallywick: the history is not kept: ${failure}`);
+      changed();
+    }
+  }
+
+  function changed() {
+    for (const listener of listeners) {
+      try {
+        listener();
+      } catch (error) {
+        console.error(error);
+      }
+    }
+  }
+
+  function request(r) {
+    return new Promise((resolve, reject) => {
+      r.onsuccess = () => resolve(r.result);
+      r.onerror = () => reject(r.error);
+    });
+  }
+
+  function done(transaction) {
+    return new Promise((resolve, reject) => {
+      transaction.oncomplete = () => resolve();
+      transaction.onerror = () => reject(transaction.error);
+      transaction.onabort = () => reject(transaction.error || new DOMException('aborted', 'AbortError'));
+    });
+  }
+
+  function open() {
+    if (database) return database;
+    database = new Promise((resolve, reject) => {
+      if (!window.indexedDB) {
+        reject(new DOMException('no IndexedDB', 'InvalidStateError'));
+        return;
+      }
+      let opening;
+      try {
+        opening = window.indexedDB.open(kDatabase, kVersion);
+      } catch (error) {
+        reject(error);
+        return;
+      }
+      opening.onupgradeneeded = () => {
+        const db = opening.result;
+        // Keys of our own, so two tabs writing at once never take each
+        // other's place; an answer points at its sheet by the sheet's key.
+        const sheets = db.createObjectStore('sheets', { keyPath: 'id', autoIncrement: true });
+        sheets.createIndex('child', 'child');
+        const answers = db.createObjectStore('answers', { keyPath: 'id', autoIncrement: true });
+        answers.createIndex('child', 'child');
+        answers.createIndex('sheetId', 'sheetId');
+      };
+      opening.onsuccess = () => {
+        const db = opening.result;
+        // A newer page in another tab wants the database: let it have it.
+        db.onversionchange = () => {
+          db.close();
+          database = null;
+        };
+        resolve(db);
+      };
+      opening.onerror = () => reject(opening.error);
+      opening.onblocked = () => reject(new DOMException('blocked by another tab', 'InvalidStateError'));
+    });
+    database.catch(fail);
+    return database;
+  }
+
+  // One write after another; a failed one stops the rest quietly.
+  function queue(write) {
+    if (!keepSwitch || failure) return;
+    writes = writes.then(() => (failure ? null : open().then(write))).catch(fail).then(changed);
+  }
+
+  const store = {
+    // -------------------------------------------------- what the drill calls
+
+    keeping() {
+      return keepSwitch && !failure;
+    },
+
+    child() {
+      return childName;
+    },
+
+    sheetStarted(sheet) {
+      last = { seed: sheet.seed, sheet: sheet.sheet, largestSum: sheet.largestSum };
+      queue((db) => {
+        const transaction = db.transaction('sheets', 'readwrite');
+        // The child named on the page as the sheet starts: a new name there
+        // holds from the next sheet, without a new drill.
+        const record = {
+          child: childName, started: sheet.started, seed: sheet.seed, sheet: sheet.sheet,
+          largestSum: sheet.largestSum, score: null, elapsedSeconds: null, clockStopped: false, end: 'running',
+        };
+        const adding = request(transaction.objectStore('sheets').add(record));
+        return Promise.all([adding, done(transaction)]).then(([id]) => {
+          current = { id, child: record.child };
+        });
+      });
+    },
+
+    answerJudged(answer) {
+      queue((db) => {
+        if (current === null) return null;  // its sheet was not kept
+        const transaction = db.transaction('answers', 'readwrite');
+        transaction.objectStore('answers').add({
+          sheetId: current.id, child: current.child, problem: answer.problem, first: answer.first,
+          second: answer.second, typed: answer.typed, right: answer.right, seconds: answer.seconds,
+          practice: answer.practice,
+        });
+        return done(transaction);
+      });
+    },
+
+    sheetEnded(finish) {
+      queue((db) => {
+        if (current === null) return null;
+        const { id } = current;
+        current = null;
+        const transaction = db.transaction('sheets', 'readwrite');
+        const sheets = transaction.objectStore('sheets');
+        const reading = sheets.get(id);
+        reading.onsuccess = () => {
+          if (!reading.result) return;  // deleted meanwhile, from the History view
+          sheets.put(Object.assign(reading.result, {
+            score: finish.score, elapsedSeconds: finish.elapsedSeconds, clockStopped: finish.clockStopped,
+            end: finish.end,
+          }));
+        };
+        return done(transaction);
+      });
+    },
+
+    // -------------------------------------------------- what the views call
+
+    // { on, reason }: whether answers are being kept, and if not, why.
+    status() {
+      if (!keepSwitch) return { on: false, reason: 'Keep history is off' };
+      if (failure) return { on: false, reason: failure };
+      return { on: true, reason: '' };
+    },
+
+    // Tries the store at once, so the views can say whether it works before
+    // the first answer is judged.
+    probe() {
+      if (!keepSwitch) return Promise.resolve(store.status());
+      return open().then(() => store.status(), () => store.status());
+    },
+
+    setKeeping(on) {
+      keepSwitch = Boolean(on);
+      remember(kKeepSetting, keepSwitch ? '1' : '0');
+      if (!keepSwitch) current = null;  // a sheet under way is not kept from here on
+      changed();
+    },
+
+    setChild(name) {
+      const trimmed = [...String(name).trim()].slice(0, kLongestName).join('');
+      childName = trimmed || kDefaultChild;
+      remember(kChildSetting, childName);
+      changed();
+      return childName;
+    },
+
+    // { seed, sheet, largestSum } of the sheet the drill shows, or null.
+    lastSheet() {
+      return last;
+    },
+
+    defaultChild: kDefaultChild,
+    longestName: kLongestName,
+
+    // Resolves when every record handed over so far is written (or dropped).
+    settled() {
+      return writes;
+    },
+
+    onChange(listener) {
+      listeners.add(listener);
+    },
+
+    // Every child that has a history here, in the order of first use.
+    children() {
+      return open().then((db) => {
+        const transaction = db.transaction('sheets', 'readonly');
+        return request(transaction.objectStore('sheets').getAll());
+      }).then((sheets) => [...new Set(sheets.map((s) => s.child))]);
+    },
+
+    // A child's sheets and answers, oldest first: each answer carries its
+    // sheet's facts, as a row of the history's CSV does.
+    read(child) {
+      return open().then((db) => {
+        const transaction = db.transaction(['sheets', 'answers'], 'readonly');
+        const sheets = request(transaction.objectStore('sheets').index('child').getAll(child));
+        const answers = request(transaction.objectStore('answers').index('child').getAll(child));
+        return Promise.all([sheets, answers]);
+      }).then(([sheets, answers]) => joined(sheets, answers));
+    },
+
+    // Everything kept, of every child.
+    readAll() {
+      return open().then((db) => {
+        const transaction = db.transaction(['sheets', 'answers'], 'readonly');
+        return Promise.all([request(transaction.objectStore('sheets').getAll()),
+          request(transaction.objectStore('answers').getAll())]);
+      }).then(([sheets, answers]) => joined(sheets, answers));
+    },
+
+    // Imported sheets, each with its answers, in one transaction: all of them
+    // or, when the browser refuses, none.
+    addSheets(imported) {
+      return open().then((db) => {
+        const transaction = db.transaction(['sheets', 'answers'], 'readwrite');
+        const sheets = transaction.objectStore('sheets');
+        const answers = transaction.objectStore('answers');
+        for (const { sheet, answers: rows } of imported) {
+          const adding = sheets.add({ ...sheet });
+          adding.onsuccess = () => {
+            for (const row of rows) answers.add({ ...row, sheetId: adding.result, child: sheet.child });
+          };
+        }
+        return done(transaction);
+      }).finally(changed);
+    },
+
+    // Everything of one child, sheets and answers, in one transaction.
+    deleteChild(child) {
+      return open().then((db) => {
+        const transaction = db.transaction(['sheets', 'answers'], 'readwrite');
+        for (const name of ['sheets', 'answers']) {
+          const walking = transaction.objectStore(name).index('child').openCursor(IDBKeyRange.only(child));
+          walking.onsuccess = () => {
+            const cursor = walking.result;
+            if (!cursor) return;
+            cursor.delete();
+            cursor.continue();
+          };
+        }
+        return done(transaction);
+      }).finally(changed);
+    },
+  };
+
+  function joined(sheets, answers) {
+    sheets.sort(bySheetOrder);
+    const byId = new Map(sheets.map((s) => [s.id, s]));
+    const rows = [];
+    for (const answer of answers) {
+      const sheet = byId.get(answer.sheetId);
+      if (sheet) rows.push({ sheet, answer });
+    }
+    const order = new Map(sheets.map((s, i) => [s.id, i]));
+    rows.sort((a, b) => order.get(a.sheet.id) - order.get(b.sheet.id) || a.answer.problem - b.answer.problem);
+    return { sheets, answers: rows };
+  }
+
+  // Oldest first by the moment each started; the key breaks ties, so a sheet
+  // written earlier in the same second comes first.
+  function bySheetOrder(a, b) {
+    const ta = Date.parse(a.started);
+    const tb = Date.parse(b.started);
+    if (ta !== tb && !Number.isNaN(ta) && !Number.isNaN(tb)) return ta - tb;
+    return a.id - b.id;
+  }
+
+  window.TallywickHistory = store;
+})();
