@@ -10,6 +10,7 @@
 #include "console/pc_keys.hpp"
 #include "drill/answer_entry.hpp"
 #include "drill/generate_problems.hpp"
+#include "drill/practice.hpp"
 #include "drill/title_setup.hpp"
 #include "sheet/grid_frame.hpp"
 #include "sheet/problem_cells.hpp"
@@ -21,9 +22,10 @@ namespace {
 // Nothing on the screen says what the keys do at the end of a sheet.
 constexpr std::string_view kSheetDoneTitle = "Space: new sheet, /: largest sum, Esc: end";
 
-DrillPhase newSheet(DrillState& state, Console& console) {
+DrillPhase newSheet(DrillState& state, Console& console, PracticeRun* practice) {
   stopPoint(console);
   generateProblems(state, console);
+  if (practice != nullptr) placePractice(*practice, state, console);
   stopPoint(console);
   drawHeader(console);
   stopPoint(console);
@@ -117,7 +119,7 @@ DrillPhase runPhase(DrillPhase phase, DrillState& state, Console& console, const
           state, console, [&state] { onStopKey(state); }, options.seed);
       return DrillPhase::NewSheet;
     case DrillPhase::NewSheet:
-      return newSheet(state, console);
+      return newSheet(state, console, options.practice);
     case DrillPhase::Answering:
       return answerSheet(state, console);
     case DrillPhase::SheetDone:

@@ -12,9 +12,14 @@ namespace tallywick {
 
 enum class DrillPhase { Title, Setup, NewSheet, Answering, SheetDone, NewScreen, ResetMaximum, Ended };
 
+struct PracticeRun;
+
 struct DrillOptions {
   // Seeds the generator instead of the time of day, so sheets can be repeated.
   std::optional<double> seed;
+  // --practice: the child's history and the practice facts of the sheet on
+  // screen; without it every sheet is the generator's alone.
+  PracticeRun* practice = nullptr;
 };
 
 // A seed as a person types it, on a command line or in a page's address: the

@@ -1,0 +1,67 @@
+#include "mastery/text_map.hpp"
+
+#include <string>
+
+#include "mastery/mastery_map.hpp"
+
+namespace tallywick::mastery {
+
+namespace {
+
+// The row labels ("first 12  ") take ten columns; the grid at most 21 more.
+constexpr std::string_view kRowIndent = "          ";
+
+std::string legendLine() {
+  std::string line = "Facts:";
+  for (const FactState state : {FactState::NotSeen, FactState::Missed, FactState::Slow, FactState::Known})
+    line += std::string("  ") + stateSign(state) + ' ' + stateName(state);
+  return line + '\n';
+}
+
+// The second addends across, as two rows of digits: tens, then units.
+std::string columnHeads(int columns) {
+  std::string tens(kRowIndent);
+  std::string units(kRowIndent);
+  for (int column = 0; column < columns; ++column) {
+    tens += column >= 10 && column % 10 == 0 ? static_cast<char>('0' + column / 10) : ' ';
+    units += static_cast<char>('0' + column % 10);
+  }
+  while (!tens.empty() && tens.back() == ' ')
+    tens.pop_back();
+  std::string heads = std::string(kRowIndent) + "second addend across\n";
+  if (!tens.empty()) heads += tens + '\n';
+  return heads + units + '\n';
+}
+
+std::string bandLine(const SumBand& band) {
+  std::string line = "sums " + wholeText(band.lowestSum) + " to " + wholeText(band.highestSum) + ":";
+  const char* separator = " ";
+  for (const FactState state : {FactState::Known, FactState::Slow, FactState::Missed, FactState::NotSeen}) {
+    line += separator + wholeText(band.factsByState[static_cast<int>(state)]) + ' ' + stateName(state);
+    separator = ", ";
+  }
+  return line + '\n';
+}
+
+}  // namespace
+
+std::string masteryTextMap(const Mastery& mastery) {
+  const MasteryMap map = masteryMapOf(mastery);
+  if (map.cells.empty()) return {};
+  const int columns = static_cast<int>(map.largestAddend) + 1;
+  std::string text = legendLine() + columnHeads(columns);
+  std::size_t cell = 0;
+  for (int first = 0; first < columns && cell < map.cells.size(); ++first) {
+    std::string row = first == 0 ? "first " : "      ";
+    const std::string number = std::to_string(first);
+    row += std::string(2 - std::min<std::size_t>(2, number.size()), ' ') + number + "  ";
+    while (cell < map.cells.size() && map.cells[cell].fact.first == static_cast<float>(first))
+      row += stateSign(map.cells[cell++].state);
+    text += row + '\n';
+  }
+  for (const SumBand& band : map.bands)
+    text += bandLine(band);
+  return text;
+}
+
+}  // namespace tallywick::mastery

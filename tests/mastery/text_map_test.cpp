@@ -1,0 +1,107 @@
+#include "mastery/text_map.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "mastery/made_up_history.hpp"
+#include "mastery/mastery_map.hpp"
+
+namespace tallywick::mastery {
+namespace {
+
+using testing::keptAnswersOf;
+using testing::MadeUpSheet;
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  return lines;
+}
+
+// The row of a first addend: what follows its label.
+std::string rowOf(const std::vector<std::string>& lines, int first) {
+  const std::string label = (first < 10 ? " " : "") + std::to_string(first) + "  ";
+  for (const std::string& line : lines)
+    if (line.size() > 10 && line.substr(6, 4) == label) return line.substr(10);
+  return "(no row " + std::to_string(first) + ")";
+}
+
+// At a largest sum of 10: ten rows, each as long as its first addend allows
+// (10 signs for 0 and 1, then one fewer a row), one sign per state.
+TEST(TextMap, OneSignPerFactAtTen) {
+  const std::vector<MadeUpSheet> sheets = {
+      {{{0, 0, true, 1}, {7, 3, false, 1}, {2, 5, true, 9}, {4, 4, true, 1}, {1, 1, true, 1}, {1, 2, true, 1}}},
+      {{{4, 4, true, 1}, {1, 1, true, 1}, {1, 2, true, 1}, {2, 1, true, 1}, {9, 1, true, 1}}}};
+  const std::vector<std::string> lines = linesOf(masteryTextMap(masteryOf(keptAnswersOf(sheets))));
+  EXPECT_EQ(rowOf(lines, 0), "s.........");
+  EXPECT_EQ(rowOf(lines, 1), ".##.......");
+  EXPECT_EQ(rowOf(lines, 2), ".s...s...");
+  EXPECT_EQ(rowOf(lines, 4), "....#..");
+  EXPECT_EQ(rowOf(lines, 7), "...x");
+  EXPECT_EQ(rowOf(lines, 9), ".s");
+  EXPECT_EQ(rowOf(lines, 10), "(no row 10)") << "10 + 0 is never asked at 10";
+  for (const std::string& line : lines)
+    EXPECT_LE(line.size(), 80u) << line;
+  EXPECT_NE(lines.front().find(". not seen"), std::string::npos);
+  EXPECT_NE(lines.front().find("# known"), std::string::npos);
+}
+
+// Above 20 the grid stops at sums of 20 (21 columns) and the larger sums are
+// counted in bands, the facts never asked included.
+TEST(TextMap, LargeSumsInBands) {
+  const std::vector<MadeUpSheet> sheets = {
+      {{{20, 0, true, 1}, {15, 10, false, 1}, {12, 13, true, 1}, {30, 5, true, 1}, {30, 5, true, 1}}, 40}};
+  const Mastery mastery = masteryOf(keptAnswersOf(sheets));
+  const std::vector<std::string> lines = linesOf(masteryTextMap(mastery));
+  EXPECT_EQ(rowOf(lines, 0).size(), 21u);
+  EXPECT_EQ(rowOf(lines, 20), "s");
+  EXPECT_EQ(rowOf(lines, 21), "(no row 21)");
+  const std::string band21 =
+      "sums 21 to 30: 0 known, 1 slow, 1 missed, " + wholeText(factCountWithSums(40, 21, 30) - 2) + " not seen";
+  const std::string band31 =
+      "sums 31 to 40: 1 known, 0 slow, 0 missed, " + wholeText(factCountWithSums(40, 31, 40) - 1) + " not seen";
+  EXPECT_NE(std::find(lines.begin(), lines.end(), band21), lines.end()) << band21;
+  EXPECT_NE(std::find(lines.begin(), lines.end(), band31), lines.end()) << band31;
+  for (const std::string& line : lines)
+    EXPECT_LE(line.size(), 80u) << line;
+}
+
+// However large the sums, there are at most ten bands, and every fact in
+// range is counted in one of them.
+TEST(MasteryMap, BandsCoverTheRange) {
+  for (const float largestSum : {21.0f, 35.0f, 130.0f, 1000.0f, 9999999.0f}) {
+    SCOPED_TRACE(largestSum);
+    const MasteryMap map = masteryMapOf(masteryOf(keptAnswersOf({{{{1, 1}}, largestSum}})));
+    ASSERT_FALSE(map.bands.empty());
+    EXPECT_LE(map.bands.size(), 10u);
+    EXPECT_EQ(map.bands.front().lowestSum, 21);
+    EXPECT_EQ(map.bands.back().highestSum, largestSum);
+    double counted = 0;
+    for (const SumBand& band : map.bands)
+      for (const double n : band.factsByState)
+        counted += n;
+    EXPECT_DOUBLE_EQ(counted, factCountWithSums(largestSum, 21, largestSum));
+    EXPECT_EQ(map.cells.size(), 231u);
+  }
+}
+
+TEST(MasteryMap, CellTexts) {
+  const Mastery mastery = masteryOf(
+      keptAnswersOf({{{{7, 5, false, 1}, {7, 5, true, 1}, {7, 5, false, 1}, {7, 5, true, 1}, {7, 5, false, 1}}, 12},
+                     {{{3, 3, true, 1}}, 12}}));
+  EXPECT_EQ(cellText(mastery.recordOf({7, 5})), "7 + 5: missed, 5 answers, 2 right");
+  EXPECT_EQ(cellText(mastery.recordOf({3, 3})), "3 + 3: slow, 1 answer, 1 right");
+  EXPECT_EQ(cellText(mastery.recordOf({0, 9})), "0 + 9: not seen");
+  const MasteryMap map = masteryMapOf(mastery);
+  EXPECT_EQ(map.cells.size(), static_cast<std::size_t>(factCountInRange(12)));
+  EXPECT_TRUE(map.bands.empty());
+  EXPECT_EQ(masteryMapOf(masteryOf({})).cells.size(), 64u) << "the drill's first largest sum";
+}
+
+}  // namespace
+}  // namespace tallywick::mastery
