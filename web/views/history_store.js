@@ -206,6 +206,11 @@
       return open().then(() => store.status(), () => store.status());
     },
 
+    // The switch "Keep history" as the person left it.
+    switchedOn() {
+      return keepSwitch;
+    },
+
     setKeeping(on) {
       keepSwitch = Boolean(on);
       remember(kKeepSetting, keepSwitch ? '1' : '0');

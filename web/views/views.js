@@ -153,7 +153,7 @@
   tabs.history.addEventListener('click', () => show('history'));
   tabs.progress.addEventListener('click', () => show('progress'));
 
-  keepBox.checked = history.status().on || history.status().reason !== 'Keep history is off';
+  keepBox.checked = history.switchedOn();
   keepBox.addEventListener('change', () => {
     history.setKeeping(keepBox.checked);
     refresh();
@@ -226,26 +226,17 @@
     return history.read(history.child());
   }
 
-  function today() {
-    return localIsoDate(new Date());
-  }
-
-  function localIsoDate(date) {
-    const two = (n) => String(n).padStart(2, '0');
-    return `${date.getFullYear()}-${two(date.getMonth() + 1)}-${two(date.getDate())}`;
-  }
-
   function refreshHistory() {
     return history.probe().then((status) => {
       say(statusLine, historyStatusWords(status));
-      keepBox.checked = status.reason !== 'Keep history is off';
+      keepBox.checked = history.switchedOn();
       history.children().then((names) => {
         childList.replaceChildren(...names.map((name) => element('option', { value: name })));
       }, () => {});
       return Promise.all([readHistory(), viewsModule()]);
     }).then(([kept, module]) => {
       const shownHistory = JSON.parse(withRecords(module, kept,
-        (records) => text(module, call(module, 'history', records, history.child(), today()))));
+        (records) => text(module, call(module, 'history', records, history.child(), Date.now() / 1000))));
       if (shownHistory.sheets.length === 0) {
         summary.replaceChildren(element('p', { text: shownHistory.none }));
         table.replaceChildren();
@@ -310,8 +301,11 @@
         return null;
       }
       return (merged.sheets.length ? history.addSheets(merged.sheets) : Promise.resolve()).then(() => {
-        let words = `${file.name}: ${merged.taken} rows taken, ${merged.skipped} skipped` +
+        const rows = (n) => `${n} ${n === 1 ? 'row' : 'rows'}`;
+        const children = [...new Set(merged.sheets.map((s) => s.sheet.child))];
+        let words = `${file.name}: ${rows(merged.taken)} taken, ${merged.skipped} skipped` +
           ` (${merged.doubles} already kept, ${merged.bad} not readable).`;
+        if (children.length) words += ` New sheets of ${children.join(', ')}.`;
         if (merged.problems.length) words += ` ${merged.problems.slice(0, kProblemsShown).join('; ')}.`;
         say(importResult, words);
         refresh();
