@@ -5,7 +5,9 @@
 
 const kCache = 'tallywick';
 const kFiles = ['./', 'index.html', 'style.css', 'page.js', 'tone.js', 'tallywick.js', 'tallywick.wasm',
-  'manifest.webmanifest', 'icon.svg', 'LICENSE.txt', 'FONT-LICENSE.txt'];
+  'manifest.webmanifest', 'icon.svg', 'LICENSE.txt', 'FONT-LICENSE.txt',
+  // views: the grown-ups' views and their module
+  'views/history_store.js', 'views/views.js', 'views/views.css', 'tallywick_views.js', 'tallywick_views.wasm'];
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(kCache).then((cache) => cache.addAll(kFiles)));
