@@ -417,7 +417,7 @@ def case_controls(args, server):
         click(browser, "#views-print")
         sizes = browser.evaluate(
             "[...document.querySelectorAll('#views button:not([hidden]), #views input[type=text],"
-            " #views label, #views summary, #views-print-dialog button, #views-print-dialog label,"
+            " #views .views-switch, #views summary, #views-print-dialog button, #views-print-dialog .views-choice,"
             " #views-print-dialog input[type=number]')]"
             ".filter((e) => e.offsetParent !== null)"
             ".map((e) => { const r = e.getBoundingClientRect(); return [e.id || e.textContent, r.width, r.height]; })")
