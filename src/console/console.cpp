@@ -82,7 +82,7 @@ void Console::collectInput() {
   if (keyboard_.displayClosed) {
     // Nobody is left to see the drill or wait for its tunes.
     sound_.silence();
-    endProgram(kExitNormal);
+    endProgram(kExitNormal, EndCause::DisplayClosed);
   }
 }
 
@@ -177,7 +177,7 @@ void Console::handleBreakIfRequested() {
   if (!takeBreakRequest(keyboard_)) return;
   // Ctrl+Break is the end that does not wait for the tunes.
   sound_.silence();
-  endProgram(kExitNormal);
+  endProgram(kExitNormal, EndCause::Break);
 }
 
 // ---------------------------------------------------------------- F1 trap
@@ -219,14 +219,14 @@ void Console::fatalError(int code, FaultSite site) {
   for (const char c : line)
     writeGlyph(screen_, static_cast<std::uint8_t>(c));
   try {
-    endProgram(code);
+    endProgram(code, EndCause::FatalError);
   } catch (ProgramEnd& end) {
     end.errorLine = line;
     throw;
   }
 }
 
-void Console::endProgram(int exitStatus) {
+void Console::endProgram(int exitStatus, EndCause cause) {
   // Input that still arrives is taken in and dropped, so a front end cannot
   // keep waking the wait for the last tune; only the break and a closed
   // display are heard: they cut the tunes short.
@@ -248,7 +248,7 @@ void Console::endProgram(int exitStatus) {
   screen_.image.cursorRow = screen_.position.row;
   screen_.image.cursorColumn = screen_.position.column;
   frontEnd_.finish(screen_.image);
-  throw ProgramEnd{exitStatus};
+  throw ProgramEnd{exitStatus, {}, cause};
 }
 
 // ---------------------------------------------------------------- time, random, music

@@ -72,10 +72,13 @@ class Console final : private InputSink {
 
   // Ending.
   [[noreturn]] void fatalError(int code, FaultSite site);
-  [[noreturn]] void endProgram(int exitStatus = kExitNormal);
+  [[noreturn]] void endProgram(int exitStatus = kExitNormal, EndCause cause = EndCause::Program);
 
   // Time, random numbers, music.
   double timeOfDay();
+  // The monotonic clock, for lengths of time that no change of the time of
+  // day may bend (how long a child took over a problem).
+  Nanos steadyTime() { return time_.steadyNow(); }
   void seedRandom(double seed);
   double nextRandom();
   void playMusic(std::string_view music);

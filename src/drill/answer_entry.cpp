@@ -1,5 +1,6 @@
 #include "drill/answer_entry.hpp"
 
+#include <cmath>
 #include <string>
 
 #include "clock/elapsed_clock.hpp"
@@ -42,11 +43,25 @@ void judgeWrong(DrillState& state, Console& console, int p) {
   console.playMusic(kWrongTune);
 }
 
+// What the history keeps of a judgement: the text as typed, and the time
+// since the problem became the one to answer, to a tenth of a second.
+void logAnswer(SheetLog& sheetLog, Console& console, int p, const Problem& problem, const std::string& typed,
+               bool right, Nanos shownAt) {
+  const double tenths = std::round(static_cast<double>((console.steadyTime() - shownAt).count()) / 1e8);
+  logJudgement(sheetLog, JudgedAnswer{p, problem.first, problem.second, typed, right, tenths / 10, false});
+}
+
 }  // namespace
 
 void answerProblem(DrillState& state, Console& console) {
+  SheetLog none;
+  answerProblem(state, console, none);
+}
+
+void answerProblem(DrillState& state, Console& console, SheetLog& sheetLog) {
   const int p = static_cast<int>(state.currentProblem);
   Problem& problem = state.sheet[p];
+  const Nanos shownAt = console.steadyTime();
   for (;;) {
     stopPoint(console);
     const bool keyWaiting = console.keyPending();
@@ -65,7 +80,9 @@ void answerProblem(DrillState& state, Console& console) {
     if (state.lastKey == key_text::kEnter) {
       // Nothing typed leaves `entered` at the unanswered value, so a bare
       // Enter is wrong even when the sum is 0.
-      if (problem.entered == problem.sum) {
+      const bool right = problem.entered == problem.sum;
+      logAnswer(sheetLog, console, p, problem, state.answerText, right, shownAt);
+      if (right) {
         judgeCorrect(state, console, p);
       } else {
         judgeWrong(state, console, p);
@@ -97,6 +114,7 @@ void answerProblem(DrillState& state, Console& console) {
     echoAnswer(state, console, p, state.answerText);
     stopPoint(console);
     if (state.answerText.size() > kMaxAnswerLength) {
+      logAnswer(sheetLog, console, p, problem, state.answerText, false, shownAt);
       judgeWrong(state, console, p);
       return;
     }

@@ -5,6 +5,7 @@
 
 #include "console/console.hpp"
 #include "drill/drill_state.hpp"
+#include "history/sheet_log.hpp"
 
 namespace tallywick {
 
@@ -15,7 +16,10 @@ inline constexpr std::string_view kWrongTune = "MBT225O2F#F#D";
 
 // Runs for problem `currentProblem`, whose box is highlighted, and returns
 // once the answer is judged, scored, marked and its tune started. The clock
-// in the header keeps running while it waits for a key.
+// in the header keeps running while it waits for a key. The judgement is
+// told to the sheet's log the moment it is made, before anything is shown of
+// it; the first form tells nobody.
 void answerProblem(DrillState& state, Console& console);
+void answerProblem(DrillState& state, Console& console, SheetLog& sheetLog);
 
 }  // namespace tallywick

@@ -12,6 +12,7 @@
 #include "drill/generate_problems.hpp"
 #include "drill/practice.hpp"
 #include "drill/title_setup.hpp"
+#include "history/time_stamp.hpp"
 #include "sheet/grid_frame.hpp"
 #include "sheet/problem_cells.hpp"
 
@@ -22,7 +23,7 @@ namespace {
 // Nothing on the screen says what the keys do at the end of a sheet.
 constexpr std::string_view kSheetDoneTitle = "Space: new sheet, /: largest sum, Esc: end";
 
-DrillPhase newSheet(DrillState& state, Console& console, PracticeRun* practice) {
+DrillPhase newSheet(DrillState& state, Console& console, PracticeRun* practice, SheetLog& sheetLog) {
   stopPoint(console);
   generateProblems(state, console);
   if (practice != nullptr) placePractice(*practice, state, console);
@@ -32,6 +33,7 @@ DrillPhase newSheet(DrillState& state, Console& console, PracticeRun* practice) 
   layOutSheet(state, console);
   stopPoint(console);
   startClock(state, console);
+  logSheetStart(sheetLog, state.maxSum, localTimeStampNow());
   stopPoint(console);
   state.currentProblem = 0;
   stopPoint(console);
@@ -39,7 +41,7 @@ DrillPhase newSheet(DrillState& state, Console& console, PracticeRun* practice) 
   return DrillPhase::Answering;
 }
 
-DrillPhase answerSheet(DrillState& state, Console& console) {
+DrillPhase answerSheet(DrillState& state, Console& console, SheetLog& sheetLog) {
   for (;;) {
     stopPoint(console);
     state.currentProblem = state.currentProblem + 1;
@@ -50,7 +52,7 @@ DrillPhase answerSheet(DrillState& state, Console& console) {
     stopPoint(console);
     drawHighlight(state, console, static_cast<int>(state.currentProblem));
     stopPoint(console);
-    answerProblem(state, console);
+    answerProblem(state, console, sheetLog);
   }
 }
 
@@ -80,9 +82,12 @@ DrillPhase sheetDone(DrillState& state, Console& console) {
   }
 }
 
-DrillPhase newScreen(DrillState& state, Console& console) {
+DrillPhase newScreen(DrillState& state, Console& console, SheetLog& sheetLog) {
   stopPoint(console);
   console.disarmKeyTrap();
+  // Space or "/" leave the sheet; with fewer than twelve judged only F1 can
+  // have brought it here.
+  logSheetLeft(sheetLog, state.score, state.elapsedSeconds, state.clockStopped == 1, SheetEnd::Stopped);
   console.setTitle("");
   clearCells(state, console);
   if (state.clockStopped == 1) {
@@ -102,6 +107,22 @@ DrillPhase resetMaximum(DrillState& state, Console& console) {
   return DrillPhase::NewScreen;
 }
 
+// How the end of the program cuts short a sheet that is still open.
+SheetEnd sheetEndOf(EndCause cause) {
+  switch (cause) {
+    case EndCause::Break:
+      return SheetEnd::Break;
+    case EndCause::DisplayClosed:
+      return SheetEnd::Signal;
+    case EndCause::FatalError:
+      return SheetEnd::Error;
+    case EndCause::Program:
+      break;
+  }
+  // The drill itself ends only by Esc at the end of a sheet.
+  return SheetEnd::Esc;
+}
+
 }  // namespace
 
 void onStopKey(DrillState& state) {
@@ -110,22 +131,28 @@ void onStopKey(DrillState& state) {
 }
 
 DrillPhase runPhase(DrillPhase phase, DrillState& state, Console& console, const DrillOptions& options) {
+  SheetLog none;
+  return runPhase(phase, state, console, options, none);
+}
+
+DrillPhase runPhase(DrillPhase phase, DrillState& state, Console& console, const DrillOptions& options,
+                    SheetLog& sheetLog) {
   switch (phase) {
     case DrillPhase::Title:
       showTitleScreen(console);
       return DrillPhase::Setup;
     case DrillPhase::Setup:
-      setUpDrill(
+      sheetLog.seed = setUpDrill(
           state, console, [&state] { onStopKey(state); }, options.seed);
       return DrillPhase::NewSheet;
     case DrillPhase::NewSheet:
-      return newSheet(state, console, options.practice);
+      return newSheet(state, console, options.practice, sheetLog);
     case DrillPhase::Answering:
-      return answerSheet(state, console);
+      return answerSheet(state, console, sheetLog);
     case DrillPhase::SheetDone:
       return sheetDone(state, console);
     case DrillPhase::NewScreen:
-      return newScreen(state, console);
+      return newScreen(state, console, sheetLog);
     case DrillPhase::ResetMaximum:
       return resetMaximum(state, console);
     case DrillPhase::Ended:
@@ -136,13 +163,21 @@ DrillPhase runPhase(DrillPhase phase, DrillState& state, Console& console, const
 
 void runDrill(Console& console, const DrillOptions& options) {
   DrillState state;
+  SheetLog sheetLog{options.log, options.child};
   DrillPhase phase = DrillPhase::Title;
-  for (;;) {
-    try {
-      phase = runPhase(phase, state, console, options);
-    } catch (const StopClock&) {
-      phase = DrillPhase::SheetDone;
+  try {
+    for (;;) {
+      try {
+        phase = runPhase(phase, state, console, options, sheetLog);
+      } catch (const StopClock&) {
+        phase = DrillPhase::SheetDone;
+      }
     }
+  } catch (const ProgramEnd& end) {
+    // Every end passes here, after the display is given back and before the
+    // process ends: the open sheet is told how it was left.
+    logSheetLeft(sheetLog, state.score, state.elapsedSeconds, state.clockStopped == 1, sheetEndOf(end.cause));
+    throw;
   }
 }
 

@@ -3,10 +3,14 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "console/console.hpp"
 #include "drill/drill_state.hpp"
+#include "history/answer_log.hpp"
+#include "history/child_name.hpp"
+#include "history/sheet_log.hpp"
 
 namespace tallywick {
 
@@ -20,6 +24,10 @@ struct DrillOptions {
   // --practice: the child's history and the practice facts of the sheet on
   // screen; without it every sheet is the generator's alone.
   PracticeRun* practice = nullptr;
+  // Told of each sheet's start and end and of each judged answer; never null.
+  AnswerLog* log = &noAnswerLog();
+  // Whose history the log keeps.
+  std::string child = std::string(kDefaultChild);
 };
 
 // A seed as a person types it, on a command line or in a page's address: the
@@ -38,7 +46,10 @@ struct StopClock {};
 [[noreturn]] void onStopKey(DrillState& state);
 
 // One state's steps; returns the state that follows. Exposed so that a state
-// can be driven on its own.
+// can be driven on its own. The sheet's log carries the run's facts for the
+// answer log from phase to phase; the first form tells no log.
 DrillPhase runPhase(DrillPhase phase, DrillState& state, Console& console, const DrillOptions& options);
+DrillPhase runPhase(DrillPhase phase, DrillState& state, Console& console, const DrillOptions& options,
+                    SheetLog& sheetLog);
 
 }  // namespace tallywick

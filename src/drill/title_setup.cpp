@@ -56,10 +56,11 @@ void showTitleScreen(Console& console) {
   } while (!console.keyPending());
 }
 
-void setUpDrill(DrillState& state, Console& console, std::function<void()> stopHandler, std::optional<double> seed) {
+double setUpDrill(DrillState& state, Console& console, std::function<void()> stopHandler, std::optional<double> seed) {
   console.clearScreen();
   console.setColour(kFrameColour, kBackgroundColour);
-  console.seedRandom(seed ? *seed : console.timeOfDay());
+  const double runSeed = seed ? *seed : console.timeOfDay();
+  console.seedRandom(runSeed);
   for (int k = 1; k <= kProblemsPerSheet; ++k) {
     state.cells.cellTop[k] = static_cast<float>(boxTopOf(k));
     state.cells.cellLeft[k] = static_cast<float>(boxLeftOf(k));
@@ -74,6 +75,7 @@ void setUpDrill(DrillState& state, Console& console, std::function<void()> stopH
   state.bestTime = kInitialBestTime;
   drawGridFrame(state, console);
   drawHeader(console);
+  return runSeed;
 }
 
 }  // namespace tallywick

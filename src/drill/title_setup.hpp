@@ -16,7 +16,8 @@ void showTitleScreen(Console& console);
 // Seeds the generator (from the time of day, or from `seed` for sheets that
 // can be repeated), fills the cells, prepared strings and first values,
 // registers `stopHandler` for the F1 trap, and draws the grid and header.
-void setUpDrill(DrillState& state, Console& console, std::function<void()> stopHandler,
-                std::optional<double> seed = std::nullopt);
+// Returns the seed, which repeats the run's sheets when given again.
+double setUpDrill(DrillState& state, Console& console, std::function<void()> stopHandler,
+                  std::optional<double> seed = std::nullopt);
 
 }  // namespace tallywick

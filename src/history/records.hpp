@@ -11,8 +11,11 @@
 namespace tallywick {
 
 // How a sheet was left. Running is a sheet whose end was never written (the
-// program was killed while it ran).
-enum class SheetEnd { Running, AllJudged, Esc, Break, Signal };
+// program was killed while it ran). AllJudged whenever all twelve were judged,
+// whatever key left the sheet afterwards; otherwise what cut it short: F1 and
+// then Space or "/" (Stopped), F1 and then Esc (Esc), Ctrl+C (Break), the
+// display closed or a signal (Signal), a run-time error of the drill (Error).
+enum class SheetEnd { Running, AllJudged, Esc, Break, Signal, Stopped, Error };
 
 // Told when a sheet's problems are on the screen and its clock starts.
 struct SheetStart {
@@ -29,17 +32,17 @@ struct JudgedAnswer {
   int problem = 1;  // the box, 1 to 12 in reading order
   float first = 0;
   float second = 0;
-  std::string typed;     // as typed: empty for a bare Enter, seven keys when the seventh judged it
+  std::string typed;  // as typed: empty for a bare Enter, seven keys when the seventh judged it
   bool right = false;
-  double seconds = 0;    // from the problem becoming current to its judgement, a tenth's precision
-  bool practice = false; // the problem was put there by the practice of missed facts
+  double seconds = 0;     // from the problem becoming current to its judgement, a tenth's precision
+  bool practice = false;  // the problem was put there by the practice of missed facts
 };
 
 // Told when the sheet is left, however that happens.
 struct SheetFinish {
-  float score = 0;                 // as the header showed it
-  std::int16_t elapsedSeconds = 0; // as the header showed it
-  bool clockStopped = false;       // F1 stopped it
+  float score = 0;                  // as the header showed it
+  std::int16_t elapsedSeconds = 0;  // as the header showed it
+  bool clockStopped = false;        // F1 stopped it
   SheetEnd end = SheetEnd::AllJudged;
 };
 
@@ -59,6 +62,11 @@ struct KeptAnswer {
   double seconds = 0;
   bool clockStopped = false;
   bool practice = false;
+  // The sheet's end, repeated on each of its answers so that a CSV of answers
+  // carries the whole history: nothing while the end was never written.
+  std::optional<float> sheetScore;
+  std::optional<std::int16_t> sheetSeconds;
+  SheetEnd sheetEnd = SheetEnd::Running;
 };
 
 // One kept sheet, for the history's table and the progress chart.
@@ -68,7 +76,7 @@ struct KeptSheet {
   double seed = 0;
   int sheet = 1;
   float largestSum = 0;
-  std::optional<float> score;                 // nothing while the end was never written
+  std::optional<float> score;  // nothing while the end was never written
   std::optional<std::int16_t> elapsedSeconds;
   bool clockStopped = false;
   SheetEnd end = SheetEnd::Running;

@@ -14,11 +14,18 @@ inline constexpr std::string_view kUsage = "usage: tallywick [--terminal | --win
 
 enum class Display { Choose, Terminal, Window };
 
+// The commands that read the history instead of running the drill.
+enum class HistoryCommand { None, Table, Csv };
+
 struct Options {
   Display display = Display::Choose;
   DrillOptions drill;
   bool help = false;
   bool version = false;
+  // The history: kept unless --no-history; read by --history and
+  // --history-csv (the child is drill.child).
+  bool noHistory = false;
+  HistoryCommand history = HistoryCommand::None;
 };
 
 struct CommandLine {

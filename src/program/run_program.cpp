@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <memory>
 #include <stdexcept>
@@ -18,7 +19,10 @@
 #include "console/system_clock.hpp"
 #include "console/terminal/terminal_front_end.hpp"
 #include "console/window/window_front_end.hpp"
+#include "history/history_path.hpp"
+#include "history/sqlite_answer_log.hpp"
 #include "program/command_line.hpp"
+#include "program/history_commands.hpp"
 
 namespace tallywick {
 
@@ -30,6 +34,14 @@ constexpr std::string_view kHelp =
     "  --terminal   run in this terminal (the default when there is one)\n"
     "  --window     run in a window of its own (the default without a terminal)\n"
     "  --seed N     make the sheets from N instead of the time of day, so they can be repeated\n"
+    "  --child NAME whose history the answers are kept in (up to 40 characters;\n"
+    "               \"child\" without it)\n"
+    "  --no-history keep nothing of this run\n"
+    "  --history    print the child's kept sheets and a summary instead of the drill\n"
+    "  --history-csv print every answer kept of the child as CSV instead of the drill\n"
+    "               The history is kept in $XDG_STATE_HOME/tallywick/history.sqlite3\n"
+    "               (~/.local/state/tallywick/history.sqlite3 without it); removing\n"
+    "               that file deletes it.\n"
     "  --help       show this text\n"
     "  --version    show the version\n"
     "\n"
@@ -84,7 +96,15 @@ std::unique_ptr<FrontEnd> openFrontEnd(Display display) {
   return openTerminalFrontEnd();
 }
 
-int runDrillOn(Display display, const DrillOptions& options, const DrillRun& drill) {
+int runDrillOn(Display display, DrillOptions options, bool keepHistory, const DrillRun& drill) {
+  // The history's log, if any: nothing is opened before the first judged
+  // answer, so the start costs nothing more.
+  std::unique_ptr<SqliteAnswerLog> history;
+  if (keepHistory) {
+    const HistoryPath where = historyPathOfEnvironment();
+    history = std::make_unique<SqliteAnswerLog>(where.file, where.reason);
+    options.log = history.get();
+  }
   std::unique_ptr<FrontEnd> frontEnd;
   try {
     frontEnd = openFrontEnd(display);
@@ -113,6 +133,11 @@ int runDrillOn(Display display, const DrillOptions& options, const DrillRun& dri
   }
   frontEnd.reset();
   if (!message.empty()) sayOnStandardError(message);
+  // The history's trouble is said once the terminal is back, and never
+  // changes the drill's status.
+  if (history) {
+    if (const std::string note = history->endNote(); !note.empty()) sayOnStandardError(note);
+  }
   return status;
 }
 
@@ -128,7 +153,14 @@ int runProgram(int argc, char** argv, const DrillRun& drill) {
   }
   if (line.options.help) return writeOut(std::string(kUsage) + "\n\n" + std::string(kHelp));
   if (line.options.version) return writeOut("tallywick " TALLYWICK_VERSION "\n");
-  return runDrillOn(line.options.display, line.options.drill, drill);
+  if (line.options.history != HistoryCommand::None) {
+    const HistoryOutput out = historyCommandOutput(line.options.history, line.options.drill.child,
+                                                   historyPathOfEnvironment(), std::time(nullptr));
+    if (!out.message.empty()) sayOnStandardError(out.message);
+    if (out.status != kExitNormal) return out.status;
+    return writeOut(out.text);
+  }
+  return runDrillOn(line.options.display, line.options.drill, !line.options.noHistory, drill);
 }
 
 }  // namespace tallywick

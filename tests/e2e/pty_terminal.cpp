@@ -73,6 +73,10 @@ PtyTerminal::PtyTerminal(const ProgramStart& start) : rows_(start.rows), columns
     ::setenv("TERM", "xterm-256color", 1);
     ::setenv("LANG", "C.UTF-8", 1);
     ::setenv("LC_ALL", "C.UTF-8", 1);
+    // A test's answers go to a history in the build tree, never to the home
+    // of whoever runs the tests; a test that looks at its history names its
+    // own folder.
+    ::setenv("XDG_STATE_HOME", TALLYWICK_TEST_STATE_HOME, 1);
     for (const auto& [name, value] : start.environment)
       ::setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> argv;

@@ -1,0 +1,20 @@
+// Whose history it is. A name is data: it is bound as a value and never
+// becomes part of a path or of a query's text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tallywick {
+
+inline constexpr std::size_t kChildNameMaxCharacters = 40;
+
+// The child whose history is kept when no --child is given.
+inline constexpr std::string_view kDefaultChild = "child";
+
+// What is wrong with `name`, or an empty text when nothing is: it must be
+// 1 to 40 characters of valid UTF-8, none of them a control character (the
+// history's table prints names to a terminal, where those would be commands).
+std::string childNameProblem(std::string_view name);
+
+}  // namespace tallywick

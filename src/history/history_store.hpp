@@ -1,0 +1,92 @@
+// The history in an SQLite file: one class over the database, its schema
+// brought up to date step by step, every write a short IMMEDIATE transaction,
+// every statement prepared once and bound by name. Failures are thrown as a
+// StoreError that says what kind they are; the answer log above turns them
+// into silence and one line after the drill.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "history/records.hpp"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tallywick {
+
+// The schema this program writes. Version 1 kept sheets and answers; 2 added
+// whether an answer was practice.
+inline constexpr int kHistorySchemaVersion = 2;
+
+enum class StoreFault {
+  CannotOpen,    // the folder or the file cannot be made or opened
+  NotADatabase,  // the file is something else
+  Damaged,       // the file is a database whose pages are broken
+  Newer,         // made by a newer version of the program: left alone
+  Busy,          // another program held it locked past the timeout
+  ReadOnly,
+  Full,
+  Other,
+};
+
+struct StoreError : std::runtime_error {
+  StoreError(StoreFault kind, const std::string& what) : std::runtime_error(what), fault(kind) {}
+  StoreFault fault;
+};
+
+struct StoreOpening {
+  // Make the folders and the file when they are missing; readers do not.
+  bool create = true;
+};
+
+class HistoryStore {
+ public:
+  // Opens `path`, a new file 0600, and brings its schema to
+  // kHistorySchemaVersion; a file of a newer version is refused untouched.
+  explicit HistoryStore(const std::string& path, StoreOpening opening = {});
+  ~HistoryStore();
+  HistoryStore(const HistoryStore&) = delete;
+  HistoryStore& operator=(const HistoryStore&) = delete;
+
+  // One answer in one transaction, with its sheet's row when `sheetRow` is
+  // nothing (the sheet's first answer); returns the sheet's row.
+  std::int64_t keepAnswer(const SheetStart& sheet, std::optional<std::int64_t> sheetRow, const JudgedAnswer& answer);
+  void keepSheetEnd(std::int64_t sheetRow, const SheetFinish& finish);
+
+  // A child's history, oldest first.
+  std::vector<KeptAnswer> answersOf(const std::string& child);
+  std::vector<KeptSheet> sheetsOf(const std::string& child);
+
+  int schemaVersion();
+
+ private:
+  class Statement;
+  void openFile(const std::string& path, bool create);
+  void migrate();
+  void execute(const char* sql);
+  [[noreturn]] void fail(int code, const std::string& doing);
+
+  Statement& prepared(std::unique_ptr<Statement>& slot, const char* sql);
+
+  sqlite3* db_ = nullptr;
+  std::string path_;
+  // The writes' statements, prepared at their first use and kept.
+  std::unique_ptr<Statement> insertSheet_;
+  std::unique_ptr<Statement> insertAnswer_;
+  std::unique_ptr<Statement> updateSheet_;
+};
+
+// Reads a child's history from the file at `path` without making anything:
+// nothing when there is no file. Throws StoreError when it cannot be read.
+struct ChildHistory {
+  std::vector<KeptSheet> sheets;
+  std::vector<KeptAnswer> answers;
+};
+std::optional<ChildHistory> readChildHistory(const std::string& path, const std::string& child);
+
+}  // namespace tallywick

@@ -1,0 +1,137 @@
+#include "history/history_summary.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "history/number_text.hpp"
+#include "history/time_stamp.hpp"
+
+namespace tallywick {
+
+namespace {
+
+constexpr std::int64_t kSecondsPerDay = 86400;
+
+bool counts(const KeptSheet& sheet) {
+  return sheet.end == SheetEnd::AllJudged && !sheet.clockStopped && sheet.score && sheet.elapsedSeconds;
+}
+
+std::string_view leftEarlyNote(SheetEnd end) {
+  switch (end) {
+    case SheetEnd::Running:
+      return "left early (the program was stopped)";
+    case SheetEnd::Esc:
+      return "left early (Esc)";
+    case SheetEnd::Break:
+      return "left early (Ctrl+C)";
+    case SheetEnd::Signal:
+      return "left early (closed)";
+    case SheetEnd::Stopped:
+      return "left early";
+    case SheetEnd::Error:
+      return "left early (an error)";
+    case SheetEnd::AllJudged:
+      break;
+  }
+  return "";
+}
+
+std::string sheetsAndDays(int sheets, int days) {
+  return std::to_string(sheets) + (sheets == 1 ? " sheet" : " sheets") + " on " + std::to_string(days) +
+         (days == 1 ? " day" : " days");
+}
+
+}  // namespace
+
+HistorySummary summarizeHistory(const std::vector<KeptSheet>& sheets, const std::vector<KeptAnswer>& answers,
+                                std::int64_t nowSeconds) {
+  HistorySummary summary;
+  std::set<std::string> days7;
+  std::set<std::string> days30;
+  for (const KeptSheet& sheet : sheets) {
+    if (const auto at = secondsOfTimeStamp(sheet.started)) {
+      const std::int64_t age = nowSeconds - *at;
+      const std::string date(dateOfTimeStamp(sheet.started));
+      // A clock a little ahead of this one still counts as today.
+      if (age < 7 * kSecondsPerDay) {
+        ++summary.sheetsLast7Days;
+        days7.insert(date);
+      }
+      if (age < 30 * kSecondsPerDay) {
+        ++summary.sheetsLast30Days;
+        days30.insert(date);
+      }
+    }
+    if (!counts(sheet)) continue;
+    if (!summary.bestScore || *sheet.score > *summary.bestScore) summary.bestScore = sheet.score;
+    if (!summary.bestTime || *sheet.elapsedSeconds < *summary.bestTime) summary.bestTime = sheet.elapsedSeconds;
+  }
+  summary.daysLast7Days = static_cast<int>(days7.size());
+  summary.daysLast30Days = static_cast<int>(days30.size());
+
+  std::map<std::pair<float, float>, int> wrong;
+  for (const KeptAnswer& answer : answers)
+    if (!answer.right) ++wrong[{answer.first, answer.second}];
+  for (const auto& [sum, count] : wrong)
+    summary.mostMissed.push_back({sum.first, sum.second, count});
+  // Most often missed first; among equals, the smaller sums first, so the
+  // order is the same every time.
+  std::stable_sort(summary.mostMissed.begin(), summary.mostMissed.end(),
+                   [](const MissedSum& a, const MissedSum& b) { return a.wrong > b.wrong; });
+  if (summary.mostMissed.size() > kMostMissedShown) summary.mostMissed.resize(kMostMissedShown);
+  return summary;
+}
+
+std::string historyTableText(const std::vector<KeptSheet>& sheets) {
+  std::string text = "Date        Time   Largest sum  Score  Seconds\n";
+  char line[160];
+  for (const KeptSheet& sheet : sheets) {
+    const std::string score = sheet.score ? shortestText(*sheet.score) + "/12" : "-";
+    const std::string seconds = sheet.elapsedSeconds ? std::to_string(*sheet.elapsedSeconds) : "-";
+    std::string marks;
+    if (sheet.clockStopped) marks += "  clock stopped";
+    if (sheet.end != SheetEnd::AllJudged) {
+      marks += "  ";
+      marks += leftEarlyNote(sheet.end);
+    }
+    const std::string date(dateOfTimeStamp(sheet.started));
+    const std::string time(timeOfTimeStamp(sheet.started));
+    std::snprintf(line, sizeof line, "%-10s  %-5s  %11s  %5s  %7s", date.c_str(), time.c_str(),
+                  shortestText(sheet.largestSum).c_str(), score.c_str(), seconds.c_str());
+    text += line;
+    text += marks;
+    text += '\n';
+  }
+  return text;
+}
+
+std::string historySummaryText(const HistorySummary& summary) {
+  std::string text;
+  text += "Last 7 days: " + sheetsAndDays(summary.sheetsLast7Days, summary.daysLast7Days) + ".\n";
+  text += "Last 30 days: " + sheetsAndDays(summary.sheetsLast30Days, summary.daysLast30Days) + ".\n";
+  if (summary.bestScore && summary.bestTime) {
+    text += "Best score: " + shortestText(*summary.bestScore) +
+            " of 12. Best time: " + std::to_string(*summary.bestTime) + " seconds.\n";
+  } else {
+    text += "Best score and time: no sheet yet done to the end with the clock running.\n";
+  }
+  if (summary.mostMissed.empty()) {
+    text += "No sum answered wrong.\n";
+  } else {
+    text += "Most often wrong:";
+    const char* separator = " ";
+    for (const MissedSum& missed : summary.mostMissed) {
+      text += separator;
+      text += shortestText(missed.first) + " + " + shortestText(missed.second) + " (" + std::to_string(missed.wrong) +
+              (missed.wrong == 1 ? " time)" : " times)");
+      separator = ", ";
+    }
+    text += ".\n";
+  }
+  return text;
+}
+
+}  // namespace tallywick

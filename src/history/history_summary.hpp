@@ -1,0 +1,44 @@
+// What a parent reads of a child's history: the table of sheets, oldest
+// first, and a short summary. Pure: the moment "now" is an argument.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "history/records.hpp"
+
+namespace tallywick {
+
+struct MissedSum {
+  float first = 0;
+  float second = 0;
+  int wrong = 0;  // times answered wrong
+};
+
+struct HistorySummary {
+  int sheetsLast7Days = 0;
+  int daysLast7Days = 0;
+  int sheetsLast30Days = 0;
+  int daysLast30Days = 0;
+  // Of the sheets that would count for the drill's records: all twelve
+  // judged and the clock never stopped.
+  std::optional<float> bestScore;
+  std::optional<std::int16_t> bestTime;
+  // At most five, most often missed first.
+  std::vector<MissedSum> mostMissed;
+};
+
+inline constexpr int kMostMissedShown = 5;
+
+// `nowSeconds`: seconds since 1970 UTC. A day practised is a local date on
+// which a sheet was started.
+HistorySummary summarizeHistory(const std::vector<KeptSheet>& sheets, const std::vector<KeptAnswer>& answers,
+                                std::int64_t nowSeconds);
+
+// One line per sheet under a line of column names.
+std::string historyTableText(const std::vector<KeptSheet>& sheets);
+std::string historySummaryText(const HistorySummary& summary);
+
+}  // namespace tallywick

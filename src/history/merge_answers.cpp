@@ -1,0 +1,71 @@
+#include "history/merge_answers.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "history/number_text.hpp"
+#include "history/time_stamp.hpp"
+
+namespace tallywick {
+
+namespace {
+
+// A separator no child's name can hold: names refuse control characters.
+constexpr char kUnit = '\x1f';
+
+std::string sheetIdentity(const KeptAnswer& a) {
+  return a.child + kUnit + a.started + kUnit + shortestText(a.seed) + kUnit + std::to_string(a.sheet);
+}
+
+}  // namespace
+
+std::string answerIdentity(const KeptAnswer& answer) {
+  return sheetIdentity(answer) + kUnit + std::to_string(answer.problem);
+}
+
+std::vector<KeptAnswer> answersNotKept(const std::vector<KeptAnswer>& kept, const std::vector<KeptAnswer>& incoming) {
+  std::unordered_set<std::string> seen;
+  seen.reserve(kept.size() + incoming.size());
+  for (const KeptAnswer& answer : kept)
+    seen.insert(answerIdentity(answer));
+  std::vector<KeptAnswer> fresh;
+  for (const KeptAnswer& answer : incoming)
+    if (seen.insert(answerIdentity(answer)).second) fresh.push_back(answer);
+  return fresh;
+}
+
+std::vector<KeptAnswer> mergeAnswers(std::vector<KeptAnswer> kept, const std::vector<KeptAnswer>& incoming) {
+  std::vector<KeptAnswer> fresh = answersNotKept(kept, incoming);
+  kept.insert(kept.end(), std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+  // A moment first, so that zones and summer times sort as time passed; the
+  // rest only makes the order the same wherever it is done.
+  const auto key = [](const KeptAnswer& a) {
+    return std::make_tuple(secondsOfTimeStamp(a.started).value_or(0), a.started, a.child, a.seed, a.sheet, a.problem);
+  };
+  std::stable_sort(kept.begin(), kept.end(),
+                   [&key](const KeptAnswer& a, const KeptAnswer& b) { return key(a) < key(b); });
+  return kept;
+}
+
+std::vector<KeptSheet> sheetsOfAnswers(const std::vector<KeptAnswer>& answers) {
+  std::vector<KeptSheet> sheets;
+  std::unordered_map<std::string, std::size_t> where;
+  for (const KeptAnswer& a : answers) {
+    if (!where.emplace(sheetIdentity(a), sheets.size()).second) continue;
+    KeptSheet sheet;
+    sheet.child = a.child;
+    sheet.started = a.started;
+    sheet.seed = a.seed;
+    sheet.sheet = a.sheet;
+    sheet.largestSum = a.largestSum;
+    sheet.score = a.sheetScore;
+    sheet.elapsedSeconds = a.sheetSeconds;
+    sheet.clockStopped = a.clockStopped;
+    sheet.end = a.sheetEnd;
+    sheets.push_back(std::move(sheet));
+  }
+  return sheets;
+}
+
+}  // namespace tallywick
