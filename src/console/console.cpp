@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <utility>
 
 #include "console/clock_ticks.hpp"
@@ -258,15 +257,11 @@ double Console::timeOfDay() {
 }
 
 void Console::seedRandom(double seed) {
-  const float single = static_cast<float>(seed);
-  std::memcpy(&randomState_, &single, sizeof randomState_);
+  seedRandomNumbers(random_, seed);
 }
 
 double Console::nextRandom() {
-  constexpr std::uint32_t kMultiplier = 134775813;
-  constexpr double kTwoTo31 = 2147483648.0;
-  randomState_ = randomState_ * kMultiplier + 1;
-  return static_cast<double>(randomState_ >> 1) / kTwoTo31;
+  return nextRandomNumber(random_);
 }
 
 void Console::playMusic(std::string_view music) {

@@ -17,6 +17,7 @@
 #include "console/music.hpp"
 #include "console/ports.hpp"
 #include "console/program_end.hpp"
+#include "console/random_numbers.hpp"
 #include "console/screen_model.hpp"
 
 namespace tallywick {
@@ -109,7 +110,7 @@ class Console final : private InputSink {
   std::int64_t lastIdleTick_ = -1;
   std::optional<double> wakeAt_;
 
-  std::uint32_t randomState_ = 0;
+  RandomNumbers random_;
   MusicSettings music_;
 };
 

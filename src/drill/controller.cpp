@@ -144,6 +144,7 @@ DrillPhase runPhase(DrillPhase phase, DrillState& state, Console& console, const
     case DrillPhase::Setup:
       sheetLog.seed = setUpDrill(
           state, console, [&state] { onStopKey(state); }, options.seed);
+      if (options.largestSum) state.maxSum = *options.largestSum;
       return DrillPhase::NewSheet;
     case DrillPhase::NewSheet:
       return newSheet(state, console, options.practice, sheetLog);

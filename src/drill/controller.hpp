@@ -28,6 +28,10 @@ struct DrillOptions {
   AnswerLog* log = &noAnswerLog();
   // Whose history the log keeps.
   std::string child = std::string(kDefaultChild);
+  // The largest sum from the first sheet on, as if typed after "/" at the
+  // start; without it the drill starts at kDefaultMaxSum.
+  // (Initialised, so that DrillOptions{seed} needs no second value.)
+  std::optional<float> largestSum = std::nullopt;
 };
 
 // A seed as a person types it, on a command line or in a page's address: the

@@ -1,7 +1,7 @@
 #include "drill/generate_problems.hpp"
 
-#include <cmath>
 #include <limits>
+#include <stdexcept>
 
 namespace tallywick {
 
@@ -15,16 +15,19 @@ float addendFor(float maxSum, double r) {
 }
 
 void generateProblems(DrillState& state, Console& console) {
-  for (int i = 1; i <= kProblemsPerSheet; ++i) {
-    Problem& problem = state.sheet[i];
-    do {
-      problem.first = addendFor(state.maxSum, console.nextRandom());
-      problem.second = addendFor(state.maxSum, console.nextRandom());
-      problem.sum = problem.first + problem.second;
-      if (std::isinf(problem.sum)) console.fatalError(kErrorOverflow, FaultSite::ProblemSum);
-    } while (state.maxSum < problem.sum);
-    problem.entered = kUnansweredValue;
+  if (!drawProblems(state.sheet, state.maxSum, [&console] { return console.nextRandom(); }))
+    console.fatalError(kErrorOverflow, FaultSite::ProblemSum);
+}
+
+std::vector<ProblemSheet> drillSheets(double seed, float maxSum, int count) {
+  RandomNumbers random;
+  seedRandomNumbers(random, seed);
+  std::vector<ProblemSheet> sheets(static_cast<std::size_t>(count > 0 ? count : 0));
+  for (ProblemSheet& sheet : sheets) {
+    if (!drawProblems(sheet, maxSum, [&random] { return nextRandomNumber(random); }))
+      throw std::overflow_error("a sum of the sheet is beyond single precision");
   }
+  return sheets;
 }
 
 }  // namespace tallywick

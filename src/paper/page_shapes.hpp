@@ -11,7 +11,7 @@
 namespace tallywick::paper {
 
 struct Colour {
-  double red = 0;    // 0 to 1
+  double red = 0;  // 0 to 1
   double green = 0;
   double blue = 0;
   friend bool operator==(const Colour&, const Colour&) = default;

@@ -1,14 +1,93 @@
 #include "program/command_line.hpp"
 
+#include <charconv>
+#include <cstddef>
+#include <string>
+
+#include "clock/records.hpp"
 #include "history/child_name.hpp"
+#include "paper/render.hpp"
+#include "paper/worksheet_layout.hpp"
 
 namespace tallywick {
+
+// ---------------------------------------------------------------- printing
+
+namespace {
+
+bool isDigitIn(char c, int base) {
+  if (c >= '0' && c <= '9') return c - '0' < base;
+  if (base == 16) return (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+  return false;
+}
+
+std::size_t digitsFrom(std::string_view text, std::size_t i, int base) {
+  const std::size_t start = i;
+  while (i < text.size() && isDigitIn(text[i], base))
+    ++i;
+  return i - start;
+}
+
+// The forms textValue reads: "15", "-7.5", ".5", "1E2", "1D2", "&H1F",
+// "&O17", "&17", "&B101", after any spaces. Only the whole text counts: "/"
+// reads "15 apples" as 15, but on a command line that is a mistake.
+bool isWholeNumber(std::string_view text) {
+  std::size_t i = text.find_first_not_of(" \t");
+  if (i == std::string_view::npos) return false;
+  if (text[i] == '&') {
+    ++i;
+    int base = 8;
+    if (i < text.size()) {
+      const char c = text[i];
+      if (c == 'H' || c == 'h') base = 16;
+      if (c == 'B' || c == 'b') base = 2;
+      if (c == 'H' || c == 'h' || c == 'B' || c == 'b' || c == 'O' || c == 'o' || c == 'Q' || c == 'q') ++i;
+    }
+    const std::size_t digits = digitsFrom(text, i, base);
+    return digits > 0 && i + digits == text.size();
+  }
+  if (text[i] == '+' || text[i] == '-') ++i;
+  std::size_t digits = digitsFrom(text, i, 10);
+  i += digits;
+  if (i < text.size() && text[i] == '.') {
+    const std::size_t fraction = digitsFrom(text, i + 1, 10);
+    digits += fraction;
+    i += 1 + fraction;
+  }
+  if (digits == 0) return false;
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    const std::size_t exponent = digitsFrom(text, i, 10);
+    if (exponent == 0) return false;
+    i += exponent;
+  }
+  return i == text.size();
+}
+
+std::optional<int> sheetCountFromText(std::string_view text) {
+  int count = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty() || text.front() == '-')
+    return std::nullopt;
+  return count;
+}
+
+}  // namespace
+
+std::optional<float> largestSumFromText(std::string_view text) {
+  if (!isWholeNumber(text)) return std::nullopt;
+  return maxSumFromTyped(textValue(text));
+}
 
 CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
   CommandLine line;
   Options& options = line.options;
   bool terminal = false;
   bool window = false;
+  bool print = false;
+  std::optional<PrintOptions> printing;  // what the printing options set
+  std::string printOnly;                 // the first of them, if --print is missing
   for (std::size_t i = 0; i < arguments.size() && line.error.empty(); ++i) {
     const std::string_view arg = arguments[i];
     if (arg == "--help" || arg == "-h") {
@@ -52,6 +131,58 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
       if (options.history != HistoryCommand::None && options.history != command)
         line.error = "--history and --history-csv: only one of them";
       options.history = command;
+    } else if (arg == "--print" || arg.starts_with("--print=") || arg == "--sheets" || arg.starts_with("--sheets=") ||
+               arg == "--largest-sum" || arg.starts_with("--largest-sum=") || arg == "--paper" ||
+               arg.starts_with("--paper=")) {
+      // --NAME VALUE or --NAME=VALUE; `shown` is how the fault names it.
+      const std::size_t equals = arg.find('=');
+      const std::string name(arg.substr(0, equals));
+      std::string_view value;
+      std::string shown;
+      if (equals == std::string_view::npos) {
+        if (i + 1 == arguments.size()) {
+          line.error = name + (name == "--print" ? ": needs a file name" : ": needs a value");
+          break;
+        }
+        value = arguments[++i];
+        shown = name + " " + std::string(value);
+      } else {
+        value = arg.substr(equals + 1);
+        shown = std::string(arg);
+      }
+      if (name == "--largest-sum") {
+        options.drill.largestSum = largestSumFromText(value);
+        if (!options.drill.largestSum) line.error = shown + ": not a number";
+        continue;
+      }
+      if (!printing) printing.emplace();
+      if (name == "--print") {
+        if (value.empty()) {
+          line.error = name + ": needs a file name";
+        } else if (!paper::formatFromPath(value)) {
+          line.error = shown + ": the file's name must end in .pdf, .svg or .png";
+        }
+        printing->file = std::string(value);
+        print = true;
+      } else if (name == "--sheets") {
+        const std::optional<int> count = sheetCountFromText(value);
+        if (!count) {
+          line.error = shown + ": not a whole number";
+        } else if (*count < 1 || *count > paper::kMostSheets) {
+          line.error = shown + ": from 1 to " + std::to_string(paper::kMostSheets) + " sheets";
+        } else {
+          printing->sheets = *count;
+        }
+      } else {
+        printing->paper = paper::paperSizeNamed(value);
+        if (!printing->paper) line.error = shown + ": a4 or letter";
+      }
+      if (printOnly.empty() && name != "--print") printOnly = name;
+    } else if (arg == "--large" || arg == "--no-key") {
+      if (!printing) printing.emplace();
+      if (arg == "--large") printing->large = true;
+      if (arg == "--no-key") printing->answerKey = false;
+      if (printOnly.empty()) printOnly = std::string(arg);
     } else if (arg.starts_with("-")) {
       line.error = std::string(arg) + ": unknown option";
     } else {
@@ -63,6 +194,10 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
     line.error = "--no-history and " +
                  std::string(options.history == HistoryCommand::Table ? "--history" : "--history-csv") +
                  ": only one of them";
+  if (line.error.empty() && print && (terminal || window))
+    line.error = std::string("--print and ") + (window ? "--window" : "--terminal") + ": printing shows no drill";
+  if (line.error.empty() && !print && !printOnly.empty()) line.error = printOnly + ": only with --print FILE";
+  if (print) options.print = printing;
   if (terminal) options.display = Display::Terminal;
   if (window) options.display = Display::Window;
   return line;

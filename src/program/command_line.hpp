@@ -2,11 +2,13 @@
 // the version. Parsing is pure, so every case is a row of a table.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "drill/controller.hpp"
+#include "program/print_command.hpp"
 
 namespace tallywick {
 
@@ -26,6 +28,8 @@ struct Options {
   // --history-csv (the child is drill.child).
   bool noHistory = false;
   HistoryCommand history = HistoryCommand::None;
+  // --print FILE and the options that shape the pages: written, not drilled.
+  std::optional<PrintOptions> print;
 };
 
 struct CommandLine {
@@ -34,6 +38,10 @@ struct CommandLine {
   // when nothing is.
   std::string error;
 };
+
+// A largest sum as "/" takes it (the same forms, range and rounding), when
+// the whole text is one number in those forms; nothing otherwise.
+std::optional<float> largestSumFromText(std::string_view text);
 
 // The arguments after the program's name.
 CommandLine parseCommandLine(std::span<const std::string_view> arguments);

@@ -23,6 +23,7 @@
 #include "history/sqlite_answer_log.hpp"
 #include "program/command_line.hpp"
 #include "program/history_commands.hpp"
+#include "program/print_command.hpp"
 
 namespace tallywick {
 
@@ -44,6 +45,14 @@ constexpr std::string_view kHelp =
     "               that file deletes it.\n"
     "  --help       show this text\n"
     "  --version    show the version\n"
+    "\n"
+    "  --largest-sum M  start with M as the largest sum, as if typed after / (10 without it)\n"
+    "  --print FILE.pdf  write worksheets of the drill's sheets and their answers, and end;\n"
+    "                    with --seed N they are the sheets the drill shows with --seed N\n"
+    "  --sheets N        how many sheets to print, 1 to 1000 (1 without it)\n"
+    "  --paper a4|letter the paper to print on (without it the system's, else A4)\n"
+    "  --large           large print: half a sheet on each page\n"
+    "  --no-key          leave out the answers\n"
     "\n"
     "Keys: the digits, Backspace and Enter answer a problem. F1 stops the clock.\n"
     "At the end of a sheet: Space starts a new sheet, / sets the largest sum, Esc ends.\n"
@@ -160,6 +169,7 @@ int runProgram(int argc, char** argv, const DrillRun& drill) {
     if (out.status != kExitNormal) return out.status;
     return writeOut(out.text);
   }
+  if (line.options.print) return runPrintCommand(*line.options.print, line.options.drill);
   return runDrillOn(line.options.display, line.options.drill, !line.options.noHistory, drill);
 }
 
