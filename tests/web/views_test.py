@@ -66,16 +66,20 @@ def play_sheet(browser, answers="1", leave_title=True):
     with `answers` and Enter: twelve judged answers and the sheet's end."""
     if leave_title:
         browser.press("x")
+    # Between sheets the page's title is the drill's own; at the end of one it
+    # names the keys.
+    browser.wait_until("!document.title.includes('Space: new sheet')")
     for _ in range(12):
         browser.type(answers)
         browser.press("Enter")
+    # The tunes of twelve answers are more than the drill queues at once, so
+    # it judges them at the tunes' pace.
+    browser.wait_until("document.title.includes('Space: new sheet')", timeout=60)
     settle(browser)
 
 
 def settle(browser):
     """Every record handed to the page's store is written."""
-    browser.wait_until("tallywickPage.state === 'running'")
-    time.sleep(0.3)
     browser.evaluate("TallywickHistory.settled().then(() => true)", await_promise=True)
 
 
@@ -108,7 +112,9 @@ def click(browser, selector):
 
 
 def export_csv(browser, folder):
-    """The history as the page's Export button downloads it."""
+    """The history as the page's Export button downloads it, into a folder of
+    its own (the browser may write over a file of the same name)."""
+    folder = tempfile.mkdtemp(dir=folder)
     browser.send("Browser.setDownloadBehavior", behavior="allow", downloadPath=folder)
     before = set(os.listdir(folder))
     click(browser, "#views-export")
@@ -120,7 +126,8 @@ def export_csv(browser, folder):
             with open(os.path.join(folder, new[0]), "rb") as f:
                 return new[0], f.read()
         time.sleep(0.05)
-    raise AssertionError("no download from Export")
+    raise AssertionError("no download from Export: %s, %s" % (sorted(os.listdir(folder)), browser.evaluate(
+        "document.getElementById('views-import-result').textContent")))
 
 
 def import_csv(browser, path):
@@ -148,14 +155,15 @@ def case_reload(args, server):
     with Browser() as browser:
         open_page(browser, server)
         play_sheet(browser)
-        browser.press("Escape")  # the end of the drill ends no sheet twice
-        settle(browser)
+        browser.press("Escape")  # the sheet's end is written as the drill ends
+        browser.wait_until("tallywickPage.state === 'ended'")
+        browser.evaluate("TallywickHistory.settled().then(() => true)", await_promise=True)
         browser.send("Page.reload")
         time.sleep(0.5)
         browser.wait_until("window.tallywickPage && tallywickPage.state === 'running' && window.tallywickViews")
         now = kept(browser)
         check(now["sheets"] == 1 and now["answers"] == 12, "after a reload one sheet of 12 answers is kept: %s" % now)
-        check(now["ends"] == ["all judged"], "the sheet is kept as ended with all judged: %s" % now["ends"])
+        check(now["ends"] == ["all-judged"], "the sheet is kept as ended with all judged: %s" % now["ends"])
         open_view(browser, "history")
         rows = table_rows(browser, "#views-sheets")
         check(len(rows) == 1, "the History view shows one sheet: %s" % rows)
@@ -261,8 +269,9 @@ def case_two_tabs(args, server):
                 for tab, typed in ((browser, "1"), (other, "2")):
                     tab.type(typed)
                     tab.press("Enter")
-            settle(browser)
-            settle(other)
+            for tab in (browser, other):
+                tab.wait_until("document.title.includes('Space: new sheet')", timeout=60)
+                settle(tab)
             for tab in (browser, other):
                 now = kept(tab)
                 check(now["sheets"] == 2 and now["answers"] == 24,

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include "console/cp437.hpp"
+#include "history/sheet_end.hpp"
 
 namespace tallywick {
 
@@ -58,23 +59,6 @@ std::string typedAsUtf8(const std::string& typed) {
   return text;
 }
 
-// The same words as the program's CSV uses for how a sheet was left.
-const char* endName(SheetEnd end) {
-  switch (end) {
-    case SheetEnd::Running:
-      return "running";
-    case SheetEnd::AllJudged:
-      return "all judged";
-    case SheetEnd::Esc:
-      return "esc";
-    case SheetEnd::Break:
-      return "break";
-    case SheetEnd::Signal:
-      return "signal";
-  }
-  return "running";
-}
-
 }  // namespace
 
 void PageHistoryStore::sheetStarted(const SheetStart& sheet) {
@@ -87,7 +71,8 @@ void PageHistoryStore::answerJudged(const JudgedAnswer& answer) {
 }
 
 void PageHistoryStore::sheetEnded(const SheetFinish& finish) {
-  jsSheetEnded(finish.score, finish.elapsedSeconds, finish.clockStopped ? 1 : 0, endName(finish.end));
+  jsSheetEnded(finish.score, finish.elapsedSeconds, finish.clockStopped ? 1 : 0,
+               std::string(sheetEndName(finish.end)).c_str());
 }
 
 std::string pageChildName() {

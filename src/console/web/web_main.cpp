@@ -8,10 +8,12 @@
 #include "console/console.hpp"
 #include "console/system_clock.hpp"
 #include "console/web/page_bridge.hpp"
+#include "console/web/page_history_store.hpp"  // views
 #include "console/web/web_clock.hpp"
 #include "console/web/web_front_end.hpp"
 #include "console/web/web_sound.hpp"
 #include "drill/controller.hpp"
+#include "history/child_name.hpp"  // views
 
 using namespace tallywick;
 
@@ -25,6 +27,12 @@ int main() {
       return kExitCannotStart;
     }
   }
+
+  // views: the page's history, kept in the browser; the page's script keeps
+  // nothing while its switch "Keep history" is off.
+  PageHistoryStore history;
+  options.log = &history;
+  if (const std::string child = pageChildName(); childNameProblem(child).empty()) options.child = child;
 
   WebFrontEnd frontEnd(builtInFont());
   SystemClock clock(browserTimeOfDay, browserSteadyNow);
