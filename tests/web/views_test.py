@@ -381,7 +381,7 @@ def case_print(args, server):
     page_words = words_by_page(pdf_text(page_pdf))
     program_words = words_by_page(pdf_text(program_pdf))
     pages, size = pdf_pages(page_pdf)
-    check("595" in size and "841" in size or "842" in size, "the page prints on A4: %s" % size)
+    check("(A4)" in size, "the page prints on A4: %s" % size)
     check(len(page_words) >= 3 and pages == len(page_words), "two sheets and the key: %d pages" % pages)
     # Sheets 2 and 3 of the program's run are the page's two sheets.
     check(page_words[:2] == program_words[1:3],
@@ -416,6 +416,22 @@ def case_progress(args, server):
               "the map and the chart are both shown")
 
 
+def named_controls(browser):
+    """(role, name) of every control Chromium's accessibility tree shows."""
+    tree = browser.send("Accessibility.getFullAXTree")["nodes"]
+    roles = {"button", "checkbox", "textbox", "spinbutton", "radio", "combobox"}
+    return [(n["role"]["value"], n.get("name", {}).get("value", "")) for n in tree
+            if not n.get("ignored") and n.get("role", {}).get("value") in roles]
+
+
+def check_named(named, wanted, where):
+    check(len(named) >= len(wanted), "%s: the accessibility tree has the controls: %s" % (where, named))
+    for role, name in named:
+        check(name.strip() != "", "%s: a %s without a name" % (where, role))
+    for name in wanted:
+        check(any(n.strip() == name for _, n in named), "%s: a control named %r" % (where, name))
+
+
 def case_controls(args, server):
     """Every control of the views is at least 44 x 44 CSS px and has a name
     that Chromium's accessibility tree gives it."""
@@ -423,7 +439,11 @@ def case_controls(args, server):
         open_page(browser, server)
         play_sheet(browser)
         open_view(browser, "history")
+        check_named(named_controls(browser), ["Keep history", "History", "Progress", "Print sheets", "Export CSV",
+                                              "Import CSV", "Child", "Delete this child's history"], "the views")
         click(browser, "#views-print")
+        # The dialog is modal: the rest of the page is out of reach meanwhile.
+        check_named(named_controls(browser), ["Sheets", "A4", "Letter", "Print", "Cancel"], "the print dialog")
         sizes = browser.evaluate(
             "[...document.querySelectorAll('#views button:not([hidden]), #views input[type=text],"
             " #views .views-switch, #views summary, #views-print-dialog button, #views-print-dialog .views-choice,"
@@ -433,16 +453,6 @@ def case_controls(args, server):
         check(len(sizes) >= 8, "the controls are found: %d" % len(sizes))
         for name, width, height in sizes:
             check(width >= 44 and height >= 44, "%r is %g x %g CSS px" % (name, width, height))
-        tree = browser.send("Accessibility.getFullAXTree")["nodes"]
-        roles = {"button", "checkbox", "textbox", "spinbutton", "radio", "combobox"}
-        named = [(n["role"]["value"], n.get("name", {}).get("value", "")) for n in tree
-                 if not n.get("ignored") and n.get("role", {}).get("value") in roles]
-        check(len(named) >= 8, "the accessibility tree has the controls: %s" % named)
-        for role, name in named:
-            check(name.strip() != "", "a %s without a name" % role)
-        for wanted in ["Keep history", "History", "Progress", "Print sheets", "Export CSV", "Import CSV", "Sheets",
-                       "Child"]:
-            check(any(name.strip() == wanted for _, name in named), "a control named %r" % wanted)
 
 
 CASES = {
