@@ -7,9 +7,11 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <thread>
 
 #include "history/history_path.hpp"
 #include "history/sheet_end.hpp"
@@ -150,7 +152,19 @@ class HistoryStore::Statement {
 HistoryStore::HistoryStore(const std::string& path, StoreOpening opening) : path_(path) {
   try {
     openFile(path, opening.create);
-    migrate();
+    // While another drill turns a new file to WAL, or its first connection
+    // builds the WAL's index, SQLite says "locked" at once instead of calling
+    // the busy handler: waited out here within the same timeout.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    for (;;) {
+      try {
+        migrate();
+        break;
+      } catch (const StoreError& error) {
+        if (error.fault != StoreFault::Busy || std::chrono::steady_clock::now() > giveUp) throw;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }
   } catch (...) {
     sqlite3_close_v2(db_);
     throw;
@@ -182,7 +196,7 @@ void HistoryStore::execute(const char* sql) {
   if (code == SQLITE_OK) return;
   const std::string what = message != nullptr ? message : sqlite3_errstr(code);
   sqlite3_free(message);
-  throw StoreError(faultOf(code), what);
+  throw StoreError(faultOf(code), std::string(sql).substr(0, 40) + ": " + what + " (" + std::to_string(code) + ")");
 }
 
 void HistoryStore::openFile(const std::string& path, bool create) {
@@ -223,8 +237,14 @@ void HistoryStore::migrate() {
   // of another kind shows itself.
   if (schemaVersion() > kHistorySchemaVersion)
     throw StoreError(StoreFault::Newer, "it was written by a newer version of tallywick");
+  // Readers never wait for the writer, and a writer's commit is one append.
+  // The mode stays in the file; it is set only where it is not yet.
+  bool inWal = false;
   {
-    // Readers never wait for the writer, and a writer's commit is one append.
+    Statement mode(*this, "PRAGMA journal_mode");
+    inWal = mode.step() && mode.text(0) == "wal";
+  }
+  if (!inWal) {
     Statement wal(*this, "PRAGMA journal_mode = WAL");
     if (!wal.step() || wal.text(0) != "wal")
       throw StoreError(StoreFault::Other, "cannot keep its journal beside it (WAL)");

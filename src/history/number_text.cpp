@@ -12,6 +12,11 @@ template <typename T>
 std::string shortest(T value, int maxDigits) {
   if (!std::isfinite(value)) return "0";
   char text[40];
+  // Whole numbers in their digits: 10, not 1e+01.
+  if (value == std::trunc(value) && std::fabs(value) < static_cast<T>(1e15)) {
+    std::snprintf(text, sizeof text, "%.0f", static_cast<double>(value));
+    return text;
+  }
   for (int digits = 1; digits <= maxDigits; ++digits) {
     std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
     if (static_cast<T>(std::strtod(text, nullptr)) == value) break;

@@ -32,7 +32,7 @@ std::string reasonText(const StoreError& error) {
     case StoreFault::Damaged:
       return "it is damaged (" + std::string(error.what()) + ")";
     case StoreFault::Busy:
-      return "another program kept it locked for more than 5 seconds";
+      return "another program kept it locked (" + std::string(error.what()) + ")";
     case StoreFault::ReadOnly:
       return "it cannot be written (" + std::string(error.what()) + ")";
     case StoreFault::Full:

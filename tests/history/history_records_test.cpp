@@ -1,0 +1,422 @@
+// The history's pure readers: time stamps, child names, the CSV both ways,
+// the merge without doubles, and the summary a parent reads.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "history/child_name.hpp"
+#include "history/history_csv.hpp"
+#include "history/history_summary.hpp"
+#include "history/merge_answers.hpp"
+#include "history/sheet_log.hpp"
+#include "history/time_stamp.hpp"
+#include "support/scoped_environment.hpp"
+
+namespace tallywick {
+namespace {
+
+KeptAnswer answer(std::string started, int problem, float first, float second, std::string typed, bool right) {
+  KeptAnswer a;
+  a.child = "Ada";
+  a.started = std::move(started);
+  a.seed = 1;
+  a.sheet = 1;
+  a.largestSum = 10;
+  a.problem = problem;
+  a.first = first;
+  a.second = second;
+  a.typed = std::move(typed);
+  a.right = right;
+  a.seconds = 2.5;
+  return a;
+}
+
+// ---------------------------------------------------------------- time stamps
+
+TEST(TimeStamp, SecondsOfStamps) {
+  const struct {
+    const char* stamp;
+    std::optional<std::int64_t> seconds;
+  } cases[] = {
+      {"1970-01-01T00:00:00Z", 0},
+      {"1970-01-01T01:00:00+01:00", 0},
+      {"2027-01-02T18:39:41+00:00", 1798915181},
+      {"2027-01-02T13:09:41-05:30", 1798915181},
+      {"2024-02-29T12:00:00Z", 1709208000},
+      {"2023-02-29T12:00:00Z", std::nullopt},  // not a leap year
+      {"2027-13-02T18:39:41+00:00", std::nullopt},
+      {"2027-01-02 18:39:41+00:00", std::nullopt},
+      {"2027-01-02T18:39:41", std::nullopt},  // no offset: no moment
+      {"2027-01-02T18:39:41+0100", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(secondsOfTimeStamp(c.stamp), c.seconds) << c.stamp;
+}
+
+// In zones with summer time and with half hours too.
+TEST(TimeStamp, LocalStampReadsBackAsTheSameMoment) {
+  for (const char* zone : {"UTC0", "CET-1CEST,M3.5.0,M10.5.0/3", "NST3:30NDT,M3.2.0,M11.1.0"}) {
+    const testing::ScopedEnvironment tz("TZ", zone);
+    ::tzset();
+    for (const std::time_t when : {std::time_t{0}, std::time_t{1798915181}, std::time_t{1719835200}}) {
+      const std::string stamp = localTimeStamp(when);
+      ASSERT_EQ(stamp.size(), 25u) << stamp;
+      EXPECT_EQ(secondsOfTimeStamp(stamp), when) << zone << " " << stamp;
+    }
+  }
+  ::tzset();
+}
+
+// ---------------------------------------------------------------- names
+
+TEST(ChildName, WhatIsRefused) {
+  const struct {
+    std::string name;
+    bool fine;
+  } cases[] = {
+      {"Ada", true},
+      {"Zoë", true},
+      {"Robert'); DROP TABLE sheets;--", true},  // only data
+      {"../../etc/passwd", true},                // never part of a path
+      {std::string(40, 'x'), true},
+      {std::string(41, 'x'), false},
+      {[] {
+         std::string forty;
+         for (int i = 0; i < 40; ++i)
+           forty += "\xC3\xA9";  // é, 40 characters in 80 bytes
+         return forty;
+       }(),
+       true},
+      {"", false},
+      {"\xC3", false},       // cut UTF-8
+      {"a\x1b[2Jb", false},  // a terminal command
+      {"two\nlines", false},
+      {"\xC2\x9B"
+       "c",
+       false},  // C1 control
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(childNameProblem(c.name).empty(), c.fine) << c.name;
+}
+
+// ---------------------------------------------------------------- CSV
+
+TEST(HistoryCsv, HeaderNamesTheColumns) {
+  EXPECT_EQ(historyCsvHeader(),
+            "child,started,seed,sheet,largest_sum,problem,first,second,typed,right,seconds,clock_stopped,practice,"
+            "score,time,ended\r\n");
+}
+
+TEST(HistoryCsv, RowsAreQuotedWhereTheyMustBe) {
+  KeptAnswer a = answer("2027-01-02T18:39:41+01:00", 3, 4, 5, "", false);
+  a.child = "Ann \"Bee\", Jr.";
+  a.seed = 68231.5234375;
+  a.seconds = 12.25;
+  a.sheetScore = 7;
+  a.sheetSeconds = 45;
+  a.sheetEnd = SheetEnd::AllJudged;
+  EXPECT_EQ(
+      historyCsvRow(a),
+      "\"Ann \"\"Bee\"\", Jr.\",2027-01-02T18:39:41+01:00,68231.5234375,1,10,3,4,5,,0,12.2,0,0,7,45,all-judged\r\n");
+}
+
+TEST(HistoryCsv, WhatIsWrittenReadsBackTheSame) {
+  std::vector<KeptAnswer> answers;
+  answers.push_back(answer("2027-01-02T18:39:41+01:00", 1, 2, 2, "4", true));
+  answers.push_back(answer("2027-01-02T18:39:41+01:00", 2, 8, 2, "1234567", false));
+  answers[1].child = "Zoë, \"the\"\nsecond";
+  answers[1].child = "Zoë, \"the\" second";
+  answers[1].seed = 0.1;
+  answers[1].practice = true;
+  answers[1].clockStopped = true;
+  answers[1].sheetScore = 1;
+  answers[1].sheetSeconds = -3;
+  answers[1].sheetEnd = SheetEnd::Stopped;
+  const std::string csv = historyCsv(answers);
+  const CsvImport back = parseHistoryCsv(csv);
+  EXPECT_TRUE(back.refusal.empty()) << back.refusal;
+  EXPECT_EQ(back.skippedCount, 0u);
+  ASSERT_EQ(back.answers.size(), 2u);
+  EXPECT_EQ(historyCsv(back.answers), csv);
+  EXPECT_EQ(back.answers[1].seed, 0.1);
+  EXPECT_EQ(back.answers[1].sheetEnd, SheetEnd::Stopped);
+  EXPECT_EQ(back.answers[0].sheetScore, std::nullopt);
+}
+
+TEST(HistoryCsv, BadRowsAreSkippedLineByLine) {
+  const std::string header =
+      "child,started,seed,sheet,largest_sum,problem,first,second,typed,right,seconds,clock_stopped\n";
+  const std::string good = "Ada,2027-01-02T18:39:41+01:00,1,1,10,1,2,2,4,1,2.5,0\n";
+  const struct {
+    const char* what;
+    std::string row;
+    std::string reason;
+  } cases[] = {
+      {"a column missing", "Ada,2027-01-02T18:39:41+01:00,1,1,10,1,2,2,4,1,2.5\n", "11 fields where the header has 12"},
+      {"an addend that is not a number", "Ada,2027-01-02T18:39:41+01:00,1,1,10,1,two,2,4,1,2.5,0\n",
+       "first: not a number"},
+      {"a problem off the sheet", "Ada,2027-01-02T18:39:41+01:00,1,1,10,13,2,2,4,1,2.5,0\n",
+       "problem: not a whole number from 1 to 12"},
+      {"a date without its offset", "Ada,2027-01-02T18:39:41,1,1,10,1,2,2,4,1,2.5,0\n",
+       "started: not a date and time with its offset"},
+      {"a flag that is not 0 or 1", "Ada,2027-01-02T18:39:41+01:00,1,1,10,1,2,2,4,yes,2.5,0\n", "right: not 0 or 1"},
+      {"typed text that no child can type", "Ada,2027-01-02T18:39:41+01:00,1,1,10,1,2,2,-4,0,2.5,0\n",
+       "typed: not up to seven digits"},
+      {"a seed of infinity", "Ada,2027-01-02T18:39:41+01:00,inf,1,10,1,2,2,4,1,2.5,0\n", "seed: not a number"},
+      {"an empty name", ",2027-01-02T18:39:41+01:00,1,1,10,1,2,2,4,1,2.5,0\n", "child: a child's name cannot be empty"},
+      {"a stray quote", "Ada\"x,2027-01-02T18:39:41+01:00,1,1,10,1,2,2,4,1,2.5,0\n",
+       "a quote inside an unquoted field"},
+  };
+  for (const auto& c : cases) {
+    const CsvImport result = parseHistoryCsv(header + good + c.row + good);
+    EXPECT_EQ(result.answers.size(), 2u) << c.what;
+    EXPECT_EQ(result.skippedCount, 1u) << c.what;
+    ASSERT_EQ(result.skipped.size(), 1u) << c.what;
+    EXPECT_EQ(result.skipped[0].line, 3u) << c.what;
+    EXPECT_EQ(result.skipped[0].reason, c.reason) << c.what;
+  }
+}
+
+TEST(HistoryCsv, AFileCutShortKeepsWhatCameBefore) {
+  const std::string csv =
+      "child,started,seed,sheet,largest_sum,problem,first,second,typed,right,seconds,clock_stopped\r\n"
+      "Ada,2027-01-02T18:39:41+01:00,1,1,10,1,2,2,4,1,2.5,0\r\n"
+      "\"Ada, cut";
+  const CsvImport result = parseHistoryCsv(csv);
+  EXPECT_EQ(result.answers.size(), 1u);
+  ASSERT_EQ(result.skipped.size(), 1u);
+  EXPECT_EQ(result.skipped[0].line, 3u);
+  EXPECT_EQ(result.skipped[0].reason, "cut short inside a quoted field");
+  // And a last line cut in the middle of its fields.
+  const CsvImport cut = parseHistoryCsv(csv.substr(0, csv.size() - 9) + "Ada,2027-01-02T18:");
+  EXPECT_EQ(cut.answers.size(), 1u);
+  EXPECT_EQ(cut.skippedCount, 1u);
+}
+
+TEST(HistoryCsv, OtherFilesAreRefusedWhole) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::string refusal;
+  } cases[] = {
+      {"nothing", "", "no header row"},
+      {"another program's CSV", "name,score\nAda,12\n", "not a history: the header lacks child, started"},
+      {"a header without typed",
+       "child,started,seed,sheet,largest_sum,problem,first,second,right,seconds,clock_stopped\n",
+       "not a history: the header lacks typed"},
+  };
+  for (const auto& c : cases) {
+    const CsvImport result = parseHistoryCsv(c.text);
+    EXPECT_TRUE(result.answers.empty()) << c.what;
+    EXPECT_EQ(result.refusal.substr(0, c.refusal.size()), c.refusal) << c.what << ": " << result.refusal;
+  }
+}
+
+TEST(HistoryCsv, ColumnsInAnotherOrderWithOthersBeside) {
+  const std::string csv =
+      "\xEF\xBB\xBFnote,typed,right,problem,first,second,seconds,clock_stopped,child,started,seed,sheet,largest_sum\n"
+      "\"multi\nline\",13,1,4,6,7,3.5,1,Ada,2027-01-02T18:39:41+01:00,42,2,20\n";
+  const CsvImport result = parseHistoryCsv(csv);
+  ASSERT_EQ(result.answers.size(), 1u) << (result.skipped.empty() ? result.refusal : result.skipped[0].reason);
+  const KeptAnswer& a = result.answers[0];
+  EXPECT_EQ(a.typed, "13");
+  EXPECT_EQ(a.problem, 4);
+  EXPECT_EQ(a.first + a.second, 13);
+  EXPECT_TRUE(a.clockStopped);
+  EXPECT_EQ(a.seed, 42);
+  EXPECT_EQ(a.sheet, 2);
+  EXPECT_EQ(a.largestSum, 20);
+  EXPECT_FALSE(a.practice);
+}
+
+// A file of 50 MB, mostly rows of another kind: taken row by row, the
+// reasons kept few.
+TEST(HistoryCsv, FiftyMegabytes) {
+  std::string csv = historyCsvHeader();
+  const std::string good = historyCsvRow(answer("2027-01-02T18:39:41+01:00", 5, 3, 4, "7", true));
+  const std::string bad = "Ada,2027-01-02T18:39:41+01:00,1,1,10,5,three,4,7,1,2.5,0,0,,,\r\n";
+  std::size_t goodRows = 0;
+  std::size_t badRows = 0;
+  for (std::size_t row = 0; csv.size() < 50u * 1024 * 1024; ++row) {
+    const bool isBad = row % 3 == 2;
+    csv += isBad ? bad : good;
+    ++(isBad ? badRows : goodRows);
+  }
+  const CsvImport result = parseHistoryCsv(csv);
+  EXPECT_EQ(result.answers.size(), goodRows);
+  EXPECT_EQ(result.skippedCount, badRows);
+  EXPECT_EQ(result.skipped.size(), kCsvSkipsKept);
+}
+
+// ---------------------------------------------------------------- merge
+
+TEST(MergeAnswers, NothingTwiceAndNothingKeptChanged) {
+  std::vector<KeptAnswer> kept = {answer("2027-01-02T18:39:41+01:00", 1, 2, 2, "4", true),
+                                  answer("2027-01-02T18:39:41+01:00", 2, 8, 2, "9", false)};
+  std::vector<KeptAnswer> incoming = kept;
+  incoming[1].typed = "10";  // the same answer, changed elsewhere: the kept one stays
+  incoming[1].right = true;
+  incoming.push_back(answer("2027-01-01T09:00:00+01:00", 1, 1, 1, "2", true));  // an older sheet
+  incoming.push_back(incoming.back());                                          // twice in one file
+  KeptAnswer otherChild = answer("2027-01-02T18:39:41+01:00", 1, 2, 2, "4", true);
+  otherChild.child = "Bo";
+  incoming.push_back(otherChild);
+  KeptAnswer otherSeed = answer("2027-01-02T18:39:41+01:00", 1, 2, 2, "4", true);
+  otherSeed.seed = 2;
+  incoming.push_back(otherSeed);
+
+  EXPECT_EQ(answersNotKept(kept, incoming).size(), 3u);
+  const std::vector<KeptAnswer> merged = mergeAnswers(kept, incoming);
+  ASSERT_EQ(merged.size(), 5u);
+  EXPECT_EQ(merged[0].started, "2027-01-01T09:00:00+01:00");  // oldest first
+  const auto kept2 = std::find_if(merged.begin(), merged.end(), [](const KeptAnswer& a) {
+    return a.child == "Ada" && a.seed == 1 && a.problem == 2;
+  });
+  ASSERT_NE(kept2, merged.end());
+  EXPECT_EQ(kept2->typed, "9");
+  // Merging again adds nothing.
+  EXPECT_EQ(mergeAnswers(merged, incoming).size(), 5u);
+}
+
+TEST(MergeAnswers, MomentsOfDifferentZonesSortAsTimePassed) {
+  const std::vector<KeptAnswer> merged =
+      mergeAnswers({answer("2027-01-02T10:00:00+01:00", 1, 1, 1, "2", true)},
+                   {answer("2027-01-02T09:30:00+00:00", 1, 1, 1, "2", true)});  // 10:30 at +01:00
+  ASSERT_EQ(merged.size(), 2u);
+  EXPECT_EQ(merged[0].started, "2027-01-02T10:00:00+01:00");
+}
+
+// ---------------------------------------------------------------- summary
+
+KeptSheet sheet(std::string started, std::optional<float> score, std::optional<std::int16_t> seconds, SheetEnd end,
+                bool stopped = false) {
+  KeptSheet s;
+  s.child = "Ada";
+  s.started = std::move(started);
+  s.largestSum = 10;
+  s.score = score;
+  s.elapsedSeconds = seconds;
+  s.end = end;
+  s.clockStopped = stopped;
+  return s;
+}
+
+TEST(HistorySummary, DaysSheetsBestsAndMissedSums) {
+  const std::int64_t now = *secondsOfTimeStamp("2027-01-10T12:00:00+00:00");
+  const std::vector<KeptSheet> sheets = {
+      sheet("2026-12-01T10:00:00+00:00", 12, 20, SheetEnd::AllJudged),  // 40 days ago: best time, but old
+      sheet("2026-12-20T10:00:00+00:00", 9, 60, SheetEnd::AllJudged),   // 21 days ago
+      sheet("2027-01-05T10:00:00+00:00", 11, 50, SheetEnd::AllJudged),
+      sheet("2027-01-05T11:00:00+00:00", 12, 10, SheetEnd::AllJudged, true),  // stopped: no record
+      sheet("2027-01-09T10:00:00+00:00", 3, 5, SheetEnd::Stopped, true),
+      sheet("2027-01-10T11:00:00+00:00", std::nullopt, std::nullopt, SheetEnd::Running),
+  };
+  std::vector<KeptAnswer> answers;
+  const auto wrong = [&answers](float a, float b, int times) {
+    for (int i = 0; i < times; ++i)
+      answers.push_back(answer("2027-01-05T10:00:00+00:00", 1, a, b, "0", false));
+  };
+  wrong(7, 5, 3);
+  wrong(6, 8, 4);
+  wrong(9, 1, 1);
+  wrong(3, 3, 2);
+  wrong(2, 9, 1);
+  wrong(4, 4, 1);
+  answers.push_back(answer("2027-01-05T10:00:00+00:00", 2, 7, 5, "12", true));
+  const HistorySummary s = summarizeHistory(sheets, answers, now);
+  EXPECT_EQ(s.sheetsLast7Days, 4);
+  EXPECT_EQ(s.daysLast7Days, 3);
+  EXPECT_EQ(s.sheetsLast30Days, 5);
+  EXPECT_EQ(s.daysLast30Days, 4);
+  EXPECT_EQ(s.bestScore, 12.0f);
+  EXPECT_EQ(s.bestTime, std::int16_t{20});
+  ASSERT_EQ(s.mostMissed.size(), 5u);
+  EXPECT_EQ(s.mostMissed[0].first, 6);
+  EXPECT_EQ(s.mostMissed[0].wrong, 4);
+  EXPECT_EQ(s.mostMissed[1].first, 7);
+  EXPECT_EQ(s.mostMissed[1].wrong, 3);
+  EXPECT_EQ(s.mostMissed[2].first, 3);
+  const std::string text = historySummaryText(s);
+  EXPECT_NE(text.find("Last 7 days: 4 sheets on 3 days."), std::string::npos) << text;
+  EXPECT_NE(text.find("Best score: 12 of 12. Best time: 20 seconds."), std::string::npos) << text;
+  EXPECT_NE(text.find("Most often wrong: 6 + 8 (4 times), 7 + 5 (3 times), 3 + 3 (2 times)"), std::string::npos)
+      << text;
+}
+
+TEST(HistorySummary, TableMarksStoppedAndEarlySheets) {
+  const std::string table = historyTableText({
+      sheet("2027-01-05T10:00:00+01:00", 11, 50, SheetEnd::AllJudged),
+      sheet("2027-01-05T11:02:00+01:00", 3, 5, SheetEnd::Stopped, true),
+      sheet("2027-01-05T11:30:00+01:00", 2, 9, SheetEnd::Break),
+      sheet("2027-01-05T12:00:00+01:00", std::nullopt, std::nullopt, SheetEnd::Running),
+  });
+  EXPECT_EQ(table,
+            "Date        Time   Largest sum  Score  Seconds\n"
+            "2027-01-05  10:00           10  11/12       50\n"
+            "2027-01-05  11:02           10   3/12        5  clock stopped  left early\n"
+            "2027-01-05  11:30           10   2/12        9  left early (Ctrl+C)\n"
+            "2027-01-05  12:00           10      -        -  left early (the program was stopped)\n");
+}
+
+TEST(HistorySummary, NothingToBoastOfYet) {
+  const HistorySummary s = summarizeHistory({sheet("2027-01-05T10:00:00+00:00", 3, 5, SheetEnd::Esc, true)}, {},
+                                            *secondsOfTimeStamp("2027-01-05T10:00:00+00:00"));
+  EXPECT_FALSE(s.bestScore.has_value());
+  EXPECT_EQ(historySummaryText(s),
+            "Last 7 days: 1 sheet on 1 day.\n"
+            "Last 30 days: 1 sheet on 1 day.\n"
+            "Best score and time: no sheet yet done to the end with the clock running.\n"
+            "No sum answered wrong.\n");
+}
+
+// ---------------------------------------------------------------- the drill's side
+
+struct Told {
+  std::vector<std::string> events;
+};
+
+class TellingLog final : public AnswerLog {
+ public:
+  explicit TellingLog(Told& told) : told_(told) {}
+  void sheetStarted(const SheetStart& s) override { told_.events.push_back("start " + std::to_string(s.sheetNumber)); }
+  void answerJudged(const JudgedAnswer& a) override { told_.events.push_back("answer " + std::to_string(a.problem)); }
+  void sheetEnded(const SheetFinish& f) override {
+    told_.events.push_back(std::string("end ") + (f.end == SheetEnd::AllJudged ? "all" : "cut"));
+  }
+
+ private:
+  Told& told_;
+};
+
+JudgedAnswer judged(int problem) {
+  JudgedAnswer a;
+  a.problem = problem;
+  return a;
+}
+
+TEST(SheetLog, ASheetEndsOnceAndAllTwelveMakeItWhole) {
+  Told told;
+  TellingLog log(told);
+  SheetLog sheetLog;
+  sheetLog.log = &log;
+  logSheetStart(sheetLog, 10, "2027-01-05T10:00:00+00:00");
+  for (int p = 1; p <= 12; ++p)
+    logJudgement(sheetLog, judged(p));
+  logSheetLeft(sheetLog, 12, 30, true, SheetEnd::Esc);
+  logSheetLeft(sheetLog, 12, 30, true, SheetEnd::Break);  // already left: nothing
+  logJudgement(sheetLog, judged(1));                      // no sheet open: nothing
+  logSheetStart(sheetLog, 10, "2027-01-05T10:01:00+00:00");
+  logJudgement(sheetLog, judged(1));
+  logSheetLeft(sheetLog, 1, 3, true, SheetEnd::Stopped);
+  ASSERT_EQ(told.events.size(), 17u);
+  EXPECT_EQ(told.events[0], "start 1");
+  EXPECT_EQ(told.events[13], "end all");
+  EXPECT_EQ(told.events[14], "start 2");
+  EXPECT_EQ(told.events[16], "end cut");
+}
+
+}  // namespace
+}  // namespace tallywick

@@ -1,0 +1,386 @@
+// The history in real SQLite files in a temporary folder: what is kept and
+// read back, the schema's migration from its first version, and the faults a
+// machine can have (another drill writing at once, a folder that cannot be
+// written or is a file, a file that is not a database or is damaged, a file
+// from a newer version). No mock: the SQLite of the machine does it all.
+#include "history/history_store.hpp"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "history/history_path.hpp"
+#include "history/sqlite_answer_log.hpp"
+#include "temporary_folder.hpp"
+
+namespace tallywick {
+namespace {
+
+using testing::fileBytes;
+using testing::modeOf;
+using testing::TemporaryFolder;
+using testing::writeFile;
+
+SheetStart sheetOf(std::string child, int number, double seed = 1) {
+  return SheetStart{std::move(child), "2027-01-02T18:39:41+01:00", seed, number, 10};
+}
+
+JudgedAnswer judged(int problem, float first, float second, std::string typed, bool right, double seconds = 1.5,
+                    bool practice = false) {
+  return JudgedAnswer{problem, first, second, std::move(typed), right, seconds, practice};
+}
+
+// A whole sheet through the log: `answers` judged, then left.
+void drillSheet(AnswerLog& log, const SheetStart& sheet, int answers, SheetEnd end = SheetEnd::AllJudged) {
+  log.sheetStarted(sheet);
+  for (int p = 1; p <= answers; ++p)
+    log.answerJudged(judged(p, static_cast<float>(p), 1, std::to_string(p + 1), true));
+  log.sheetEnded(SheetFinish{static_cast<float>(answers), static_cast<std::int16_t>(answers * 2), false, end});
+}
+
+std::vector<std::string> namesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Runs `body` in a child process, as an account without privileges when the
+// tests run as root (whom no permission stops); the child's exit status.
+int inChildProcess(const std::function<int()>& body, bool unprivileged = false) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (unprivileged && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(90);
+    ::_exit(body());
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+// ---------------------------------------------------------------- records
+
+TEST(HistoryStore, KeepsSheetsAndAnswersOldestFirst) {
+  TemporaryFolder folder;
+  const std::string path = folder / "state/tallywick/history.sqlite3";
+  // Whatever the umask, other accounts get nothing.
+  const mode_t umaskBefore = ::umask(0);
+  {
+    HistoryStore store(path);
+    std::int64_t first = store.keepAnswer(sheetOf("Ada", 1), std::nullopt, judged(1, 2, 2, "4", true, 3.4));
+    EXPECT_EQ(store.keepAnswer(sheetOf("Ada", 1), first, judged(2, 8, 2, "", false, 0.1)), first);
+    store.keepSheetEnd(first, SheetFinish{1, 17, true, SheetEnd::Stopped});
+    const std::int64_t second = store.keepAnswer(sheetOf("Ada", 2), std::nullopt, judged(1, 3, 4, "1234567", false));
+    EXPECT_NE(second, first);
+    store.keepAnswer(sheetOf("Bo", 1, 7), std::nullopt, judged(1, 5, 5, "10", true, 2, true));
+  }
+  ::umask(umaskBefore);
+  EXPECT_EQ(modeOf(folder / "state"), 0700u);
+  EXPECT_EQ(modeOf(folder / "state/tallywick"), 0700u);
+  EXPECT_EQ(modeOf(path), 0600u);
+
+  HistoryStore store(path, StoreOpening{.create = false});
+  const std::vector<KeptAnswer> ada = store.answersOf("Ada");
+  ASSERT_EQ(ada.size(), 3u);
+  EXPECT_EQ(ada[0].typed, "4");
+  EXPECT_TRUE(ada[0].right);
+  EXPECT_DOUBLE_EQ(ada[0].seconds, 3.4);
+  EXPECT_EQ(ada[1].typed, "");
+  EXPECT_FALSE(ada[1].right);
+  EXPECT_EQ(ada[1].first, 8);
+  EXPECT_TRUE(ada[1].clockStopped);
+  EXPECT_EQ(ada[1].sheetEnd, SheetEnd::Stopped);
+  EXPECT_EQ(ada[1].sheetScore, 1.0f);
+  EXPECT_EQ(ada[1].sheetSeconds, std::int16_t{17});
+  EXPECT_EQ(ada[2].sheet, 2);
+  EXPECT_EQ(ada[2].typed, "1234567");
+  EXPECT_EQ(ada[2].sheetEnd, SheetEnd::Running);
+  EXPECT_FALSE(ada[2].sheetScore.has_value());
+
+  const std::vector<KeptSheet> sheets = store.sheetsOf("Ada");
+  ASSERT_EQ(sheets.size(), 2u);
+  EXPECT_EQ(sheets[0].started, "2027-01-02T18:39:41+01:00");
+  EXPECT_EQ(sheets[0].end, SheetEnd::Stopped);
+  EXPECT_EQ(sheets[1].end, SheetEnd::Running);
+
+  const std::vector<KeptAnswer> bo = store.answersOf("Bo");
+  ASSERT_EQ(bo.size(), 1u);
+  EXPECT_EQ(bo[0].seed, 7);
+  EXPECT_TRUE(bo[0].practice);
+}
+
+TEST(HistoryStore, NamesAreOnlyData) {
+  TemporaryFolder folder;
+  const std::string path = folder / "history.sqlite3";
+  const std::string name = "Robert'); DROP TABLE sheets;--";
+  {
+    HistoryStore store(path);
+    store.keepAnswer(sheetOf(name, 1), std::nullopt, judged(1, 2, 2, "4", true));
+    store.keepAnswer(sheetOf("Ada", 1), std::nullopt, judged(1, 2, 2, "4", true));
+  }
+  HistoryStore store(path);
+  ASSERT_EQ(store.answersOf(name).size(), 1u);
+  EXPECT_EQ(store.answersOf(name)[0].child, name);
+  EXPECT_EQ(store.answersOf("Ada").size(), 1u);
+  EXPECT_TRUE(store.answersOf("%").empty());
+}
+
+TEST(HistoryStore, AFileWithoutHistoryIsNoHistory) {
+  TemporaryFolder folder;
+  EXPECT_FALSE(readChildHistory(folder / "none/history.sqlite3", "Ada").has_value());
+  EXPECT_FALSE(std::filesystem::exists(folder / "none"));  // a reader makes nothing
+}
+
+// ---------------------------------------------------------------- migration
+
+// The schema of the first version, as that program wrote it.
+constexpr const char* kVersion1 =
+    "CREATE TABLE sheets (id INTEGER PRIMARY KEY, child TEXT NOT NULL, started TEXT NOT NULL, seed REAL NOT NULL,"
+    " sheet INTEGER NOT NULL, largest_sum REAL NOT NULL, score REAL, elapsed_seconds INTEGER,"
+    " clock_stopped INTEGER NOT NULL DEFAULT 0 CHECK (clock_stopped IN (0, 1)),"
+    " ended TEXT NOT NULL DEFAULT 'running');"
+    "CREATE INDEX sheets_of_child ON sheets (child);"
+    "CREATE TABLE answers (sheet_id INTEGER NOT NULL REFERENCES sheets (id) ON DELETE CASCADE,"
+    " problem INTEGER NOT NULL CHECK (problem BETWEEN 1 AND 12), first_addend REAL NOT NULL,"
+    " second_addend REAL NOT NULL, typed TEXT NOT NULL, is_right INTEGER NOT NULL CHECK (is_right IN (0, 1)),"
+    " seconds REAL NOT NULL, PRIMARY KEY (sheet_id, problem));"
+    "INSERT INTO sheets VALUES (1, 'Ada', '2026-06-01T09:00:00+02:00', 3, 1, 10, 12, 40, 0, 'all-judged');"
+    "INSERT INTO answers VALUES (1, 1, 6, 3, '9', 1, 4.2);"
+    "PRAGMA user_version = 1;";
+
+void makeFile(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+TEST(HistoryStore, MigratesFromTheFirstVersion) {
+  TemporaryFolder folder;
+  const std::string path = folder / "history.sqlite3";
+  makeFile(path, kVersion1);
+  HistoryStore store(path);
+  EXPECT_EQ(store.schemaVersion(), kHistorySchemaVersion);
+  const std::vector<KeptAnswer> before = store.answersOf("Ada");
+  ASSERT_EQ(before.size(), 1u);
+  EXPECT_EQ(before[0].typed, "9");
+  EXPECT_FALSE(before[0].practice);
+  EXPECT_EQ(before[0].sheetEnd, SheetEnd::AllJudged);
+  store.keepAnswer(sheetOf("Ada", 1), std::nullopt, judged(1, 1, 1, "2", true, 1, true));
+  const std::vector<KeptAnswer> after = store.answersOf("Ada");
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_TRUE(after[1].practice);
+}
+
+// Every version this program knows of is taken to the last: a file is never
+// left between two. Version 0 is the empty file that a first answer makes.
+TEST(HistoryStore, EveryVersionReachesTheLast) {
+  for (int version = 0; version <= kHistorySchemaVersion; ++version) {
+    TemporaryFolder folder;
+    const std::string path = folder / "history.sqlite3";
+    if (version == 0) writeFile(path, "");
+    if (version == 1) makeFile(path, kVersion1);
+    if (version == kHistorySchemaVersion) HistoryStore{path};
+    HistoryStore store(path);
+    EXPECT_EQ(store.schemaVersion(), kHistorySchemaVersion) << version;
+    store.keepAnswer(sheetOf("Ada", 1), std::nullopt, judged(1, 1, 1, "2", true));
+    EXPECT_EQ(store.answersOf("Ada").size(), version == 1 ? 2u : 1u) << version;
+  }
+}
+
+TEST(HistoryStore, ANewerVersionIsLeftUntouched) {
+  TemporaryFolder folder;
+  const std::string path = folder / "history.sqlite3";
+  makeFile(path, "CREATE TABLE future (x); INSERT INTO future VALUES (42); PRAGMA user_version = 99;");
+  const std::string bytes = fileBytes(path);
+  try {
+    HistoryStore store(path);
+    ADD_FAILURE() << "a newer file was opened";
+  } catch (const StoreError& e) {
+    EXPECT_EQ(e.fault, StoreFault::Newer) << e.what();
+  }
+  SqliteAnswerLog log(path);
+  drillSheet(log, sheetOf("Ada", 1), 3);
+  EXPECT_NE(log.endNote().find("newer version"), std::string::npos) << log.endNote();
+  EXPECT_NE(log.endNote().find(path), std::string::npos) << log.endNote();
+  EXPECT_EQ(fileBytes(path), bytes);
+  EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"history.sqlite3"});
+}
+
+// ---------------------------------------------------------------- faults
+
+TEST(HistoryStore, AFileThatIsNotADatabaseIsMovedAsideAndANewOneStarted) {
+  TemporaryFolder folder;
+  const std::string path = folder / "history.sqlite3";
+  const std::string bytes = "Dear diary, today the drill was fun.\n" + std::string(5000, 'x');
+  writeFile(path, bytes);
+  try {
+    HistoryStore store(path);
+    ADD_FAILURE() << "a text was opened as a database";
+  } catch (const StoreError& e) {
+    EXPECT_EQ(e.fault, StoreFault::NotADatabase) << e.what();
+  }
+  EXPECT_EQ(fileBytes(path), bytes);
+
+  {
+    SqliteAnswerLog log(path);
+    drillSheet(log, sheetOf("Ada", 1), 4);
+    const std::string note = log.endNote();
+    EXPECT_NE(note.find("was not a history file and was moved to " + path + ".not-a-database-"), std::string::npos)
+        << note;
+    EXPECT_NE(note.find("a new one was started at " + path), std::string::npos) << note;
+  }
+  const std::vector<std::string> names = namesIn(folder.path());
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(fileBytes(folder / names[1]), bytes);  // the old one, whole
+  EXPECT_EQ(HistoryStore(path).answersOf("Ada").size(), 4u);
+}
+
+// A database whose pages were overwritten: found at the first write, moved
+// aside with its journal, and the answers go on into a new file.
+TEST(HistoryStore, ADamagedFileIsMovedAside) {
+  TemporaryFolder folder;
+  const std::string path = folder / "history.sqlite3";
+  {
+    SqliteAnswerLog log(path);
+    for (int sheet = 1; sheet <= 40; ++sheet)
+      drillSheet(log, sheetOf("Ada", sheet), 12);
+  }
+  std::string bytes = fileBytes(path);
+  ASSERT_GT(bytes.size(), 8192u);
+  // Page 1 (the header and the schema) stays; every page after it is noise.
+  for (std::size_t at = 4096; at < bytes.size(); ++at)
+    bytes[at] = static_cast<char>((at * 7919) % 251);
+  writeFile(path, bytes);
+
+  {
+    SqliteAnswerLog log(path);
+    drillSheet(log, sheetOf("Ada", 41), 2);
+    const std::string note = log.endNote();
+    EXPECT_NE(note.find("was damaged and was moved to " + path + ".damaged-"), std::string::npos) << note;
+  }
+  const std::vector<std::string> names = namesIn(folder.path());
+  ASSERT_EQ(names.size(), 2u) << names.back();
+  EXPECT_EQ(fileBytes(folder / names[1]), bytes);
+  const std::vector<KeptAnswer> kept = HistoryStore(path).answersOf("Ada");
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].sheet, 41);
+}
+
+TEST(HistoryStore, AFolderThatIsAFileKeepsNothingAndSaysWhy) {
+  TemporaryFolder folder;
+  writeFile(folder / "tallywick", "not a folder");
+  SqliteAnswerLog log(folder / "tallywick/history.sqlite3");
+  drillSheet(log, sheetOf("Ada", 1), 2);
+  EXPECT_EQ(log.endNote(), "the history was not kept: " + (folder / "tallywick") + " is not a folder (" +
+                               (folder / "tallywick/history.sqlite3") + ")");
+  EXPECT_EQ(fileBytes(folder / "tallywick"), "not a folder");
+}
+
+TEST(HistoryStore, AReadOnlyFolderKeepsNothingAndSaysWhy) {
+  TemporaryFolder folder;
+  const std::string tallywick = folder / "tallywick";
+  ASSERT_EQ(::mkdir(tallywick.c_str(), 0755), 0);
+  ::chmod(folder.path().c_str(), 0755);
+  if (::geteuid() != 0) ::chmod(tallywick.c_str(), 0555);
+  const std::string path = tallywick + "/history.sqlite3";
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  const int status = inChildProcess(
+      [&] {
+        SqliteAnswerLog log(path);
+        drillSheet(log, sheetOf("Ada", 1), 2);
+        const std::string note = log.endNote();
+        [[maybe_unused]] const ssize_t written = ::write(pipeFds[1], note.data(), note.size());
+        return 0;
+      },
+      true);
+  ::close(pipeFds[1]);
+  char buffer[1024] = {};
+  const ssize_t got = ::read(pipeFds[0], buffer, sizeof buffer - 1);
+  ::close(pipeFds[0]);
+  ASSERT_EQ(status, 0);
+  const std::string note(buffer, got > 0 ? static_cast<std::size_t>(got) : 0);
+  EXPECT_EQ(note.rfind("the history was not kept: ", 0), 0u) << note;
+  EXPECT_NE(note.find("Permission denied"), std::string::npos) << note;
+  EXPECT_NE(note.find(path), std::string::npos) << note;
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(HistoryStore, NowhereToKeepItIsSaidOnlyOnceThereWasSomethingToKeep) {
+  const struct {
+    std::optional<std::string> xdg;
+    std::optional<std::string> home;
+    std::string file;
+  } cases[] = {
+      {"/state", "/home/ada", "/state/tallywick/history.sqlite3"},
+      {"relative/state", "/home/ada", "/home/ada/.local/state/tallywick/history.sqlite3"},
+      {"", "/home/ada", "/home/ada/.local/state/tallywick/history.sqlite3"},
+      {std::nullopt, "/home/ada", "/home/ada/.local/state/tallywick/history.sqlite3"},
+      {std::nullopt, "home", ""},
+      {std::nullopt, std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    const HistoryPath where = historyPathFrom(c.xdg, c.home);
+    EXPECT_EQ(where.file, c.file) << c.xdg.value_or("(unset)");
+    EXPECT_EQ(where.reason.empty(), !c.file.empty());
+  }
+  const HistoryPath nowhere = historyPathFrom(std::nullopt, std::nullopt);
+  SqliteAnswerLog log(nowhere.file, nowhere.reason);
+  log.sheetStarted(sheetOf("Ada", 1));
+  EXPECT_EQ(log.endNote(), "");
+  log.answerJudged(judged(1, 1, 1, "2", true));
+  EXPECT_EQ(log.endNote(), "the history was not kept: " + nowhere.reason);
+}
+
+// Two drills on one file, each writing as fast as it can: every answer of
+// both is kept.
+TEST(HistoryStore, TwoWritersAtOnceKeepEverything) {
+  TemporaryFolder folder;
+  const std::string path = folder / "tallywick/history.sqlite3";
+  constexpr int kSheets = 25;
+  std::vector<pid_t> writers;
+  for (const char* child : {"Ada", "Bo"}) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      SqliteAnswerLog log(path);
+      for (int sheet = 1; sheet <= kSheets; ++sheet)
+        drillSheet(log, sheetOf(child, sheet), 12);
+      if (!log.endNote().empty()) std::fprintf(stderr, "%s: %s\n", child, log.endNote().c_str());
+      ::_exit(log.endNote().empty() ? 0 : 1);
+    }
+    writers.push_back(pid);
+  }
+  for (const pid_t pid : writers) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  HistoryStore store(path);
+  EXPECT_EQ(store.answersOf("Ada").size(), std::size_t{kSheets * 12});
+  EXPECT_EQ(store.answersOf("Bo").size(), std::size_t{kSheets * 12});
+  EXPECT_EQ(store.sheetsOf("Bo").size(), std::size_t{kSheets});
+  for (const KeptSheet& sheet : store.sheetsOf("Ada"))
+    EXPECT_EQ(sheet.end, SheetEnd::AllJudged);
+}
+
+TEST(HistoryStore, ASheetWithoutAnAnswerOpensNothing) {
+  TemporaryFolder folder;
+  const std::string path = folder / "tallywick/history.sqlite3";
+  SqliteAnswerLog log(path);
+  drillSheet(log, sheetOf("Ada", 1), 0, SheetEnd::Stopped);
+  EXPECT_FALSE(std::filesystem::exists(folder / "tallywick"));
+  EXPECT_EQ(log.endNote(), "");
+}
+
+}  // namespace
+}  // namespace tallywick
