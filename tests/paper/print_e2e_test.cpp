@@ -1,0 +1,231 @@
+// `tallywick --print` as a user runs it, the PDF read back by poppler's tools
+// and compared with what the drill itself shows on the test machine for the
+// same seed and largest sum.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "paper/drill_screens.hpp"
+
+namespace tallywick {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::WrittenProblem;
+using testing::WrittenSheet;
+
+struct ScratchFolder {
+  ScratchFolder() {
+    static int made = 0;
+    path = fs::path(::testing::TempDir()) /
+           ("tallywick_print_" + std::to_string(::getpid()) + "_" + std::to_string(++made));
+    fs::create_directories(path);
+  }
+  ~ScratchFolder() {
+    std::error_code error;
+    fs::remove_all(path, error);
+  }
+  std::set<std::string> names() const {
+    std::set<std::string> found;
+    for (const auto& entry : fs::directory_iterator(path))
+      found.insert(entry.path().filename().string());
+    return found;
+  }
+  fs::path path;
+};
+
+struct ProgramRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Without a terminal or a display, so that nothing but printing can work.
+ProgramRun runPrint(const std::string& arguments, const std::string& environment = "") {
+  ScratchFolder streams;
+  const fs::path err = streams.path / "err";
+  ProgramRun run;
+  run.out = testing::commandOutput("env -u DISPLAY -u WAYLAND_DISPLAY -u PAPERSIZE -u PAPERCONF " + environment +
+                                       " timeout 20 " + TALLYWICK_PROGRAM + " " + arguments + " </dev/null 2>'" +
+                                       err.string() + "'",
+                                   &run.status);
+  run.err = testing::commandOutput("cat '" + err.string() + "'");
+  return run;
+}
+
+// The height pdftotext gives a word of DejaVu is 1.164 times its size (the
+// font's ascent and descent).
+double sizeOfWord(const testing::WordBox& word) {
+  return (word.yMax - word.yMin) / 1.164;
+}
+
+struct PrintCase {
+  const char* arguments;  // after --print FILE
+  double seed;
+  std::optional<float> largestSum;
+  int sheets;
+  bool large;
+  bool key;
+  const char* pageSize;
+};
+
+const PrintCase kPrintCases[] = {
+    {"--seed 1 --sheets 3", 1, std::nullopt, 3, false, true, "595.276 x 841.89 pts (A4)"},
+    {"--seed 42 --largest-sum 20 --sheets 2 --paper letter", 42, 20, 2, false, true, "612 x 792 pts (letter)"},
+    {"--seed=7 --largest-sum=-5 --large --sheets 2 --no-key --paper=A4", 7, -5, 2, true, false,
+     "595.276 x 841.89 pts (A4)"},
+    {"--seed 1234.5 --largest-sum 9999999 --sheets 2 --large --paper a4", 1234.5, 9999999, 2, true, true,
+     "595.276 x 841.89 pts (A4)"},
+    {"--sheets 2 --seed 3 --largest-sum 7.5 --paper a4", 3, 7.5F, 2, false, true, "595.276 x 841.89 pts (A4)"},
+};
+
+TEST(PrintCommand, TheDrillsSheetsWithTheirKey) {
+  for (const PrintCase& c : kPrintCases) {
+    SCOPED_TRACE(c.arguments);
+    ScratchFolder folder;
+    const fs::path pdf = folder.path / "sheets.pdf";
+    const ProgramRun run = runPrint("--print '" + pdf.string() + "' " + c.arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(folder.names(), std::set<std::string>{"sheets.pdf"});
+
+    const int pagesPerSheet = c.large ? 2 : 1;
+    const int sheetPages = c.sheets * pagesPerSheet;
+    const int pages = testing::pdfPageCount(pdf);
+    EXPECT_EQ(pages, sheetPages + (c.key ? 1 : 0));
+    EXPECT_EQ(testing::pdfPageSize(pdf), c.pageSize);
+    for (const auto& [name, embedded] : testing::pdfFonts(pdf))
+      EXPECT_TRUE(embedded) << name;
+
+    const std::vector<WrittenSheet> shown = testing::sheetsTheDrillShows(c.seed, c.largestSum, c.sheets);
+    const std::string seed = c.seed == 1234.5 ? "1234.5" : std::to_string(static_cast<int>(c.seed));
+    for (int k = 0; k < c.sheets; ++k) {
+      std::vector<WrittenProblem> printed;
+      for (int p = 1; p <= pagesPerSheet; ++p) {
+        const int page = k * pagesPerSheet + p;
+        const testing::PrintedPage read = testing::readWorksheetPage(testing::pdfWords(pdf, page, page));
+        EXPECT_EQ(read.header, (std::vector<std::string>{"Name", "Date", "Score", "of", "12", "Time"}));
+        EXPECT_EQ(read.foot, "seed " + seed + ", sheet " + std::to_string(k + 1)) << "page " << page;
+        printed.insert(printed.end(), read.problems.begin(), read.problems.end());
+        // Large clear digits: every addend and "+" at the least size or more.
+        // Every word but the header's and the foot's lines: the addends and
+        // "+" (pdftotext makes one word of "+ -2").
+        const std::vector<testing::WordBox> words = testing::pdfWordBoxes(pdf, page);
+        double headerLine = -1;
+        double footLine = -1;
+        for (const testing::WordBox& word : words) {
+          if (word.text == "Name") headerLine = word.yMin;
+          if (word.text == "seed") footLine = word.yMin;
+        }
+        int problemWords = 0;
+        for (const testing::WordBox& word : words) {
+          if (std::abs(word.yMin - headerLine) < 0.5 || std::abs(word.yMin - footLine) < 0.5) continue;
+          EXPECT_GE(sizeOfWord(word), c.large ? 35.9 : 17.9) << word.text << " on page " << page;
+          ++problemWords;
+        }
+        EXPECT_GE(problemWords, 2 * 12 / pagesPerSheet) << "page " << page;
+      }
+      const WrittenSheet& screen = shown[static_cast<std::size_t>(k)];
+      EXPECT_EQ(printed, std::vector<WrittenProblem>(screen.begin(), screen.end())) << "sheet " << k + 1;
+    }
+
+    if (!c.key) continue;
+    const auto key = testing::readAnswerKey(testing::pdfWords(pdf, sheetPages + 1, pages));
+    ASSERT_EQ(key.size(), static_cast<std::size_t>(c.sheets));
+    for (int k = 0; k < c.sheets; ++k) {
+      EXPECT_EQ(key[static_cast<std::size_t>(k)].first, k + 1);
+      std::vector<std::string> sums;
+      for (const WrittenProblem& problem : shown[static_cast<std::size_t>(k)])
+        sums.push_back(std::to_string(std::stol(problem.first) + std::stol(problem.second)));
+      EXPECT_EQ(key[static_cast<std::size_t>(k)].second, sums) << "the key of sheet " << k + 1;
+    }
+  }
+}
+
+// Without --seed the time of day seeds the sheets, as in the drill, and the
+// program says which seed it was so that the set can be made again.
+TEST(PrintCommand, SaysTheSeedOfTheTimeOfDay) {
+  ScratchFolder folder;
+  const fs::path pdf = folder.path / "today.pdf";
+  const ProgramRun run = runPrint("--print '" + pdf.string() + "' --sheets 2 --paper a4");
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(run.out, match, std::regex("of seed ([0-9.]+),"))) << run.out;
+  const std::string seed = match[1];
+  EXPECT_NE(run.out.find("--seed " + seed + " makes them again"), std::string::npos) << run.out;
+  // Seconds since midnight, on the clock's ticks.
+  const double value = std::stod(seed);
+  EXPECT_GE(value, 0);
+  EXPECT_LT(value, 86400);
+  const std::vector<WrittenSheet> shown = testing::sheetsTheDrillShows(value, std::nullopt, 2);
+  for (int k = 0; k < 2; ++k) {
+    const testing::PrintedPage read = testing::readWorksheetPage(testing::pdfWords(pdf, k + 1, k + 1));
+    EXPECT_EQ(read.foot, "seed " + seed + ", sheet " + std::to_string(k + 1));
+    EXPECT_EQ(read.problems, std::vector<WrittenProblem>(shown[static_cast<std::size_t>(k)].begin(),
+                                                         shown[static_cast<std::size_t>(k)].end()));
+  }
+}
+
+// The system's paper: libpaper's setting, which --paper overrides.
+TEST(PrintCommand, PaperOfTheSystemUnlessNamed) {
+  const struct {
+    const char* environment;
+    const char* option;
+    const char* pageSize;
+  } cases[] = {
+      {"PAPERSIZE=letter", "", "612 x 792 pts (letter)"},
+      {"PAPERSIZE=a4", "", "595.276 x 841.89 pts (A4)"},
+      {"PAPERSIZE=letter", "--paper a4", "595.276 x 841.89 pts (A4)"},
+      {"PAPERSIZE=a4", "--paper letter", "612 x 792 pts (letter)"},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder folder;
+    const fs::path pdf = folder.path / "p.pdf";
+    const ProgramRun run = runPrint("--print '" + pdf.string() + "' --seed 1 --no-key " + c.option, c.environment);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(testing::pdfPageSize(pdf), c.pageSize) << c.environment << " " << c.option;
+  }
+}
+
+TEST(PrintCommand, FaultsSayWhatIsWrongAndLeaveNoFile) {
+  ScratchFolder folder;
+  fs::create_directory(folder.path / "folder.pdf");
+  std::ofstream(folder.path / "plain") << "x";
+  const std::string in = folder.path.string() + "/";
+  const struct {
+    std::string arguments;
+    int status;
+    std::string error;  // the first line on standard error
+  } cases[] = {
+      {"--print " + in + "a.pdf --sheets 0", 2, "tallywick: --sheets 0: from 1 to 1000 sheets"},
+      {"--print " + in + "a.pdf --sheets x", 2, "tallywick: --sheets x: not a whole number"},
+      {"--print " + in + "a.pdf --largest-sum ten", 2, "tallywick: --largest-sum ten: not a number"},
+      {"--print " + in + "a.pdf --window", 2, "tallywick: --print and --window: printing shows no drill"},
+      {"--print " + in + "a.txt", 2,
+       "tallywick: --print " + in + "a.txt: the file's name must end in .pdf, .svg or .png"},
+      {"--print " + in + "folder.pdf", 1, "tallywick: cannot write \"" + in + "folder.pdf\": it is a folder"},
+      {"--print " + in + "missing/a.pdf", 1,
+       "tallywick: cannot write \"" + in + "missing/a.pdf\": No such file or directory"},
+      {"--print " + in + "plain/a.pdf", 1, "tallywick: cannot write \"" + in + "plain/a.pdf\": Not a directory"},
+  };
+  const std::set<std::string> before = folder.names();
+  for (const auto& c : cases) {
+    const ProgramRun run = runPrint(c.arguments);
+    EXPECT_EQ(run.status, c.status) << c.arguments;
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.error) << c.arguments;
+    EXPECT_EQ(run.out, "") << c.arguments;
+  }
+  EXPECT_EQ(folder.names(), before);
+}
+
+}  // namespace
+}  // namespace tallywick
