@@ -1,82 +1,150 @@
 // Tallywick's page: starts the drill's module (tallywick.js, .wasm) and gives
-// it the canvas, the keys, the touch keypad and Web Audio. The module decides
-// everything; this script only carries events and pixels.
+// it the canvas, the keys, the touch keypad, Web Audio and a voice. The module
+// decides everything, keys and words included; this script only carries
+// events, pixels and texts, and lays the page out.
 'use strict';
 
 (() => {
-  const kWidth = 640;
-  const kHeight = 400;
-  const kInputKey = 0;
-  const kInputF1 = 1;
   // Audio that has been quiet this long is suspended, so a waiting drill
   // costs the audio thread nothing.
   const kQuietBeforeSuspendMs = 1000;
+  // The live region takes at most one text this often, and a flood keeps only
+  // its last few texts, so a screen reader is never left minutes behind.
+  const kSpeakEveryMs = 700;
+  const kTextsKept = 3;
+  // Under this height a letter is hard to read in crisp whole steps; the
+  // picture then fills its room, smoothly scaled.
+  const kSmallestCrispLetterPx = 12;
 
-  const canvas = document.getElementById('screen');
-  const screenBox = document.getElementById('screen-box');
-  const context2d = canvas.getContext('2d', { alpha: false });
-  const hint = document.getElementById('hint');
-  const ended = document.getElementById('ended');
-  const endedText = document.getElementById('ended-text');
-  const restart = document.getElementById('restart');
-  const keypad = document.getElementById('keypad');
-  const keypadSwitch = document.getElementById('keypad-switch');
+  const $ = (id) => document.getElementById(id);
+  const canvas = $('screen');
+  const screenBox = $('screen-box');
   const address = new URLSearchParams(location.search);
 
   // What the tests and the benchmark read: the drill's state, when it first
   // drew, how often its waits ended and, on request, the tunes heard.
   const observed = {
     state: 'loading',
+    phase: 'starting',
     exitStatus: null,
     errorLine: '',
     drills: 0,
     firstDrawMs: null,
     wakeUps: 0,
     cellsDrawn: 0,
+    spoken: [],
+    fit: null,
   };
   window.tallywickPage = observed;
 
   // ---------------------------------------------------------------- screen
 
-  // The largest whole-number enlargement of the 640 x 400 pixels that fits,
-  // counted in the display's own pixels so that each is crisp. Where not
-  // even one pixel of the page's own size a picture pixel fits (a phone), the
-  // picture fills the room instead, each pixel still drawn as a block.
+  // The picture's size and its rows come from the canvas in index.html (the
+  // module's own, checked when it attaches), because the layout must be right
+  // before the module has loaded: a screen that jumped once the module
+  // arrived would shift the whole page.
+  function makeScreen() {
+    const picture = document.createElement('canvas');
+    picture.width = canvas.width;
+    picture.height = canvas.height;
+    const screen = {
+      picture,
+      source: picture.getContext('2d', { alpha: false }),
+      target: canvas.getContext('2d', { alpha: false }),
+      image: null,
+      scale: 1,  // canvas pixels a picture pixel
+    };
+    screen.source.fillStyle = '#000';
+    screen.source.fillRect(0, 0, picture.width, picture.height);
+    screen.copy = (x, y, width, height) => {
+      const k = screen.scale;
+      screen.target.imageSmoothingEnabled = false;
+      screen.target.drawImage(picture, x, y, width, height, x * k, y * k, width * k, height * k);
+    };
+    screen.attach = (heap, where, width, height) => {
+      if (width !== picture.width || height !== picture.height) {
+        picture.width = width;
+        picture.height = height;
+        fitScreen();
+      }
+      screen.image = new ImageData(new Uint8ClampedArray(heap.buffer, where, width * height * 4), width, height);
+    };
+    screen.draw = (x, y, width, height) => {
+      screen.source.putImageData(screen.image, 0, 0, x, y, width, height);
+      screen.copy(x, y, width, height);
+    };
+    return screen;
+  }
+  const screen = makeScreen();
+
+  // The size the picture takes in a box of `boxWidth` x `boxHeight` CSS
+  // pixels: the largest whole number of device pixels a picture pixel that
+  // fits, so each is crisp, unless its letters would then be under
+  // kSmallestCrispLetterPx; then all the room, smoothly scaled.
+  function screenSize(boxWidth, boxHeight, ratio, pictureWidth, pictureHeight, rows) {
+    const whole = Math.floor(Math.min((boxWidth * ratio) / pictureWidth, (boxHeight * ratio) / pictureHeight));
+    const letterPx = (whole * pictureHeight) / rows / ratio;
+    if (whole >= 1 && letterPx >= kSmallestCrispLetterPx) {
+      return { crisp: true, width: (pictureWidth * whole) / ratio, height: (pictureHeight * whole) / ratio };
+    }
+    const width = Math.min(boxWidth, (boxHeight * pictureWidth) / pictureHeight);
+    return { crisp: false, width, height: (width * pictureHeight) / pictureWidth };
+  }
+  observed.screenSize = screenSize;
+
+  // Whole device pixels for the canvas's place too, so a crisp picture stays crisp.
+  const onDevicePixel = (cssPx, ratio) => Math.round(cssPx * ratio) / ratio;
+
   function fitScreen() {
     const box = screenBox.getBoundingClientRect();
     const ratio = window.devicePixelRatio || 1;
-    const scale = Math.floor(Math.min((box.width * ratio) / kWidth, (box.height * ratio) / kHeight));
-    let width = (kWidth * scale) / ratio;
-    if (width < kWidth) width = Math.min(box.width, (box.height * kWidth) / kHeight);
-    canvas.style.width = `${width}px`;
-    canvas.style.height = `${(width * kHeight) / kWidth}px`;
+    const { picture } = screen;
+    const size = screenSize(box.width, box.height, ratio, picture.width, picture.height, Number(canvas.dataset.rows));
+    // Smoothly scaled, the picture is drawn at a whole multiple at least as
+    // large as it is shown and reduced by the browser, so every stroke of a
+    // letter comes out the same width.
+    const scale = size.crisp ? 1 : Math.max(1, Math.ceil((size.width * ratio) / picture.width));
+    if (scale !== screen.scale || canvas.width !== picture.width * scale) {
+      screen.scale = scale;
+      canvas.width = picture.width * scale;
+      canvas.height = picture.height * scale;
+      screen.copy(0, 0, picture.width, picture.height);
+    }
+    canvas.dataset.fit = size.crisp ? 'crisp' : 'smooth';
+    canvas.style.width = `${size.width}px`;
+    canvas.style.height = `${size.height}px`;
+    canvas.style.left = `${onDevicePixel((box.width - size.width) / 2, ratio)}px`;
+    canvas.style.top = `${onDevicePixel((box.height - size.height) / 2, ratio)}px`;
+    observed.fit = { crisp: size.crisp, width: size.width, height: size.height, scale };
+  }
+
+  // A zoom changes the device pixels without changing the box.
+  function watchPixelRatio() {
+    const query = window.matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`);
+    query.addEventListener('change', () => {
+      fitScreen();
+      watchPixelRatio();
+    }, { once: true });
   }
   new ResizeObserver(fitScreen).observe(screenBox);
-  window.addEventListener('resize', fitScreen);
-  context2d.fillStyle = '#000';
-  context2d.fillRect(0, 0, kWidth, kHeight);
+  watchPixelRatio();
 
   // ---------------------------------------------------------------- audio
 
-  function makeAudio() {
+  function audioContext() {
     const AudioContextClass = window.AudioContext || window.webkitAudioContext;
     if (!AudioContextClass) return null;
-    let context;
     try {
-      context = new AudioContextClass();
+      return new AudioContextClass();
     } catch (error) {
       return null;
     }
-    const audio = {
-      context,
-      rate: context.sampleRate,
-      send: null,
-      waiting: [],
-      quietTimer: 0,
-      playing: false,
-      started: false,  // has run once: a key or touch let it
-      captureDone: null,
-    };
+  }
+
+  // Suspends the context a while after the last tune, and hands the player's
+  // messages on.
+  function audioControls(audio) {
+    const { context } = audio;
     const quiet = () => {
       clearTimeout(audio.quietTimer);
       audio.quietTimer = setTimeout(() => {
@@ -88,7 +156,7 @@
       audio.started = true;
       if (!audio.playing) quiet();
     };
-    const heard = (message) => {
+    audio.heard = (message) => {
       if (message.type === 'playing') {
         audio.playing = message.playing;
         clearTimeout(audio.quietTimer);
@@ -98,15 +166,20 @@
         audio.captureDone = null;
       }
     };
-    const ready = (send) => {
+    audio.ready = (send) => {
       audio.send = send;
       for (const [message, transfer] of audio.waiting) send(message, transfer);
       audio.waiting = [];
       quiet();  // audio that may run at once, with nothing to play yet
     };
-    // A ScriptProcessor runs the same player on the page's own thread.
+  }
+
+  // The player in an AudioWorklet where the page may have one; otherwise a
+  // ScriptProcessor runs the same player on the page's own thread.
+  function connectPlayer(audio) {
+    const { context } = audio;
     const useScriptProcessor = () => {
-      const player = new window.TallywickTonePlayer(heard);
+      const player = new window.TallywickTonePlayer(audio.heard);
       const node = context.createScriptProcessor(2048, 0, 1);
       let frames = 0;
       node.onaudioprocess = (event) => {
@@ -116,23 +189,40 @@
       };
       node.connect(context.destination);
       audio.player = 'ScriptProcessor';
-      ready((message) => player.receive(message));
+      audio.ready((message) => player.receive(message));
     };
-    if (context.audioWorklet && window.isSecureContext) {
-      context.audioWorklet.addModule('tone.js').then(() => {
-        const node = new AudioWorkletNode(context, 'tallywick-tone', {
-          numberOfInputs: 0,
-          numberOfOutputs: 1,
-          outputChannelCount: [1],
-        });
-        node.port.onmessage = (event) => heard(event.data);
-        node.connect(context.destination);
-        audio.player = 'AudioWorklet';
-        ready((message, transfer) => node.port.postMessage(message, transfer || []));
-      }).catch(useScriptProcessor);
-    } else {
+    if (!context.audioWorklet || !window.isSecureContext) {
       useScriptProcessor();
+      return;
     }
+    context.audioWorklet.addModule('tone.js').then(() => {
+      const node = new AudioWorkletNode(context, 'tallywick-tone', {
+        numberOfInputs: 0,
+        numberOfOutputs: 1,
+        outputChannelCount: [1],
+      });
+      node.port.onmessage = (event) => audio.heard(event.data);
+      node.connect(context.destination);
+      audio.player = 'AudioWorklet';
+      audio.ready((message, transfer) => node.port.postMessage(message, transfer || []));
+    }).catch(useScriptProcessor);
+  }
+
+  function makeAudio() {
+    const context = audioContext();
+    if (!context) return null;
+    const audio = {
+      context,
+      rate: context.sampleRate,
+      send: null,
+      waiting: [],
+      quietTimer: 0,
+      playing: false,
+      started: false,  // has run once: a key or touch let it
+      captureDone: null,
+    };
+    audioControls(audio);
+    connectPlayer(audio);
     audio.post = (message, transfer) => {
       if (message.type === 'piece') clearTimeout(audio.quietTimer);
       if (audio.send) audio.send(message, transfer);
@@ -145,12 +235,6 @@
   }
 
   const audio = makeAudio();
-
-  // A browser lets audio start only after a key or a touch on the page;
-  // once it has run, the tunes themselves wake it.
-  function firstGesture() {
-    if (audio && !audio.started) audio.resume();
-  }
 
   // For the tests: every frame played until stopAudioCapture(), which
   // resolves to the samples and the rate.
@@ -166,6 +250,51 @@
     audio.post({ type: 'capture', on: false });
   });
 
+  // ---------------------------------------------------------------- words
+
+  // The module's texts go to the live region, and to the browser's voice
+  // while "Read aloud" is on. A text that comes while the last one is still
+  // fresh waits and goes with the next batch.
+  function makeVoice() {
+    const region = $('spoken');
+    const speech = window.speechSynthesis && window.SpeechSynthesisUtterance ? window.speechSynthesis : null;
+    const voice = { reading: false, waiting: [], timer: 0, lastMs: -Infinity };
+    const speak = (text) => {
+      if (!voice.reading || !speech) return;
+      // A voice that has fallen behind skips to the newest text.
+      if (speech.pending) speech.cancel();
+      speech.speak(new SpeechSynthesisUtterance(text));
+    };
+    const flush = () => {
+      voice.timer = 0;
+      if (voice.waiting.length === 0) return;
+      const text = voice.waiting.join(' ');
+      voice.waiting = [];
+      voice.lastMs = performance.now();
+      region.textContent = text;
+      observed.spoken.push(text);
+      speak(text);
+    };
+    voice.say = (text) => {
+      voice.waiting.push(text);
+      if (voice.waiting.length > kTextsKept) voice.waiting.splice(0, voice.waiting.length - kTextsKept);
+      if (voice.timer) return;
+      const wait = voice.lastMs + kSpeakEveryMs - performance.now();
+      if (wait <= 0) flush();
+      else voice.timer = setTimeout(flush, wait);
+    };
+    // Mobile browsers let a page speak only from a tap or a key, so turning
+    // it on says so at once, in that tap.
+    voice.setReading = (on, inGesture) => {
+      voice.reading = on && Boolean(speech);
+      if (speech && !on) speech.cancel();
+      if (voice.reading && inGesture) speak('Read aloud is on.');
+    };
+    voice.available = Boolean(speech);
+    return voice;
+  }
+  const voice = makeVoice();
+
   // ---------------------------------------------------------------- the drill
 
   let drill = null;    // the running module and its input queue
@@ -180,52 +309,76 @@
     return compiled;
   }
 
-  function makeDrill() {
-    const run = {
-      module: null,
-      ready: false,
-      running: true,
-      inputs: [],
-      wake: null,
-      picture: null,
-    };
+  // Where the drill stands decides what the page offers: the Start key on the
+  // title, the guard against leaving during a sheet.
+  function showPhase(phase) {
+    observed.phase = phase;
+    document.body.dataset.phase = phase;
+    $('title-line').hidden = phase !== 'title';
+  }
+
+  function showHint(text) {
+    $('hint-text').textContent = text;
+  }
+
+  function showEnded(exitStatus, line) {
+    const endedText = $('ended-text');
+    if (exitStatus === 0) {
+      endedText.textContent = 'The drill has ended.';
+    } else {
+      endedText.textContent = `The drill has ended with an error: ${line}`;
+      console.error(`tallywick: ${line}`);
+    }
+    showHint('');
+    showPhase('ended');
+    $('ended').hidden = false;
+    $('restart').focus();
+  }
+
+  // The input queue and the waits the module sleeps in.
+  function inputQueue(run) {
     run.queue = (packed) => {
       run.inputs.push(packed);
       if (run.wake) run.wake(1);
     };
+    run.page.nextInput = () => (run.inputs.length > 0 ? run.inputs.shift() : -1);
+    run.page.waitForInput = (milliseconds) => {
+      if (run.inputs.length > 0) return Promise.resolve(1);
+      return new Promise((resolve) => {
+        const wakeUp = (value) => {
+          clearTimeout(timer);
+          run.wake = null;
+          observed.wakeUps += 1;
+          resolve(value);
+        };
+        const timer = milliseconds >= 0 ? setTimeout(() => wakeUp(0), milliseconds) : 0;
+        run.wake = wakeUp;
+      });
+    };
+  }
+
+  // What the module asks of the page (console/web/page_bridge.hpp).
+  function makeDrill() {
+    const run = { module: null, ready: false, running: true, inputs: [], wake: null };
     run.page = {
-      attachPicture(heap, address) {
+      press: {},
+      attachPicture(heap, where, width, height) {
         observed.moduleMemoryBytes = heap.buffer.byteLength;
-        run.picture = new ImageData(new Uint8ClampedArray(heap.buffer, address, kWidth * kHeight * 4), kWidth, kHeight);
+        screen.attach(heap, where, width, height);
       },
       drawRect(x, y, width, height) {
-        context2d.putImageData(run.picture, 0, 0, x, y, width, height);
-        observed.cellsDrawn += (width / 8) * (height / 16);
+        screen.draw(x, y, width, height);
+        observed.cellsDrawn += (width * height * 2000) / (screen.picture.width * screen.picture.height);
         if (observed.firstDrawMs === null) observed.firstDrawMs = performance.now();
       },
-      nextInput() {
-        return run.inputs.length > 0 ? run.inputs.shift() : -1;
+      visible: () => !document.hidden,
+      reducedMotion: () => window.matchMedia('(prefers-reduced-motion: reduce)').matches,
+      setTitle(title, hint) {
+        document.title = title;
+        showHint(hint);
       },
-      waitForInput(milliseconds) {
-        if (run.inputs.length > 0) return Promise.resolve(1);
-        return new Promise((resolve) => {
-          const wakeUp = (value) => {
-            clearTimeout(timer);
-            run.wake = null;
-            observed.wakeUps += 1;
-            resolve(value);
-          };
-          const timer = milliseconds >= 0 ? setTimeout(() => wakeUp(0), milliseconds) : 0;
-          run.wake = wakeUp;
-        });
-      },
-      visible() {
-        return !document.hidden;
-      },
-      setTitle(text) {
-        document.title = text ? `Tallywick: ${text}` : 'Tallywick';
-        hint.textContent = text;
-      },
+      say: (text) => voice.say(text),
+      showing: (phase) => showPhase(phase),
       finish() {
         run.running = false;
       },
@@ -234,22 +387,10 @@
         observed.state = 'ended';
         observed.exitStatus = exitStatus;
         observed.errorLine = line;
-        if (exitStatus === 0) {
-          endedText.textContent = 'The drill has ended.';
-        } else {
-          endedText.textContent = `The drill has ended with an error: ${line}`;
-          console.error(`tallywick: ${line}`);
-        }
-        hint.textContent = '';
-        ended.hidden = false;
-        restart.focus();
+        showEnded(exitStatus, line);
       },
-      seedText() {
-        return address.has('seed') ? address.get('seed') : null;
-      },
-      audioSampleRate() {
-        return audio ? audio.rate : 0;
-      },
+      seedText: () => (address.has('seed') ? address.get('seed') : null),
+      audioSampleRate: () => (audio ? audio.rate : 0),
       playSamples(runNumber, first, samples) {
         if (!audio) return;
         const copy = samples.slice();
@@ -260,11 +401,12 @@
         if (audio) audio.post({ type: 'silence' });
       },
     };
+    inputQueue(run);
     return run;
   }
 
   function startDrill() {
-    ended.hidden = true;
+    $('ended').hidden = true;
     observed.state = 'loading';
     observed.exitStatus = null;
     const run = makeDrill();
@@ -297,104 +439,180 @@
   function failedToLoad(error) {
     compiled = null;  // the next start fetches it again
     observed.state = 'failed';
-    endedText.textContent = `The drill could not start: ${error}`;
-    ended.hidden = false;
+    $('ended-text').textContent = `The drill could not start: ${error}`;
+    $('ended').hidden = false;
     console.error('tallywick:', error);
   }
 
-  restart.addEventListener('click', startDrill);
+  $('restart').addEventListener('click', startDrill);
+
+  // A press, named as the browser names it, to the module; true when the
+  // drill took it (the browser then does nothing with it).
+  function sendPress(code, key, modifiers, repeat) {
+    if (!drill || !drill.ready || !drill.running) return false;
+    drill.page.press = { code, key, modifiers };
+    const packed = drill.module._tallywick_page_key(repeat ? 1 : 0);
+    drill.page.press = {};
+    if (packed < 0) return false;
+    drill.queue(packed);
+    return true;
+  }
 
   // ---------------------------------------------------------------- keys
 
-  // KeyboardEvent.code to the key's USB HID usage, for the keys the shared
-  // key mapping tells apart and the characters' keys.
-  const keyUsage = (() => {
-    const usage = {
-      Enter: 40, Escape: 41, Backspace: 42, Tab: 43, Space: 44, Minus: 45, Equal: 46, BracketLeft: 47,
-      BracketRight: 48, Backslash: 49, Semicolon: 51, Quote: 52, Backquote: 53, Comma: 54, Period: 55, Slash: 56,
-      Pause: 72, Insert: 73, Home: 74, PageUp: 75, Delete: 76, End: 77, PageDown: 78, ArrowRight: 79,
-      ArrowLeft: 80, ArrowDown: 81, ArrowUp: 82, NumpadDivide: 84, NumpadMultiply: 85, NumpadSubtract: 86,
-      NumpadAdd: 87, NumpadEnter: 88, Numpad0: 98, NumpadDecimal: 99, IntlBackslash: 100,
-    };
-    for (let i = 0; i < 26; i++) usage[`Key${String.fromCharCode(65 + i)}`] = 4 + i;
-    for (let d = 1; d <= 9; d++) {
-      usage[`Digit${d}`] = 29 + d;
-      usage[`Numpad${d}`] = 88 + d;
+  const kModifierNames = ['Shift', 'Control', 'Alt', 'Meta', 'AltGraph', 'NumLock'];
+  const heldModifiers = (event) =>
+    (event.getModifierState ? kModifierNames.filter((name) => event.getModifierState(name)) : []).join(' ');
+
+  // A browser lets audio start only after a key or a touch on the page; once
+  // it has run, the tunes themselves wake it.
+  function firstGesture() {
+    if (audio && !audio.started) audio.resume();
+  }
+
+  // Text fields and dialogs keep every key. A button, link or switch with the
+  // focus keeps what works it (Enter, Space) and Tab; every other key (the
+  // digits, Backspace) still goes to the drill.
+  function keyStaysWithThePage(event) {
+    const target = event.target instanceof Element ? event.target : null;
+    if (!target || target === canvas) return false;
+    if (target.closest('dialog, [role="dialog"], textarea, select, [contenteditable=""], [contenteditable="true"]')) {
+      return true;
     }
-    usage.Digit0 = 39;
-    for (let f = 1; f <= 12; f++) usage[`F${f}`] = 57 + f;
-    return usage;
-  })();
-
-  // The shared mapping's modifier bits. AltGr has already chosen the
-  // character, so what it reports as Ctrl and Alt is not passed on.
-  function modifierBits(event) {
-    const altGraph = event.getModifierState && event.getModifierState('AltGraph');
-    let bits = 0;
-    if (event.shiftKey) bits |= 0x0001;
-    if (event.ctrlKey && !altGraph) bits |= 0x0040;
-    if (event.altKey && !altGraph) bits |= 0x0100;
-    if (event.metaKey) bits |= 0x0400;
-    if (event.getModifierState && event.getModifierState('NumLock')) bits |= 0x1000;
-    return bits;
+    if (target instanceof HTMLInputElement && !['button', 'checkbox', 'radio', 'submit', 'reset'].includes(target.type)) {
+      return true;
+    }
+    const control = target.closest('button, a[href], input, summary, [tabindex]');
+    return Boolean(control) && (event.key === 'Enter' || event.key === ' ' || event.key === 'Tab');
   }
 
-  function belongsToAControl(target) {
-    return target instanceof HTMLButtonElement || target instanceof HTMLInputElement ||
-      target instanceof HTMLAnchorElement;
-  }
-
-  document.addEventListener('keydown', (event) => {
+  window.addEventListener('keydown', (event) => {
     firstGesture();
-    if (!drill || !drill.ready || !drill.running || belongsToAControl(event.target)) return;
-    const typed = [...event.key].length === 1 ? event.key.codePointAt(0) : 0;
-    const packed = drill.module._tallywick_page_key(keyUsage[event.code] || 0, typed, modifierBits(event),
-      event.repeat ? 1 : 0);
-    if (packed < 0) return;
-    event.preventDefault();
-    drill.queue(packed);
+    if (event.defaultPrevented || keyStaysWithThePage(event)) return;
+    if (sendPress(event.code, event.key, heldModifiers(event), event.repeat)) event.preventDefault();
   });
 
   // ---------------------------------------------------------------- keypad
 
-  const pack = (kind, bytes) => (kind << 24) | (bytes.length << 16) | ((bytes[0] || 0) << 8) | (bytes[1] || 0);
-  const keypadInputs = {
-    backspace: pack(kInputKey, [8]),
-    enter: pack(kInputKey, [13]),
-    esc: pack(kInputKey, [27]),
-    space: pack(kInputKey, [32]),
-    slash: pack(kInputKey, [47]),
-    f1: pack(kInputF1, []),
-  };
-  for (let d = 0; d <= 9; d++) keypadInputs[String(d)] = pack(kInputKey, [48 + d]);
+  // The keypad acts on the finger's touch, never takes the focus, and asks
+  // the browser for no scrolling or zooming; a click without a pointer
+  // before it (a screen reader's) works it too.
+  function keypadButtons(container) {
+    let pressedByPointer = null;
+    const press = (button) => {
+      firstGesture();
+      sendPress(button.dataset.code, button.dataset.key, '', false);
+    };
+    container.addEventListener('pointerdown', (event) => {
+      const button = event.target.closest('button[data-code]');
+      event.preventDefault();
+      if (!button || event.button > 0) return;
+      pressedByPointer = button;
+      press(button);
+    });
+    container.addEventListener('click', (event) => {
+      const button = event.target.closest('button[data-code]');
+      if (!button) return;
+      if (button === pressedByPointer) {
+        pressedByPointer = null;
+        return;
+      }
+      press(button);
+    });
+  }
+  keypadButtons($('keypad'));
+  keypadButtons($('title-line'));
 
-  // The keypad never takes the focus, so a keyboard keeps reaching the drill.
-  keypad.addEventListener('pointerdown', (event) => event.preventDefault());
-  keypad.addEventListener('click', (event) => {
-    const button = event.target.closest('button[data-key]');
+  // The grown-up's row acts on a whole click, as buttons do, so a finger that
+  // brushes it does nothing; it never takes the focus from the screen either.
+  const grownUp = $('grown-up');
+  grownUp.addEventListener('pointerdown', (event) => event.preventDefault());
+  grownUp.addEventListener('click', (event) => {
+    const button = event.target.closest('button[data-code]');
     if (!button) return;
     firstGesture();
-    if (drill && drill.ready && drill.running) drill.queue(keypadInputs[button.dataset.key]);
+    sendPress(button.dataset.code, button.dataset.key, '', false);
+  });
+
+  // The screen takes the focus back whenever it is touched.
+  screenBox.addEventListener('pointerdown', (event) => {
+    event.preventDefault();
+    firstGesture();
     canvas.focus();
   });
+
+  // ---------------------------------------------------------------- switches
+
+  function remembered(name) {
+    try {
+      return window.localStorage.getItem(`tallywick.${name}`);
+    } catch (error) {
+      return null;  // storage refused (a private window): nothing is kept
+    }
+  }
+  function remember(name, value) {
+    try {
+      window.localStorage.setItem(`tallywick.${name}`, value);
+    } catch (error) {
+      // nothing is kept
+    }
+  }
 
   function showKeypad(shown) {
-    keypad.hidden = !shown;
-    keypadSwitch.setAttribute('aria-pressed', String(shown));
-    keypadSwitch.textContent = shown ? 'Hide the keypad' : 'Show the keypad';
-    fitScreen();
+    document.body.dataset.keypad = shown ? 'on' : 'off';
+    $('keypad').hidden = !shown;
+    $('keypad-switch').setAttribute('aria-pressed', String(shown));
   }
-  keypadSwitch.addEventListener('click', () => {
-    showKeypad(keypad.hidden);
-    canvas.focus();
-  });
+  $('keypad-switch').addEventListener('click', () => showKeypad(document.body.dataset.keypad !== 'on'));
   showKeypad(window.matchMedia('(pointer: coarse)').matches);
 
+  function readAloud(on, inGesture) {
+    voice.setReading(on, inGesture);
+    $('speech-switch').setAttribute('aria-pressed', String(on));
+  }
+  $('speech-switch').addEventListener('click', () => {
+    const on = $('speech-switch').getAttribute('aria-pressed') !== 'true';
+    remember('readAloud', on ? 'on' : 'off');
+    readAloud(on, true);
+  });
+  readAloud(remembered('readAloud') === 'on', false);
+
+  // ---------------------------------------------------------------- the page
+
   document.addEventListener('pointerdown', firstGesture);
-  // A page shown again blinks again at once.
+  // A page hidden sleeps without waking; shown again, it blinks and shows
+  // its clock at once.
   document.addEventListener('visibilitychange', () => {
     if (drill && drill.wake) drill.wake(0);
   });
+  window.matchMedia('(prefers-reduced-motion: reduce)').addEventListener('change', () => {
+    if (drill && drill.wake) drill.wake(0);
+  });
+
+  // A sheet in progress is lost by leaving: the browser asks first.
+  window.addEventListener('beforeunload', (event) => {
+    if (observed.phase !== 'sheet' || !drill || !drill.running) return;
+    event.preventDefault();
+    event.returnValue = '';
+  });
+
+  // More of the page (its other views), as the build lists it in files.js.
+  function loadListedFiles() {
+    const listed = (window.tallywickFiles && window.tallywickFiles.extra) || [];
+    for (const file of listed) {
+      if (file.endsWith('.js')) {
+        const script = document.createElement('script');
+        script.src = file;
+        script.async = false;  // in the listed order
+        document.body.appendChild(script);
+      } else if (file.endsWith('.css')) {
+        const link = document.createElement('link');
+        link.rel = 'stylesheet';
+        link.href = file;
+        document.head.appendChild(link);
+      }
+    }
+  }
 
   if ('serviceWorker' in navigator && window.isSecureContext) {
     window.addEventListener('load', () => navigator.serviceWorker.register('service-worker.js').catch(() => {}));
@@ -402,4 +620,5 @@
 
   fitScreen();
   startDrill();
+  loadListedFiles();
 })();

@@ -4,13 +4,11 @@
 'use strict';
 
 const kCache = 'tallywick';
-const kFiles = ['./', 'index.html', 'style.css', 'page.js', 'tone.js', 'tallywick.js', 'tallywick.wasm',
-  'manifest.webmanifest', 'icon.svg', 'LICENSE.txt', 'FONT-LICENSE.txt',
-  // views: the grown-ups' views and their module
-  'views/history_store.js', 'views/views.js', 'views/views.css', 'tallywick_views.js', 'tallywick_views.wasm'];
+// The build's list of the page's files.
+importScripts('files.js');
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(kCache).then((cache) => cache.addAll(kFiles)));
+  event.waitUntil(caches.open(kCache).then((cache) => cache.addAll(self.tallywickFiles.all)));
 });
 
 // One copy of each file, whatever the address asks after its "?": the page

@@ -230,11 +230,22 @@ class Browser:
             self.press(c)
 
     def screenshot_canvas(self):
-        """The canvas's 640 x 400 pixels as RGBA bytes."""
+        """The canvas's picture as 640 x 400 RGBA bytes. Where the page draws
+        it enlarged k times (to be reduced smoothly), every k-th pixel, after
+        checking that each k x k block is of one colour."""
         data = self.evaluate(
             "(() => { const c = document.getElementById('screen');"
-            " const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;"
-            " let s = ''; for (let i = 0; i < d.length; i += 8192)"
-            " s += String.fromCharCode.apply(null, d.subarray(i, i + 8192));"
+            " const k = c.width / 640; const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;"
+            " const out = new Uint8Array(640 * 400 * 4); let uneven = 0;"
+            " for (let y = 0; y < 400; y++) for (let x = 0; x < 640; x++) {"
+            "   const at = ((y * k) * c.width + x * k) * 4;"
+            "   for (let j = 0; j < 4; j++) out[(y * 640 + x) * 4 + j] = d[at + j];"
+            "   if (k > 1) { const far = ((y * k + k - 1) * c.width + x * k + k - 1) * 4;"
+            "     if (d[far] !== d[at] || d[far + 1] !== d[at + 1] || d[far + 2] !== d[at + 2]) uneven++; } }"
+            " if (uneven) return 'uneven ' + uneven;"
+            " let s = ''; for (let i = 0; i < out.length; i += 8192)"
+            " s += String.fromCharCode.apply(null, out.subarray(i, i + 8192));"
             " return btoa(s); })()")
+        if data.startswith("uneven"):
+            raise BrowserError("the enlarged canvas has pixels of two colours in one block: " + data)
         return base64.b64decode(data)

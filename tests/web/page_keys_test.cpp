@@ -71,6 +71,69 @@ TEST(PageKeys, WhatReachesTheDrill) {
   }
 }
 
+// The browser's own names of a press, as the page's script passes them on
+// from a KeyboardEvent or from a keypad button.
+TEST(PageKeys, NamesOfThePress) {
+  struct Named {
+    const char* code;
+    const char* key;
+    const char* modifiers;
+    std::optional<InputEvent> expected;
+  };
+  const std::vector<Named> presses = {
+      {"Digit7", "7", "", pcKey("7")},
+      {"Digit0", "0", "", pcKey("0")},
+      {"Numpad3", "3", "NumLock", pcKey("3")},
+      {"Numpad3", "PageDown", "", kBrowsers},
+      {"Numpad0", "0", "NumLock", pcKey("0")},
+      {"KeyX", "X", "Shift", pcKey("X")},
+      {"KeyQ", "\xc3\xa9", "", pcKey("\x82")},
+      {"KeyQ", "@", "Control Alt AltGraph", pcKey("@")},
+      {"KeyC", "c", "Control", kBrowsers},
+      {"KeyR", "r", "Meta", kBrowsers},
+      {"Enter", "Enter", "", pcKey(std::string(key_text::kEnter))},
+      {"NumpadEnter", "Enter", "NumLock", pcKey(std::string(key_text::kEnter))},
+      {"Backspace", "Backspace", "", pcKey(std::string(key_text::kBackspace))},
+      {"Escape", "Escape", "", pcKey(std::string(key_text::kEsc))},
+      {"Space", " ", "", pcKey(" ")},
+      {"Slash", "/", "", pcKey("/")},
+      {"F1", "F1", "", f1()},
+      {"F1", "F1", "Shift Control", f1()},
+      {"Pause", "Pause", "Control", InputEvent{InputKind::Break, {}}},
+      {"F12", "F12", "", kBrowsers},
+      {"Tab", "Tab", "", kBrowsers},
+      {"ShiftLeft", "Shift", "Shift", kBrowsers},
+      {"", "Unidentified", "", kBrowsers},
+      {"Digit10", "1", "Control", kBrowsers},
+  };
+  for (const Named& p : presses) {
+    SCOPED_TRACE(std::string(p.code) + " / " + p.key + " / " + p.modifiers);
+    const std::optional<InputEvent> got = pageKeyEvent(pageKeyDownOf(p.code, p.key, p.modifiers, false));
+    ASSERT_EQ(got.has_value(), p.expected.has_value());
+    if (!got) continue;
+    EXPECT_EQ(got->kind, p.expected->kind);
+    EXPECT_EQ(got->text, p.expected->text);
+  }
+}
+
+TEST(PageKeys, CodesByPlace) {
+  const std::vector<std::pair<const char*, KeyPosition>> codes = {
+      {"KeyA", letterKey('a')},          {"KeyZ", letterKey('z')},
+      {"Digit1", digitKey(1)},           {"Digit9", digitKey(9)},
+      {"Numpad1", keypadDigitKey(1)},    {"Numpad9", keypadDigitKey(9)},
+      {"Numpad0", KeyPosition::Keypad0}, {"NumpadDecimal", KeyPosition::KeypadPeriod},
+      {"F1", KeyPosition::F1},           {"F12", KeyPosition::F12},
+      {"ArrowUp", KeyPosition::Up},      {"Home", KeyPosition::Home},
+      {"F13", KeyPosition::Unknown},     {"Keya", KeyPosition::Unknown},
+      {"KeyAB", KeyPosition::Unknown},   {"Digit", KeyPosition::Unknown},
+      {"F0", KeyPosition::Unknown},      {"Numpad", KeyPosition::Unknown},
+  };
+  for (const auto& [code, position] : codes) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(keyPositionOfCode(code), position);
+  }
+}
+
 TEST(PageKeys, EventsTravelAsOneNumber) {
   const std::vector<InputEvent> events = {
       {InputKind::Key, "7"},    {InputKind::Key, std::string("\0;", 2)},

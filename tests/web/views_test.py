@@ -37,13 +37,14 @@ def check(condition, message):
 
 
 class Tab(Browser):
-    """Another page of the same browser: its own DevTools connection, the
-    browser's profile and storage shared with the first."""
+    """Another tab of the same browser, in a window of its own so that both
+    are shown at once (a tab behind another has its timers slowed): its own
+    DevTools connection, the profile and its storage shared with the first."""
 
     def __init__(self, browser):  # pylint: disable=super-init-not-called
         with open(os.path.join(browser.profile, "DevToolsActivePort")) as f:
             port = int(f.read().split()[0])
-        target = browser.send("Target.createTarget", url="about:blank")["targetId"]
+        target = browser.send("Target.createTarget", url="about:blank", newWindow=True)["targetId"]
         self.socket = websocket.create_connection("ws://127.0.0.1:%d/devtools/page/%s" % (port, target),
                                                   timeout=30, suppress_origin=True)
         self.events = []

@@ -210,7 +210,7 @@ TITLES = {
 }
 
 KEY_NAMES = {"\r": "Enter", "\b": "Backspace", "\x1b": "Escape", " ": " ", "/": "/"}
-KEYPAD = {"8": "#keypad button[data-key='8']", "enter": "#keypad button[data-key='enter']"}
+KEYPAD = {"8": "#keypad button[data-code='Digit8']", "enter": "#keypad button[data-code='Enter']"}
 
 
 def check_cursor_blinks(page, screen, font):
@@ -500,13 +500,14 @@ def case_layout(args):
                 check(shown[0] >= 0 and shown[1] >= 0 and shown[2] <= width and shown[3] <= height,
                       "%s: the picture is all in view (%s)" % (where, shown))
                 check(abs((shown[3] - shown[1]) * 640 - css_width * 400) < 2, "%s: the picture keeps its shape" % where)
+                rendering = browser.evaluate("getComputedStyle(document.getElementById('screen')).imageRendering")
                 if scale:
                     check(abs(css_width * ratio - 640 * scale) < 0.5,
                           "%s: the picture is %g display pixels wide, not %d" % (where, css_width * ratio, 640 * scale))
+                    check(rendering in ("pixelated", "crisp-edges"),
+                          "%s: the picture's pixels are drawn as blocks, not smoothed (%s)" % (where, rendering))
                 else:
                     check(css_width >= 0.9 * width, "%s: the picture takes the phone's width (%g)" % (where, css_width))
-            check(browser.evaluate("getComputedStyle(document.getElementById('screen')).imageRendering")
-                  in ("pixelated", "crisp-edges"), "the picture's pixels are drawn as blocks, not smoothed")
     finally:
         server.close()
 

@@ -101,14 +101,12 @@
     return node;
   }
 
-  // The web page gives the views a place of their own; an older page without
-  // it gets one after the drill.
+  // The web page gives the views a place of their own.
   let container = document.getElementById('views');
   if (!container) {
-    container = element('section', { id: 'views' });
-    document.getElementById('drill').after(container);
+    container = element('section', { id: 'views', 'aria-label': 'History, progress and printing' });
+    document.body.append(container);
   }
-  container.setAttribute('aria-label', 'For grown-ups');
 
   const bar = element('div', { class: 'views-bar' });
   const keepBox = element('input', { type: 'checkbox', id: 'views-keep' });

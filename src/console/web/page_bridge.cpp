@@ -8,14 +8,24 @@ namespace {
 
 // The script in these is JavaScript, which the C++ formatter would mangle.
 // clang-format off
-EM_JS(void, jsAttachPicture, (const std::uint8_t* rgba), { Module["tallywickPage"].attachPicture(HEAPU8, rgba); });
+EM_JS(void, jsAttachPicture, (const std::uint8_t* rgba, int width, int height),
+      { Module["tallywickPage"].attachPicture(HEAPU8, rgba, width, height); });
 EM_JS(void, jsDrawRect, (int x, int y, int width, int height),
       { Module["tallywickPage"].drawRect(x, y, width, height); });
 EM_JS(int, jsNextInput, (), { return Module["tallywickPage"].nextInput(); });
 EM_ASYNC_JS(int, jsWaitForInput, (double milliseconds),
             { return await Module["tallywickPage"].waitForInput(milliseconds); });
+EM_JS(int, jsPressField, (const char* name, char* buffer, int size), {
+  const value = String(Module["tallywickPage"].press[UTF8ToString(name)] || "");
+  stringToUTF8(value, buffer, size);
+  return lengthBytesUTF8(value);
+});
+EM_JS(int, jsReducedMotion, (), { return Module["tallywickPage"].reducedMotion() ? 1 : 0; });
 EM_JS(int, jsVisible, (), { return Module["tallywickPage"].visible() ? 1 : 0; });
-EM_JS(void, jsSetTitle, (const char* text), { Module["tallywickPage"].setTitle(UTF8ToString(text)); });
+EM_JS(void, jsSetTitle, (const char* title, const char* hint),
+      { Module["tallywickPage"].setTitle(UTF8ToString(title), UTF8ToString(hint)); });
+EM_JS(void, jsSay, (const char* text), { Module["tallywickPage"].say(UTF8ToString(text)); });
+EM_JS(void, jsShowing, (const char* phase), { Module["tallywickPage"].showing(UTF8ToString(phase)); });
 EM_JS(void, jsFinish, (), { Module["tallywickPage"].finish(); });
 EM_JS(void, jsEnded, (int status, const char* line), { Module["tallywickPage"].ended(status, UTF8ToString(line)); });
 EM_JS(int, jsSeedText, (char* buffer, int size), {
@@ -32,8 +42,8 @@ EM_JS(void, jsSilenceAudio, (), { Module["tallywickPage"].silenceAudio(); });
 
 }  // namespace
 
-void attachPicture(const std::uint8_t* rgba) {
-  jsAttachPicture(rgba);
+void attachPicture(const std::uint8_t* rgba, int width, int height) {
+  jsAttachPicture(rgba, width, height);
 }
 void drawRect(int x, int y, int width, int height) {
   jsDrawRect(x, y, width, height);
@@ -44,11 +54,27 @@ int nextInput() {
 bool waitForInput(double milliseconds) {
   return jsWaitForInput(milliseconds) != 0;
 }
+std::string pressField(const char* name) {
+  // Longer than any name of a key or list of modifiers; a longer one is cut
+  // and then names no key.
+  char buffer[96] = {};
+  jsPressField(name, buffer, sizeof buffer);
+  return buffer;
+}
+bool reducedMotion() {
+  return jsReducedMotion() != 0;
+}
 bool visible() {
   return jsVisible() != 0;
 }
-void setTitle(const char* utf8) {
-  jsSetTitle(utf8);
+void setTitle(const char* titleUtf8, const char* hintUtf8) {
+  jsSetTitle(titleUtf8, hintUtf8);
+}
+void say(const char* utf8) {
+  jsSay(utf8);
+}
+void showing(const char* phase) {
+  jsShowing(phase);
 }
 void finish() {
   jsFinish();

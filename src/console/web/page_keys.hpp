@@ -12,6 +12,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include "console/key_mapping.hpp"
 #include "console/ports.hpp"
@@ -31,6 +32,17 @@ struct PageKeyDown {
 
 // The drill's input for a press, or nothing when the press stays the browser's.
 std::optional<InputEvent> pageKeyEvent(const PageKeyDown& down);
+
+// A press as the browser names it: KeyboardEvent.code ("Digit7", "KeyQ",
+// "Numpad3", "F1"), KeyboardEvent.key ("7", "q", "Enter") and the held
+// modifiers by getModifierState's names, separated by spaces ("Shift
+// NumLock"). The page's keypad names its keys the same way, so a tap and a
+// keyboard take one road to the drill.
+PageKeyDown pageKeyDownOf(std::string_view code, std::string_view key, std::string_view modifiers, bool repeat);
+
+// Where KeyboardEvent.code puts a key; Unknown for a code the mapping does not
+// tell apart.
+KeyPosition keyPositionOfCode(std::string_view code);
 
 // An input event as one number between the page and the module: kind << 24 |
 // length << 16 | first byte << 8 | second byte. Key texts are one or two bytes.

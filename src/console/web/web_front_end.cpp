@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "console/terminal/terminal_title.hpp"
 #include "console/web/page_bridge.hpp"
 #include "console/web/page_keys.hpp"
 #include "console/web/web_clock.hpp"
@@ -26,7 +27,8 @@ double milliseconds(Nanos span) {
 }  // namespace
 
 WebFrontEnd::WebFrontEnd(GlyphFont font) : font_(std::move(font)), picture_(std::make_unique<CanvasPicture>()) {
-  page::attachPicture(reinterpret_cast<const std::uint8_t*>(picture_->pixels.pixels.data()));
+  page::attachPicture(reinterpret_cast<const std::uint8_t*>(picture_->pixels.pixels.data()), kPictureWidth,
+                      kPictureHeight);
 }
 
 void WebFrontEnd::draw(const ScreenImage& image, BlinkPhase phase) {
@@ -36,8 +38,23 @@ void WebFrontEnd::draw(const ScreenImage& image, BlinkPhase phase) {
   }
 }
 
+// With less motion asked for, blinking text and the cursor stand still, shown.
+BlinkPhase WebFrontEnd::phaseNow() const {
+  return page::reducedMotion() ? BlinkPhase{} : blinkPhaseAt(browserSteadyNow());
+}
+
 void WebFrontEnd::present(const ScreenImage& image) {
-  draw(image, blinkPhaseAt(browserSteadyNow()));
+  draw(image, phaseNow());
+  tellThePage(image);
+}
+
+// The words go out with the frame that shows them, so the live region never
+// runs ahead of the canvas or behind it.
+void WebFrontEnd::tellThePage(const ScreenImage& image) {
+  const PagePhase was = narration_.phase;
+  for (const std::string& text : narrate(narration_, image, sheetDone_))
+    page::say(text.c_str());
+  if (narration_.phase != was) page::showing(pagePhaseName(narration_.phase));
 }
 
 void WebFrontEnd::pollInput(InputSink& sink) {
@@ -46,21 +63,36 @@ void WebFrontEnd::pollInput(InputSink& sink) {
 }
 
 // The wait is cut where the picture blinks, so the cursor and blinking text
-// keep the PC's rhythm; a hidden page is not drawn, and sleeps through.
+// keep the PC's rhythm. A hidden page wakes for nothing at all: nobody sees
+// its clock or its blinking, and a tune that is due plays from the page's
+// audio without the drill. Shown again, the wait ends at once, so the drill
+// prints its clock before the page's first frame.
 void WebFrontEnd::waitForInput(Nanos timeout) {
+  // A title set since the last frame (the sheet's end) speaks even when the
+  // screen did not change with it.
+  tellThePage(picture_->shown);
   const bool timed = timeout < kLongestTimedWait;
   const Nanos deadline = timed ? browserSteadyNow() + timeout : Nanos::max();
   for (Nanos now = browserSteadyNow(); now < deadline; now = browserSteadyNow()) {
     const bool visible = page::visible();
-    const Nanos untilBlink = visible ? untilBlinkChange(picture_->shown, now) : Nanos::max();
+    if (!visible) {
+      page::waitForInput(page::kNoTimeLimit);
+      return;
+    }
+    const Nanos untilBlink = page::reducedMotion() ? Nanos::max() : untilBlinkChange(picture_->shown, now);
     const Nanos wait = std::min(timed ? deadline - now : Nanos::max(), untilBlink);
     if (page::waitForInput(wait < kLongestTimedWait ? milliseconds(wait) : page::kNoTimeLimit)) return;
-    if (visible) draw(picture_->shown, blinkPhaseAt(browserSteadyNow()));
+    if (!page::visible()) return;
+    draw(picture_->shown, phaseNow());
   }
 }
 
 void WebFrontEnd::setTitle(std::string_view title) {
-  page::setTitle(std::string(title).c_str());
+  sheetDone_ = !title.empty();
+  const std::string hint(title);
+  const std::string documentTitle =
+      hint.empty() ? std::string(kProgramTitle) : std::string(kProgramTitle) + ": " + hint;
+  page::setTitle(documentTitle.c_str(), hint.c_str());
 }
 
 // The last screen stays, still: no cursor, as there was none before the

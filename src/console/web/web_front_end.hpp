@@ -7,6 +7,7 @@
 
 #include "console/ports.hpp"
 #include "console/web/canvas_picture.hpp"
+#include "console/web/spoken_screen.hpp"
 
 namespace tallywick {
 
@@ -25,10 +26,14 @@ class WebFrontEnd final : public FrontEnd {
 
  private:
   void draw(const ScreenImage& image, BlinkPhase phase);
+  void tellThePage(const ScreenImage& image);
+  BlinkPhase phaseNow() const;
 
   GlyphFont font_;
   // Large (a megabyte of pixels), and its address is given to the page once.
   std::unique_ptr<CanvasPicture> picture_;
+  Narration narration_;
+  bool sheetDone_ = false;  // the drill waits for its command key
 };
 
 // The drill's font, built into the page.
