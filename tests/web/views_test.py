@@ -85,9 +85,9 @@ def settle(browser):
 
 
 def kept(browser, child="child"):
-    return browser.evaluate("TallywickHistory.read(%s).then((k) => ({ sheets: k.sheets.length,"
-                            " answers: k.answers.length, ends: k.sheets.map((s) => s.end) }))" % json.dumps(child),
-                            await_promise=True)
+    return browser.evaluate("TallywickHistory.read(%s).then((k) => ({ sheets: k.length,"
+                            " answers: k.reduce((n, s) => n + s.answers.length, 0), ends: k.map((s) => s.end) }))"
+                            % json.dumps(child), await_promise=True)
 
 
 def open_view(browser, name):
@@ -277,8 +277,8 @@ def case_two_tabs(args, server):
                 now = kept(tab)
                 check(now["sheets"] == 2 and now["answers"] == 24,
                       "both tabs' sheets and all 24 answers are kept: %s" % now)
-            answers = browser.evaluate("TallywickHistory.read('child').then((k) => k.answers.map((r) =>"
-                                       " [r.sheet.seed, r.answer.typed]))", await_promise=True)
+            answers = browser.evaluate("TallywickHistory.read('child').then((k) => k.flatMap((s) =>"
+                                       " s.answers.map((a) => [s.seed, a[3]])))", await_promise=True)
             check(sorted({(a[0], a[1]) for a in answers}) == [(1, "1"), (2, "2")],
                   "each answer stands under its own tab's sheet: %s" % sorted({(a[0], a[1]) for a in answers}))
         finally:

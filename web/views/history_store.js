@@ -1,7 +1,9 @@
 // The page's history in the browser's IndexedDB: every sheet and every judged
 // answer, as the drill tells them, on this device and nowhere else. The drill
 // hands each record over and goes on at once; the writes follow one another
-// here, so an answer always finds its sheet. When the browser keeps nothing
+// here, so an answer always finds its sheet. A sheet is one record holding
+// its answers, each written into it as it is judged: a child's years of
+// practice are a few thousand records, read at once by the views. When the browser keeps nothing
 // (no IndexedDB in some private windows, a quota full) the store goes quiet
 // and keeps the reason, which the History view shows.
 'use strict';
@@ -101,12 +103,10 @@
       opening.onupgradeneeded = () => {
         const db = opening.result;
         // Keys of our own, so two tabs writing at once never take each
-        // other's place; an answer points at its sheet by the sheet's key.
+        // other's place. A sheet's answers are [problem, first, second,
+        // typed, right, seconds, practice], in the order they were judged.
         const sheets = db.createObjectStore('sheets', { keyPath: 'id', autoIncrement: true });
         sheets.createIndex('child', 'child');
-        const answers = db.createObjectStore('answers', { keyPath: 'id', autoIncrement: true });
-        answers.createIndex('child', 'child');
-        answers.createIndex('sheetId', 'sheetId');
       };
       opening.onsuccess = () => {
         const db = opening.result;
@@ -150,6 +150,7 @@
         const record = {
           child: childName, started: sheet.started, seed: sheet.seed, sheet: sheet.sheet,
           largestSum: sheet.largestSum, score: null, elapsedSeconds: null, clockStopped: false, end: 'running',
+          answers: [],
         };
         const adding = request(transaction.objectStore('sheets').add(record));
         return Promise.all([adding, done(transaction)]).then(([id]) => {
@@ -161,12 +162,15 @@
     answerJudged(answer) {
       queue((db) => {
         if (current === null) return null;  // its sheet was not kept
-        const transaction = db.transaction('answers', 'readwrite');
-        transaction.objectStore('answers').add({
-          sheetId: current.id, child: current.child, problem: answer.problem, first: answer.first,
-          second: answer.second, typed: answer.typed, right: answer.right, seconds: answer.seconds,
-          practice: answer.practice,
-        });
+        const transaction = db.transaction('sheets', 'readwrite');
+        const sheets = transaction.objectStore('sheets');
+        const reading = sheets.get(current.id);
+        reading.onsuccess = () => {
+          if (!reading.result) return;  // deleted meanwhile, from the History view
+          reading.result.answers.push([answer.problem, answer.first, answer.second, answer.typed, answer.right,
+            answer.seconds, answer.practice]);
+          sheets.put(reading.result);
+        };
         return done(transaction);
       });
     },
@@ -243,89 +247,77 @@
       listeners.add(listener);
     },
 
-    // Every child that has a history here, in the order of first use.
+    // Every child that has a history here, by name: the index's keys alone,
+    // without reading a sheet.
     children() {
-      return open().then((db) => {
-        const transaction = db.transaction('sheets', 'readonly');
-        return request(transaction.objectStore('sheets').getAll());
-      }).then((sheets) => [...new Set(sheets.map((s) => s.child))]);
+      return open().then((db) => new Promise((resolve, reject) => {
+        const names = [];
+        const index = db.transaction('sheets', 'readonly').objectStore('sheets').index('child');
+        const walking = index.openKeyCursor(null, 'nextunique');
+        walking.onsuccess = () => {
+          const cursor = walking.result;
+          if (!cursor) {
+            resolve(names);
+            return;
+          }
+          names.push(cursor.key);
+          cursor.continue();
+        };
+        walking.onerror = () => reject(walking.error);
+      }));
     },
 
-    // A child's sheets and answers, oldest first: each answer carries its
-    // sheet's facts, as a row of the history's CSV does.
+    // A child's sheets, oldest first, each with its answers.
     read(child) {
       return open().then((db) => {
-        const transaction = db.transaction(['sheets', 'answers'], 'readonly');
-        const sheets = request(transaction.objectStore('sheets').index('child').getAll(child));
-        const answers = request(transaction.objectStore('answers').index('child').getAll(child));
-        return Promise.all([sheets, answers]);
-      }).then(([sheets, answers]) => joined(sheets, answers));
+        const transaction = db.transaction('sheets', 'readonly');
+        return request(transaction.objectStore('sheets').index('child').getAll(child));
+      }).then(oldestFirst);
     },
 
-    // Everything kept, of every child.
+    // Every child's.
     readAll() {
-      return open().then((db) => {
-        const transaction = db.transaction(['sheets', 'answers'], 'readonly');
-        return Promise.all([request(transaction.objectStore('sheets').getAll()),
-          request(transaction.objectStore('answers').getAll())]);
-      }).then(([sheets, answers]) => joined(sheets, answers));
+      return open().then((db) => request(db.transaction('sheets', 'readonly').objectStore('sheets').getAll()))
+        .then(oldestFirst);
     },
 
-    // Imported sheets, each with its answers, in one transaction: all of them
-    // or, when the browser refuses, none.
+    // Imported sheets with their answers, in one transaction: all of them or,
+    // when the browser refuses, none.
     addSheets(imported) {
       return open().then((db) => {
-        const transaction = db.transaction(['sheets', 'answers'], 'readwrite');
+        const transaction = db.transaction('sheets', 'readwrite');
         const sheets = transaction.objectStore('sheets');
-        const answers = transaction.objectStore('answers');
-        for (const { sheet, answers: rows } of imported) {
-          const adding = sheets.add({ ...sheet });
-          adding.onsuccess = () => {
-            for (const row of rows) answers.add({ ...row, sheetId: adding.result, child: sheet.child });
-          };
-        }
+        for (const sheet of imported) sheets.add({ ...sheet });
         return done(transaction);
       }).finally(changed);
     },
 
-    // Everything of one child, sheets and answers, in one transaction.
+    // Everything of one child, in one transaction.
     deleteChild(child) {
       return open().then((db) => {
-        const transaction = db.transaction(['sheets', 'answers'], 'readwrite');
-        for (const name of ['sheets', 'answers']) {
-          const walking = transaction.objectStore(name).index('child').openCursor(IDBKeyRange.only(child));
-          walking.onsuccess = () => {
-            const cursor = walking.result;
-            if (!cursor) return;
-            cursor.delete();
-            cursor.continue();
-          };
-        }
+        const transaction = db.transaction('sheets', 'readwrite');
+        const walking = transaction.objectStore('sheets').index('child').openCursor(IDBKeyRange.only(child));
+        walking.onsuccess = () => {
+          const cursor = walking.result;
+          if (!cursor) return;
+          cursor.delete();
+          cursor.continue();
+        };
         return done(transaction);
       }).finally(changed);
     },
   };
 
-  function joined(sheets, answers) {
-    sheets.sort(bySheetOrder);
-    const byId = new Map(sheets.map((s) => [s.id, s]));
-    const rows = [];
-    for (const answer of answers) {
-      const sheet = byId.get(answer.sheetId);
-      if (sheet) rows.push({ sheet, answer });
-    }
-    const order = new Map(sheets.map((s, i) => [s.id, i]));
-    rows.sort((a, b) => order.get(a.sheet.id) - order.get(b.sheet.id) || a.answer.problem - b.answer.problem);
-    return { sheets, answers: rows };
-  }
-
   // Oldest first by the moment each started; the key breaks ties, so a sheet
-  // written earlier in the same second comes first.
-  function bySheetOrder(a, b) {
-    const ta = Date.parse(a.started);
-    const tb = Date.parse(b.started);
-    if (ta !== tb && !Number.isNaN(ta) && !Number.isNaN(tb)) return ta - tb;
-    return a.id - b.id;
+  // written earlier in the same second comes first. Each moment is read once:
+  // a long history has thousands of sheets.
+  function oldestFirst(sheets) {
+    const keyed = sheets.map((sheet) => {
+      const moment = Date.parse(sheet.started);
+      return { sheet, moment: Number.isNaN(moment) ? 0 : moment, id: sheet.id || 0 };
+    });
+    keyed.sort((a, b) => a.moment - b.moment || a.id - b.id);
+    return keyed.map((k) => k.sheet);
   }
 
   window.TallywickHistory = store;

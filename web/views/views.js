@@ -67,25 +67,44 @@
     return value;
   }
 
-  // The kept records handed to the module as its own records; `use` gets
-  // their handle, which is freed after it.
-  function withRecords(module, kept, use) {
-    const records = module._tallywick_views_records();
+  // The kept sheets handed to the module in one text: a record a sheet
+  // ("S", then its fields) followed by a record an answer ("A", ...), split
+  // by the ASCII record and unit separators, which no name or typed key can
+  // hold. One copy into the module's memory, however long the history.
+  const kRecord = '\x1e';
+  const kUnit = '\x1f';
+
+  function clean(value) {
+    return String(value).replace(/[\x1e\x1f]/g, ' ');
+  }
+
+  function packed(sheets) {
+    const records = [];
+    for (const sheet of sheets) {
+      const has = (value) => (value === null || value === undefined ? '' : String(value));
+      records.push(['S', clean(sheet.child), clean(sheet.started), sheet.seed, sheet.sheet, sheet.largestSum,
+        has(sheet.score), has(sheet.elapsedSeconds), sheet.clockStopped ? 1 : 0, clean(sheet.end || 'running')]
+        .join(kUnit));
+      for (const [problem, first, second, typed, right, seconds, practice] of sheet.answers || []) {
+        records.push(['A', problem, first, second, clean(typed), right ? 1 : 0, seconds, practice ? 1 : 0]
+          .join(kUnit));
+      }
+    }
+    return records.join(kRecord);
+  }
+
+  // `use` gets the handle of the module's records of `sheets`, freed after it.
+  function withRecords(module, sheets, use) {
+    const records = call(module, 'records', packed(sheets));
     try {
-      for (const sheet of kept.sheets) {
-        call(module, 'add_sheet', records, sheet.child, sheet.started, sheet.seed, sheet.sheet, sheet.largestSum,
-          sheet.score === null || sheet.score === undefined ? 0 : 1, sheet.score || 0, sheet.elapsedSeconds || 0,
-          sheet.clockStopped ? 1 : 0, sheet.end || 'running');
-      }
-      for (const { sheet, answer } of kept.answers) {
-        call(module, 'add_answer', records, sheet.child, sheet.started, sheet.seed, sheet.sheet, sheet.largestSum,
-          answer.problem, answer.first, answer.second, answer.typed, answer.right ? 1 : 0, answer.seconds,
-          sheet.clockStopped ? 1 : 0, answer.practice ? 1 : 0);
-      }
       return use(records);
     } finally {
       module._tallywick_views_free_records(records);
     }
+  }
+
+  function answerCount(sheets) {
+    return sheets.reduce((count, sheet) => count + (sheet.answers ? sheet.answers.length : 0), 0);
   }
 
   // ------------------------------------------------------------ the page
@@ -169,6 +188,7 @@
   const table = element('table', { id: 'views-sheets' });
   const tableBox = element('div', { class: 'views-table-box', tabindex: '0', role: 'group',
     'aria-label': 'Sheets' }, table);
+  const allRowsButton = element('button', { type: 'button', id: 'views-all-sheets', hidden: true });
   const exportButton = element('button', { type: 'button', id: 'views-export', text: 'Export CSV' });
   const importInput = element('input', { type: 'file', id: 'views-import-file', accept: '.csv,text/csv',
     class: 'views-hidden-file' });
@@ -177,7 +197,7 @@
     text: "Delete this child's history" });
   const importResult = element('p', { id: 'views-import-result', role: 'status' });
   const actions = element('div', { class: 'views-row' }, exportButton, importButton, importInput, deleteButton);
-  panels.history.append(statusLine, childRow, summary, tableBox, actions, importResult);
+  panels.history.append(statusLine, childRow, summary, tableBox, allRowsButton, actions, importResult);
 
   childInput.value = history.child();
   childInput.addEventListener('change', () => {
@@ -194,23 +214,35 @@
     return `The history is off: ${status.reason}. The drill runs as usual; nothing of it is kept.`;
   }
 
+  function escaped(value) {
+    return String(value).replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[c]);
+  }
+
+  // The latest sheets first come to view: a history of years is thousands of
+  // rows, which the page would lay out each time the view opens. All of them
+  // are a click away.
+  const kLatestRowsShown = 100;
+  let showAllRows = false;
+  allRowsButton.addEventListener('click', () => {
+    showAllRows = !showAllRows;
+    refresh();
+  });
+
+  // Written as one text, which the browser parses far faster than it takes
+  // the rows one element at a time.
   function fillTable(sheets) {
-    table.replaceChildren();
-    table.append(element('caption', { text: `Sheets of ${history.child()}, oldest first` }));
-    const head = element('tr');
-    for (const name of ['Date', 'Time', 'Largest sum', 'Score of 12', 'Seconds', 'Note']) {
-      head.append(element('th', { scope: 'col', text: name }));
-    }
-    table.append(element('thead', {}, head));
-    const body = element('tbody');
-    for (const sheet of sheets) {
-      const row = element('tr');
-      for (const value of [sheet.date, sheet.time, sheet.largestSum, sheet.score, sheet.seconds, sheet.note]) {
-        row.append(element('td', { text: value }));
-      }
-      body.append(row);
-    }
-    table.append(body);
+    const shownRows = showAllRows ? sheets : sheets.slice(-kLatestRowsShown);
+    const head = ['Date', 'Time', 'Largest sum', 'Score of 12', 'Seconds', 'Note']
+      .map((name) => `<th scope="col">${name}</th>`).join('');
+    const rows = shownRows.map((sheet) => `<tr>${[sheet.date, sheet.time, sheet.largestSum, sheet.score,
+      sheet.seconds, sheet.note].map((value) => `<td>${escaped(value)}</td>`).join('')}</tr>`);
+    const caption = shownRows.length < sheets.length
+      ? `The latest ${shownRows.length} of the ${sheets.length} sheets of ${history.child()}, oldest first`
+      : `Sheets of ${history.child()}, oldest first`;
+    table.innerHTML = `<caption>${escaped(caption)}</caption>` +
+      `<thead><tr>${head}</tr></thead><tbody>${rows.join('')}</tbody>`;
+    allRowsButton.hidden = sheets.length <= kLatestRowsShown;
+    allRowsButton.textContent = showAllRows ? `Show the latest ${kLatestRowsShown}` : `Show all ${sheets.length} sheets`;
   }
 
   function fillSummary(facts) {
@@ -300,7 +332,7 @@
       }
       return (merged.sheets.length ? history.addSheets(merged.sheets) : Promise.resolve()).then(() => {
         const rows = (n) => `${n} ${n === 1 ? 'row' : 'rows'}`;
-        const children = [...new Set(merged.sheets.map((s) => s.sheet.child))];
+        const children = [...new Set(merged.sheets.map((s) => s.child))];
         let words = `${file.name}: ${rows(merged.taken)} taken, ${merged.skipped} skipped` +
           ` (${merged.doubles} already kept, ${merged.bad} not readable).`;
         if (children.length) words += ` New sheets of ${children.join(', ')}.`;
@@ -467,11 +499,12 @@
     return Promise.all([history.probe(), readHistory(), viewsModule()]).then(([status, kept, module]) => {
       const progress = JSON.parse(withRecords(module, kept,
         (records) => text(module, call(module, 'progress', records, history.child()))));
-      if (kept.answers.length === 0) {
+      const answers = answerCount(kept);
+      if (answers === 0) {
         say(progressStatus, status.on ? `Nothing kept of ${history.child()} yet: the map fills as sheets are done.`
           : historyStatusWords(status));
       } else {
-        say(progressStatus, `What ${history.child()} knows, from ${kept.answers.length} answers.`);
+        say(progressStatus, `What ${history.child()} knows, from ${answers} answers.`);
       }
       pictures.innerHTML = progress.pictures.join('');
       fillFacts(progress.facts);

@@ -9,6 +9,7 @@
 // page reads and hands back to tallywick_views_free.
 #include <emscripten.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -109,6 +110,118 @@ std::string errorJson(std::string_view what) {
   return "{\"error\":" + jsonString(what) + "}";
 }
 
+// The fields of one record, cut in place: each separator becomes the end of
+// its field, so numbers are read where they stand.
+constexpr char kRecordEnd = '\x1e';
+constexpr char kFieldEnd = '\x1f';
+constexpr std::size_t kMostFields = 10;
+
+struct Fields {
+  std::array<char*, kMostFields> at{};
+  std::size_t count = 0;
+};
+
+// Cuts the record at `text` and returns where the next one starts (or null
+// at the end of the text).
+char* cutRecord(char* text, Fields& fields) {
+  fields.count = 0;
+  char* field = text;
+  for (char* c = text;; ++c) {
+    if (*c == kFieldEnd || *c == kRecordEnd || *c == '\0') {
+      const char end = *c;
+      *c = '\0';
+      if (fields.count < kMostFields) fields.at[fields.count] = field;
+      ++fields.count;
+      field = c + 1;
+      if (end == kRecordEnd) return c + 1;
+      if (end == '\0') return nullptr;
+    }
+  }
+}
+
+// Most numbers of a history are short decimals ("7", "1.2"): read as a whole
+// number of up to 15 digits over a power of ten, both exact in a double, so
+// the one rounding of the division gives the double strtod would. Anything
+// longer or in another form goes to strtod.
+double numberAt(const char* field) {
+  constexpr int kExactDigits = 15;
+  constexpr double kPowersOfTen[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const char* c = field;
+  const bool negative = *c == '-';
+  if (negative) ++c;
+  std::int64_t digits = 0;
+  int count = 0;
+  int decimals = -1;  // digits after the point, once there is one
+  for (; *c != '\0'; ++c) {
+    if (*c == '.' && decimals < 0) {
+      decimals = 0;
+    } else if (*c >= '0' && *c <= '9' && count < kExactDigits) {
+      digits = digits * 10 + (*c - '0');
+      ++count;
+      if (decimals >= 0) ++decimals;
+    } else {
+      const double value = std::strtod(field, nullptr);
+      return std::isfinite(value) ? value : 0;
+    }
+  }
+  if (count == 0) return 0;
+  const double value = static_cast<double>(digits) / kPowersOfTen[decimals < 0 ? 0 : decimals];
+  return negative ? -value : value;
+}
+
+bool flagAt(const char* field) {
+  return field[0] == '1' && field[1] == '\0';
+}
+
+// `text` is the page's copy, which this cuts up.
+ViewRecords recordsOfText(char* text) {
+  ViewRecords records;
+  std::size_t answers = 0;
+  for (const char* c = text; *c != '\0'; ++c)
+    answers += *c == kRecordEnd;
+  records.answers.reserve(answers + 1);
+  std::size_t sheetAt = 0;  // the sheet the answers that follow belong to, plus 1
+  Fields field;
+  for (char* next = text; next != nullptr && *next != '\0';) {
+    next = cutRecord(next, field);
+    const std::string_view kind = field.at[0];
+    if (kind == "S" && field.count == 10) {
+      KeptSheet& kept = records.sheets.emplace_back();
+      kept.child = field.at[1];
+      kept.started = field.at[2];
+      kept.seed = numberAt(field.at[3]);
+      kept.sheet = static_cast<int>(numberAt(field.at[4]));
+      kept.largestSum = static_cast<float>(numberAt(field.at[5]));
+      if (field.at[6][0] != '\0') kept.score = static_cast<float>(numberAt(field.at[6]));
+      if (field.at[7][0] != '\0') kept.elapsedSeconds = static_cast<std::int16_t>(numberAt(field.at[7]));
+      kept.clockStopped = flagAt(field.at[8]);
+      kept.end = sheetEndFromName(field.at[9]).value_or(SheetEnd::Running);
+      sheetAt = records.sheets.size();
+    } else if (kind == "A" && field.count == 8 && sheetAt != 0) {
+      const KeptSheet& sheet = records.sheets[sheetAt - 1];
+      KeptAnswer& kept = records.answers.emplace_back();
+      kept.child = sheet.child;
+      kept.started = sheet.started;
+      kept.seed = sheet.seed;
+      kept.sheet = sheet.sheet;
+      kept.largestSum = sheet.largestSum;
+      kept.clockStopped = sheet.clockStopped;
+      kept.sheetScore = sheet.score;
+      kept.sheetSeconds = sheet.elapsedSeconds;
+      kept.sheetEnd = sheet.end;
+      kept.problem = static_cast<int>(numberAt(field.at[1]));
+      kept.first = static_cast<float>(numberAt(field.at[2]));
+      kept.second = static_cast<float>(numberAt(field.at[3]));
+      kept.typed = field.at[4];
+      kept.right = flagAt(field.at[5]);
+      kept.seconds = numberAt(field.at[6]);
+      kept.practice = flagAt(field.at[7]);
+    }
+  }
+  return records;
+}
+
 ViewRecords& recordsAt(void* handle) {
   return *static_cast<ViewRecords*>(handle);
 }
@@ -174,15 +287,16 @@ std::string summaryJson(const HistorySummary& summary) {
   return out + "]";
 }
 
-// An answer as the page's store keeps it beside its sheet.
+// An answer as the page's store keeps it in its sheet: [problem, first,
+// second, typed, right, seconds, practice].
 std::string answerJson(const KeptAnswer& answer) {
-  std::string out = "{\"problem\":" + std::to_string(answer.problem);
-  out += ",\"first\":" + jsonNumber(answer.first);
-  out += ",\"second\":" + jsonNumber(answer.second);
-  out += ",\"typed\":" + jsonString(answer.typed);
-  out += ",\"right\":" + jsonBool(answer.right);
-  out += ",\"seconds\":" + jsonNumber(answer.seconds);
-  out += ",\"practice\":" + jsonBool(answer.practice) + "}";
+  std::string out = "[" + std::to_string(answer.problem);
+  out += "," + jsonNumber(answer.first);
+  out += "," + jsonNumber(answer.second);
+  out += "," + jsonString(answer.typed);
+  out += "," + jsonBool(answer.right);
+  out += "," + jsonNumber(answer.seconds);
+  out += "," + jsonBool(answer.practice) + "]";
   return out;
 }
 
@@ -195,28 +309,14 @@ std::string sheetJson(const KeptSheet& sheet) {
   out += ",\"score\":" + (sheet.score ? jsonNumber(*sheet.score) : std::string("null"));
   out += ",\"elapsedSeconds\":" + (sheet.elapsedSeconds ? std::to_string(*sheet.elapsedSeconds) : std::string("null"));
   out += ",\"clockStopped\":" + jsonBool(sheet.clockStopped);
-  out += ",\"end\":" + jsonString(sheetEndName(sheet.end)) + "}";
-  return out;
+  out += ",\"end\":" + jsonString(sheetEndName(sheet.end));
+  return out;  // the answers follow
 }
 
 // The sheet an answer belongs to, as the merge tells them apart.
 bool sameSheet(const KeptAnswer& answer, const KeptSheet& sheet) {
   return answer.child == sheet.child && answer.started == sheet.started && answer.seed == sheet.seed &&
          answer.sheet == sheet.sheet;
-}
-
-// The answers handed in carry their sheet's end too, as the CSV's rows do.
-void withSheetEnds(ViewRecords& records) {
-  std::map<std::tuple<std::string, std::string, double, int>, const KeptSheet*> sheets;
-  for (const KeptSheet& sheet : records.sheets)
-    sheets[{sheet.child, sheet.started, sheet.seed, sheet.sheet}] = &sheet;
-  for (KeptAnswer& answer : records.answers) {
-    const auto found = sheets.find({answer.child, answer.started, answer.seed, answer.sheet});
-    if (found == sheets.end()) continue;
-    answer.sheetScore = found->second->score;
-    answer.sheetSeconds = found->second->elapsedSeconds;
-    answer.sheetEnd = found->second->end;
-  }
 }
 
 std::string factJson(const mastery::FactRecord& record) {
@@ -238,8 +338,14 @@ extern "C" {
 
 // ------------------------------------------------------------ the records
 
-EMSCRIPTEN_KEEPALIVE void* tallywick_views_records() {
-  return new ViewRecords;
+// The page's kept sheets in one text (web/views/views.js writes it): a
+// record a sheet, "S" child started seed sheet largestSum score elapsed
+// clockStopped end (score and elapsed empty while the end was never
+// written), each followed by a record an answer, "A" problem first second
+// typed right seconds practice. Records end at \x1e, fields at \x1f. The
+// text is cut up where it lies: the page frees it after this call.
+EMSCRIPTEN_KEEPALIVE void* tallywick_views_records(char* packed) {
+  return new ViewRecords(recordsOfText(packed));
 }
 
 EMSCRIPTEN_KEEPALIVE void tallywick_views_free_records(void* records) {
@@ -250,52 +356,11 @@ EMSCRIPTEN_KEEPALIVE void tallywick_views_free(char* text) {
   std::free(text);
 }
 
-// A sheet: `hasEnd` 0 while its end was never written.
-EMSCRIPTEN_KEEPALIVE void tallywick_views_add_sheet(void* records, const char* child, const char* started, double seed,
-                                                    int sheet, double largestSum, int hasEnd, double score,
-                                                    int elapsedSeconds, int clockStopped, const char* end) {
-  KeptSheet kept;
-  kept.child = child;
-  kept.started = started;
-  kept.seed = seed;
-  kept.sheet = sheet;
-  kept.largestSum = static_cast<float>(largestSum);
-  if (hasEnd) {
-    kept.score = static_cast<float>(score);
-    kept.elapsedSeconds = static_cast<std::int16_t>(elapsedSeconds);
-  }
-  kept.clockStopped = clockStopped != 0;
-  kept.end = sheetEndFromName(end).value_or(SheetEnd::Running);
-  recordsAt(records).sheets.push_back(std::move(kept));
-}
-
-EMSCRIPTEN_KEEPALIVE void tallywick_views_add_answer(void* records, const char* child, const char* started, double seed,
-                                                     int sheet, double largestSum, int problem, double first,
-                                                     double second, const char* typed, int right, double seconds,
-                                                     int clockStopped, int practice) {
-  KeptAnswer kept;
-  kept.child = child;
-  kept.started = started;
-  kept.seed = seed;
-  kept.sheet = sheet;
-  kept.largestSum = static_cast<float>(largestSum);
-  kept.problem = problem;
-  kept.first = static_cast<float>(first);
-  kept.second = static_cast<float>(second);
-  kept.typed = typed;
-  kept.right = right != 0;
-  kept.seconds = seconds;
-  kept.clockStopped = clockStopped != 0;
-  kept.practice = practice != 0;
-  recordsAt(records).answers.push_back(std::move(kept));
-}
-
 // ------------------------------------------------------------ history
 
 // Every kept answer as the program's --history-csv writes it.
 EMSCRIPTEN_KEEPALIVE char* tallywick_views_csv(void* records) {
   ViewRecords& kept = recordsAt(records);
-  withSheetEnds(kept);
   return handedOver(historyCsv(kept.answers));
 }
 
@@ -306,7 +371,6 @@ EMSCRIPTEN_KEEPALIVE char* tallywick_views_csv(void* records) {
 EMSCRIPTEN_KEEPALIVE char* tallywick_views_history(void* records, const char* child, double nowSeconds) {
   try {
     ViewRecords& kept = recordsAt(records);
-    withSheetEnds(kept);
     const std::vector<KeptSheet> sheets = sheetsOf(kept, child);
     std::string out = "{\"sheets\":[";
     for (std::size_t i = 0; i < sheets.size(); ++i)
@@ -321,13 +385,12 @@ EMSCRIPTEN_KEEPALIVE char* tallywick_views_history(void* records, const char* ch
 }
 
 // A CSV from the program or another device, merged with what the page
-// keeps: {"sheets": [{sheet, answers}] of what is new, "taken", "skipped",
+// keeps: {"sheets": [the new sheets, each with its answers], "taken", "skipped",
 // "doubles", "bad", "problems": ["line 5: ..."], "refused": why the whole
 // file was}. Nothing kept is changed: the page only adds what comes back.
 EMSCRIPTEN_KEEPALIVE char* tallywick_views_import(void* records, const char* csv) {
   try {
     ViewRecords& kept = recordsAt(records);
-    withSheetEnds(kept);
     const CsvImport imported = parseHistoryCsv(csv);
     if (!imported.refusal.empty()) {
       return handedOver("{\"refused\":" + jsonString(imported.refusal) + "}");
@@ -336,7 +399,7 @@ EMSCRIPTEN_KEEPALIVE char* tallywick_views_import(void* records, const char* csv
     const std::vector<KeptSheet> sheets = sheetsOfAnswers(fresh);
     std::string out = "{\"sheets\":[";
     for (std::size_t i = 0; i < sheets.size(); ++i) {
-      out += (i ? ",{\"sheet\":" : "{\"sheet\":") + sheetJson(sheets[i]) + ",\"answers\":[";
+      out += (i ? "," : "") + sheetJson(sheets[i]) + ",\"answers\":[";
       bool first = true;
       for (const KeptAnswer& answer : fresh) {
         if (!sameSheet(answer, sheets[i])) continue;
@@ -394,9 +457,10 @@ EMSCRIPTEN_KEEPALIVE char* tallywick_views_worksheets(double seed, double larges
 // [{first, second, state, asked, right}]}.
 EMSCRIPTEN_KEEPALIVE char* tallywick_views_progress(void* records, const char* child) {
   try {
-    const ViewRecords& kept = recordsAt(records);
+    ViewRecords& kept = recordsAt(records);
     const std::vector<KeptAnswer> answers = answersOf(kept, child);
-    const mastery::MasteryMap map = mastery::masteryMapOf(mastery::masteryOf(answers));
+    const mastery::Mastery mastery = mastery::masteryOf(answers);
+    const mastery::MasteryMap map = mastery::masteryMapOf(mastery);
     std::string out = "{\"pictures\":[";
     out += "],\"facts\":[";
     for (std::size_t i = 0; i < map.cells.size(); ++i)
