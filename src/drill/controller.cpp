@@ -159,6 +159,8 @@ DrillPhase runPhase(DrillPhase phase, DrillState& state, Console& console, const
     case DrillPhase::Ended:
       break;
   }
+  // Told at the moment of Esc, not after the last tune has played out.
+  logSheetLeft(sheetLog, state.score, state.elapsedSeconds, state.clockStopped == 1, SheetEnd::Esc);
   console.endProgram(kExitNormal);
 }
 

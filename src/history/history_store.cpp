@@ -176,6 +176,10 @@ HistoryStore::~HistoryStore() {
   insertSheet_.reset();
   insertAnswer_.reset();
   updateSheet_.reset();
+  // The last connection tries to fold the WAL back into the file as it
+  // closes; another program holding the lock must not make that wait. The
+  // WAL stays for the next opener, which is just as safe.
+  sqlite3_busy_timeout(db_, 0);
   sqlite3_close_v2(db_);
 }
 
@@ -196,7 +200,7 @@ void HistoryStore::execute(const char* sql) {
   if (code == SQLITE_OK) return;
   const std::string what = message != nullptr ? message : sqlite3_errstr(code);
   sqlite3_free(message);
-  throw StoreError(faultOf(code), std::string(sql).substr(0, 40) + ": " + what + " (" + std::to_string(code) + ")");
+  throw StoreError(faultOf(code), what);
 }
 
 void HistoryStore::openFile(const std::string& path, bool create) {
@@ -207,9 +211,9 @@ void HistoryStore::openFile(const std::string& path, bool create) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
       ::close(fd);
-    } else if (errno != EEXIST) {
-      throw StoreError(errno == EROFS || errno == EACCES ? StoreFault::ReadOnly : StoreFault::CannotOpen,
-                       "cannot make the file: " + std::string(std::strerror(errno)));
+    } else if (const int error = errno; error != EEXIST) {
+      throw StoreError(error == EROFS || error == EACCES ? StoreFault::ReadOnly : StoreFault::CannotOpen,
+                       "cannot make the file: " + std::string(std::strerror(error)));
     }
   }
   struct stat status {};

@@ -32,7 +32,8 @@ std::string reasonText(const StoreError& error) {
     case StoreFault::Damaged:
       return "it is damaged (" + std::string(error.what()) + ")";
     case StoreFault::Busy:
-      return "another program kept it locked (" + std::string(error.what()) + ")";
+      // Every wait for a lock, the opening's too, lasts the busy timeout.
+      return "another program kept it locked for more than 5 seconds";
     case StoreFault::ReadOnly:
       return "it cannot be written (" + std::string(error.what()) + ")";
     case StoreFault::Full:

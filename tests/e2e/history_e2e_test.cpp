@@ -195,6 +195,25 @@ TEST_F(History, ADamagedFileIsMovedAsideAndSaidOnce) {
   EXPECT_EQ(query(file(), "SELECT ended || ' ' || count(*) FROM sheets JOIN answers ON sheet_id = id"), "break 1");
 }
 
+// A file from a newer version of the program: the drill runs, the file is
+// left exactly as it was, and one line says why nothing was kept.
+TEST_F(History, ANewerFileIsLeftAlone) {
+  std::filesystem::create_directory(folder / "tallywick");
+  query(file(), "CREATE TABLE later (x); PRAGMA user_version = 7;");
+  const std::string bytes = fileBytes(file());
+  PtyTerminal terminal(drill());
+  startFirstSheet(terminal);
+  answerWrongly(terminal, 1);
+  terminal.send("\x03");
+  EXPECT_EQ(exitStatusOf(terminal), 0);
+  EXPECT_EQ(linesAfterTheEnd(terminal),
+            "tallywick: the history was not kept: it was written by a newer version of "
+            "tallywick (" +
+                file() + ")\r\n");
+  EXPECT_EQ(fileBytes(file()), bytes);
+  EXPECT_EQ(query(file(), "PRAGMA user_version"), "7");
+}
+
 TEST_F(History, NoHistoryOpensNothing) {
   PtyTerminal terminal(drill({"--no-history"}));
   startFirstSheet(terminal);

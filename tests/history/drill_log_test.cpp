@@ -127,13 +127,15 @@ TEST(DrillLog, ToldOnlyAtTheMomentsOfKeys) {
   TestMachine machine;
   MemoryLog log(machine);
   firstSheetAllRight(machine);
-  machine.at(20s).key(kEsc);
+  machine.at(12s + 10ms).key(kEsc);
   runWithLog(machine, log);
+  EXPECT_GT(machine.clock().now(), 12s + 100ms);  // the tune of the twelfth answer played out
   ASSERT_EQ(log.moments.size(), 14u);
   EXPECT_EQ(log.moments[0].second, 0s);  // the sheet's clock starts after the title key
   for (int k = 1; k <= 12; ++k)
     EXPECT_EQ(log.moments[static_cast<std::size_t>(k)].second, std::chrono::seconds(k)) << k;
-  EXPECT_EQ(log.moments[13].second, 20s);
+  // At Esc itself, although the last tune still plays for a while after it.
+  EXPECT_EQ(log.moments[13].second, 12s + 10ms);
 }
 
 TEST(DrillLog, TypedTextAsJudged) {

@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "history/history_csv.hpp"
 #include "history/history_path.hpp"
+#include "history/kept_records.hpp"
 #include "history/sqlite_answer_log.hpp"
 #include "temporary_folder.hpp"
 
@@ -116,6 +118,48 @@ TEST(HistoryStore, KeepsSheetsAndAnswersOldestFirst) {
   ASSERT_EQ(bo.size(), 1u);
   EXPECT_EQ(bo[0].seed, 7);
   EXPECT_TRUE(bo[0].practice);
+}
+
+// Every store keeps what the drill tells in the same shape: the file reads
+// back exactly what the memory log holds, sheet by sheet and answer by answer.
+TEST(HistoryStore, ReadsBackWhatTheMemoryLogKeeps) {
+  TemporaryFolder folder;
+  const std::string path = folder / "history.sqlite3";
+  SqliteAnswerLog file(path);
+  MemoryAnswerLog memory;
+  const auto both = [&](const std::function<void(AnswerLog&)>& tell) {
+    tell(file);
+    tell(memory);
+  };
+  const auto sheet = [&](int number, int answers, SheetFinish finish, bool ends = true) {
+    both([&](AnswerLog& log) { log.sheetStarted(sheetOf("Ada", number, 0.1 * number)); });
+    for (int p = 1; p <= answers; ++p)
+      both([&](AnswerLog& log) {
+        log.answerJudged(
+            judged(p, static_cast<float>(p), 0.5f, p % 3 == 0 ? "" : std::to_string(p), p % 2 == 0, 0.1 * p, p == 4));
+      });
+    if (ends) both([&](AnswerLog& log) { log.sheetEnded(finish); });
+  };
+  sheet(1, 12, SheetFinish{6, 61, false, SheetEnd::AllJudged});
+  sheet(2, 0, SheetFinish{0, 2, true, SheetEnd::Stopped});  // nothing kept of it
+  sheet(3, 5, SheetFinish{2, 9, true, SheetEnd::Esc});
+  sheet(4, 2, SheetFinish{}, false);  // never ended
+  ASSERT_EQ(file.endNote(), "");
+
+  HistoryStore store(path);
+  EXPECT_EQ(historyCsv(store.answersOf("Ada")), historyCsv(memory.answers));
+  const std::vector<KeptSheet> kept = store.sheetsOf("Ada");
+  ASSERT_EQ(kept.size(), memory.sheets.size());
+  ASSERT_EQ(kept.size(), 3u);
+  for (std::size_t at = 0; at < kept.size(); ++at) {
+    EXPECT_EQ(kept[at].sheet, memory.sheets[at].sheet);
+    EXPECT_EQ(kept[at].seed, memory.sheets[at].seed);
+    EXPECT_EQ(kept[at].score, memory.sheets[at].score);
+    EXPECT_EQ(kept[at].elapsedSeconds, memory.sheets[at].elapsedSeconds);
+    EXPECT_EQ(kept[at].clockStopped, memory.sheets[at].clockStopped);
+    EXPECT_EQ(kept[at].end, memory.sheets[at].end);
+  }
+  EXPECT_EQ(kept[2].end, SheetEnd::Running);
 }
 
 TEST(HistoryStore, NamesAreOnlyData) {
@@ -371,6 +415,27 @@ TEST(HistoryStore, TwoWritersAtOnceKeepEverything) {
   EXPECT_EQ(store.sheetsOf("Bo").size(), std::size_t{kSheets});
   for (const KeptSheet& sheet : store.sheetsOf("Ada"))
     EXPECT_EQ(sheet.end, SheetEnd::AllJudged);
+}
+
+// Another program holds the file's write lock past the busy timeout: the
+// answer is given up after 5 s, the log goes quiet and says so, and what was
+// kept before stays.
+TEST(HistoryStore, ALockHeldPastTheTimeoutKeepsNothingMoreAndSaysWhy) {
+  TemporaryFolder folder;
+  const std::string path = folder / "history.sqlite3";
+  SqliteAnswerLog log(path);
+  log.sheetStarted(sheetOf("Ada", 1));
+  log.answerJudged(judged(1, 2, 2, "4", true));
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  log.answerJudged(judged(2, 8, 2, "10", true));
+  EXPECT_EQ(log.endNote(),
+            "the history was not kept: another program kept it locked for more than 5 seconds (" + path + ")");
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  log.answerJudged(judged(3, 4, 4, "8", true));  // quiet for the rest of the run
+  EXPECT_EQ(HistoryStore(path).answersOf("Ada").size(), 1u);
 }
 
 TEST(HistoryStore, ASheetWithoutAnAnswerOpensNothing) {

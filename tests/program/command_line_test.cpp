@@ -69,5 +69,56 @@ TEST(CommandLine, SaysWhatIsWrong) {
   }
 }
 
+// The history's options: whose it is, whether it is kept, and the commands
+// that read it. A name is taken as it is written, or refused with why.
+TEST(CommandLine, TheHistorysOptions) {
+  const struct {
+    std::vector<std::string_view> arguments;
+    std::string child;
+    bool noHistory;
+    HistoryCommand history;
+    std::string error;
+  } cases[] = {
+      {{}, "child", false, HistoryCommand::None, ""},
+      {{"--child", "Ada"}, "Ada", false, HistoryCommand::None, ""},
+      {{"--child=Zoë Ann"}, "Zoë Ann", false, HistoryCommand::None, ""},
+      {{"--child", "--no-history"}, "--no-history", false, HistoryCommand::None, ""},
+      {{"--no-history", "--seed", "1"}, "child", true, HistoryCommand::None, ""},
+      {{"--history", "--child", "Bo"}, "Bo", false, HistoryCommand::Table, ""},
+      {{"--history-csv"}, "child", false, HistoryCommand::Csv, ""},
+      {{"--child"}, "child", false, HistoryCommand::None, "--child: needs a name"},
+      {{"--child", ""}, "", false, HistoryCommand::None, "--child: a child's name cannot be empty"},
+      {{"--child", std::string_view("0123456789012345678901234567890123456789x")},
+       "",
+       false,
+       HistoryCommand::None,
+       "--child: a child's name can have at most 40 characters"},
+      {{"--child", "a\x1b[2J"},
+       "",
+       false,
+       HistoryCommand::None,
+       "--child: a child's name cannot hold control characters"},
+      {{"--history", "--history-csv"},
+       "child",
+       false,
+       HistoryCommand::Csv,
+       "--history and --history-csv: only one of them"},
+      {{"--no-history", "--history"},
+       "child",
+       true,
+       HistoryCommand::Table,
+       "--no-history and --history: only one of them"},
+  };
+  for (const auto& c : cases) {
+    const CommandLine line = parse(c.arguments);
+    const std::string shown = ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(line.error, c.error) << shown;
+    if (!c.error.empty()) continue;
+    EXPECT_EQ(line.options.drill.child, c.child) << shown;
+    EXPECT_EQ(line.options.noHistory, c.noHistory) << shown;
+    EXPECT_EQ(line.options.history, c.history) << shown;
+  }
+}
+
 }  // namespace
 }  // namespace tallywick

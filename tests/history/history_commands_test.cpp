@@ -1,0 +1,79 @@
+// --history and --history-csv as the program prints them, from a real file.
+#include "program/history_commands.hpp"
+
+#include <gtest/gtest.h>
+
+#include "history/history_csv.hpp"
+#include "history/history_store.hpp"
+#include "history/time_stamp.hpp"
+#include "temporary_folder.hpp"
+
+namespace tallywick {
+namespace {
+
+using testing::TemporaryFolder;
+
+TEST(HistoryCommands, TableAndSummaryOfOneChild) {
+  TemporaryFolder folder;
+  const HistoryPath where{folder / "tallywick/history.sqlite3", {}};
+  {
+    HistoryStore store(where.file);
+    const SheetStart first{"Ada", "2027-01-04T17:05:09+01:00", 1, 1, 10};
+    const std::int64_t row = store.keepAnswer(first, std::nullopt, JudgedAnswer{1, 7, 5, "11", false, 4.5, false});
+    for (int p = 2; p <= 12; ++p)
+      store.keepAnswer(first, row, JudgedAnswer{p, 1, 1, "2", true, 1, false});
+    store.keepSheetEnd(row, SheetFinish{11, 31, false, SheetEnd::AllJudged});
+    const SheetStart second{"Ada", "2027-01-05T08:00:00+01:00", 1, 2, 20};
+    store.keepAnswer(second, std::nullopt, JudgedAnswer{1, 7, 5, "", false, 2, false});
+    store.keepAnswer(SheetStart{"Bo", "2027-01-05T08:00:00+01:00", 2, 1, 10}, std::nullopt,
+                     JudgedAnswer{1, 9, 9, "1", false, 2, false});
+  }
+  const std::int64_t now = *secondsOfTimeStamp("2027-01-05T12:00:00+01:00");
+  const HistoryOutput table = historyCommandOutput(HistoryCommand::Table, "Ada", where, now);
+  EXPECT_EQ(table.status, 0);
+  EXPECT_EQ(table.message, "");
+  EXPECT_EQ(table.text,
+            "Sheets of Ada, oldest first:\n"
+            "\n"
+            "Date        Time   Largest sum  Score  Seconds\n"
+            "2027-01-04  17:05           10  11/12       31\n"
+            "2027-01-05  08:00           20      -        -  left early (the program was stopped)\n"
+            "\n"
+            "Last 7 days: 2 sheets on 2 days.\n"
+            "Last 30 days: 2 sheets on 2 days.\n"
+            "Best score: 11 of 12. Best time: 31 seconds.\n"
+            "Most often wrong: 7 + 5 (2 times).\n");
+
+  const HistoryOutput csv = historyCommandOutput(HistoryCommand::Csv, "Ada", where, now);
+  const CsvImport back = parseHistoryCsv(csv.text);
+  ASSERT_EQ(back.answers.size(), 13u);
+  EXPECT_EQ(back.answers[0].typed, "11");
+  EXPECT_EQ(back.answers[0].sheetEnd, SheetEnd::AllJudged);
+  EXPECT_EQ(back.answers[12].largestSum, 20);
+  EXPECT_EQ(csv.message, "");
+}
+
+TEST(HistoryCommands, NoHistoryIsOneSentence) {
+  TemporaryFolder folder;
+  const HistoryPath where{folder / "tallywick/history.sqlite3", {}};
+  const HistoryOutput none = historyCommandOutput(HistoryCommand::Table, "Ada", where, 0);
+  EXPECT_EQ(none.status, 0);
+  EXPECT_EQ(none.text, "No history is kept for Ada yet.\n");
+  const HistoryOutput nowhere = historyCommandOutput(HistoryCommand::Table, "Ada", HistoryPath{{}, "no home"}, 0);
+  EXPECT_EQ(nowhere.text, "No history is kept for Ada yet.\n");
+}
+
+TEST(HistoryCommands, AFileThatCannotBeReadIsStatus1AndLeftAlone) {
+  TemporaryFolder folder;
+  const HistoryPath where{folder / "history.sqlite3", {}};
+  testing::writeFile(where.file, std::string(4096, 'q'));
+  const HistoryOutput out = historyCommandOutput(HistoryCommand::Table, "Ada", where, 0);
+  EXPECT_EQ(out.status, 1);
+  EXPECT_EQ(out.text, "");
+  EXPECT_NE(out.message.find("the history cannot be read"), std::string::npos) << out.message;
+  EXPECT_NE(out.message.find(where.file), std::string::npos) << out.message;
+  EXPECT_EQ(testing::fileBytes(where.file), std::string(4096, 'q'));
+}
+
+}  // namespace
+}  // namespace tallywick
