@@ -40,12 +40,21 @@ struct LayoutDeleter {
   void operator()(PangoLayout* l) const { g_object_unref(l); }
 };
 
+struct ObjectDeleter {
+  void operator()(void* object) const { g_object_unref(object); }
+};
+
 // One Pango layout for all the texts of a surface: setting a text and a font
 // on it is far cheaper than a layout for each of a hundred sheets' numbers.
+// Its font map is its own, not Pango's process-wide one, so that everything
+// Pango found and cached for the file goes when the file is written.
 class TextSetter {
  public:
-  explicit TextSetter(cairo_t* cr) : layout_(pango_cairo_create_layout(cr)) {
-    PangoContext* context = pango_layout_get_context(layout_.get());
+  explicit TextSetter(cairo_t* cr)
+      : fontMap_(pango_cairo_font_map_new()),
+        context_(pango_font_map_create_context(static_cast<PangoFontMap*>(fontMap_.get()))) {
+    PangoContext* context = static_cast<PangoContext*>(context_.get());
+    pango_cairo_update_context(cr, context);
     pango_cairo_context_set_resolution(context, kPangoPointsPerInch);
     // Unhinted metrics: the same widths at every resolution, so a PNG lines
     // up exactly as the PDF does.
@@ -54,7 +63,7 @@ class TextSetter {
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
     pango_cairo_context_set_font_options(context, options);
     cairo_font_options_destroy(options);
-    pango_layout_context_changed(layout_.get());
+    layout_.reset(pango_layout_new(context));
   }
 
   void draw(cairo_t* cr, const Text& text) {
@@ -78,6 +87,8 @@ class TextSetter {
   }
 
  private:
+  std::unique_ptr<void, ObjectDeleter> fontMap_;
+  std::unique_ptr<void, ObjectDeleter> context_;
   std::unique_ptr<PangoLayout, LayoutDeleter> layout_;
 };
 

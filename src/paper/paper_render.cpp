@@ -91,3 +91,16 @@ PaperSize systemPaperSize() {
 }
 
 }  // namespace tallywick::paper
+
+#if defined(TALLYWICK_SANITIZE)
+// fontconfig loses a few hundred bytes of its configuration as it first reads
+// it, which LeakSanitizer would count against every program that prints; the
+// leak is fontconfig's, not ours.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+// Nor say so on standard error, where the program's own messages go.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_options() {
+  return "print_suppressions=0";
+}
+#endif

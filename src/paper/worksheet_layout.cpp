@@ -1,6 +1,7 @@
 #include "paper/worksheet_layout.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -245,9 +246,19 @@ void addAnswerKey(Document& document, const WorksheetRequest& request, const std
 std::string seedText(double seed) {
   const float kept = static_cast<float>(seed);
   char buffer[32];
+  // Beyond single precision the drill keeps infinity, which --seed refuses
+  // as text; the number itself gives the same sheets back.
+  if (!std::isfinite(kept)) {
+    for (int digits = 1; digits <= 17; ++digits) {
+      std::snprintf(buffer, sizeof buffer, "%.*g", digits, seed);
+      if (std::strtod(buffer, nullptr) == seed) break;
+    }
+    return buffer;
+  }
   for (int digits = 1; digits <= 9; ++digits) {
     std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(kept));
-    if (std::strtof(buffer, nullptr) == kept) break;
+    // Read back as --seed reads it: a double, then kept in single precision.
+    if (static_cast<float>(std::strtod(buffer, nullptr)) == kept) break;
   }
   return buffer;
 }

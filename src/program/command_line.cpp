@@ -197,7 +197,8 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
   if (line.error.empty() && print && (terminal || window))
     line.error = std::string("--print and ") + (window ? "--window" : "--terminal") + ": printing shows no drill";
   if (line.error.empty() && !print && !printOnly.empty()) line.error = printOnly + ": only with --print FILE";
-  if (print) options.print = printing;
+  // Also when something is wrong with them, so the printing usage is shown.
+  options.print = printing;
   if (terminal) options.display = Display::Terminal;
   if (window) options.display = Display::Window;
   return line;

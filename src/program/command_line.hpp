@@ -14,6 +14,11 @@ namespace tallywick {
 
 inline constexpr std::string_view kUsage = "usage: tallywick [--terminal | --window] [--seed N] [--help] [--version]";
 
+// After the usage line when a printing option is wrong.
+inline constexpr std::string_view kPrintUsage =
+    "       tallywick --print FILE.pdf [--sheets N] [--seed N] [--largest-sum M] [--paper a4|letter] [--large] "
+    "[--no-key]";
+
 enum class Display { Choose, Terminal, Window };
 
 // The commands that read the history instead of running the drill.

@@ -46,13 +46,16 @@ constexpr std::string_view kHelp =
     "  --help       show this text\n"
     "  --version    show the version\n"
     "\n"
-    "  --largest-sum M  start with M as the largest sum, as if typed after / (10 without it)\n"
-    "  --print FILE.pdf  write worksheets of the drill's sheets and their answers, and end;\n"
-    "                    with --seed N they are the sheets the drill shows with --seed N\n"
-    "  --sheets N        how many sheets to print, 1 to 1000 (1 without it)\n"
-    "  --paper a4|letter the paper to print on (without it the system's, else A4)\n"
-    "  --large           large print: half a sheet on each page\n"
-    "  --no-key          leave out the answers\n"
+    "  --largest-sum M    start with M as the largest sum, as if typed after / (10 without it)\n"
+    "\n"
+    "Worksheets on paper: tallywick --print FILE.pdf [options], then it ends.\n"
+    "  --print FILE.pdf   write the drill's sheets (those of --seed N, or of the time of day)\n"
+    "                     with their answers; .svg or .png write one page a file\n"
+    "  --sheets N         how many sheets, 1 to 1000 (1 without it)\n"
+    "  --largest-sum M    the largest sum of their problems (10 without it)\n"
+    "  --paper a4|letter  the paper (without it the system's, else A4)\n"
+    "  --large            large print: half a sheet on each page\n"
+    "  --no-key           leave out the answers\n"
     "\n"
     "Keys: the digits, Backspace and Enter answer a problem. F1 stops the clock.\n"
     "At the end of a sheet: Space starts a new sheet, / sets the largest sum, Esc ends.\n"
@@ -158,6 +161,7 @@ int runProgram(int argc, char** argv, const DrillRun& drill) {
   if (!line.error.empty()) {
     sayOnStandardError(line.error);
     std::fprintf(stderr, "%.*s\n", static_cast<int>(kUsage.size()), kUsage.data());
+    if (line.options.print) std::fprintf(stderr, "%.*s\n", static_cast<int>(kPrintUsage.size()), kPrintUsage.data());
     return kExitCannotStart;
   }
   if (line.options.help) return writeOut(std::string(kUsage) + "\n\n" + std::string(kHelp));

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "paper/drill_screens.hpp"
+#include "pty_terminal.hpp"
+#include "sheet/sheet_geometry.hpp"
 
 namespace tallywick {
 namespace {
@@ -79,7 +81,7 @@ struct PrintCase {
 };
 
 const PrintCase kPrintCases[] = {
-    {"--seed 1 --sheets 3", 1, std::nullopt, 3, false, true, "595.276 x 841.89 pts (A4)"},
+    {"--seed 1 --sheets 3 --paper a4", 1, std::nullopt, 3, false, true, "595.276 x 841.89 pts (A4)"},
     {"--seed 42 --largest-sum 20 --sheets 2 --paper letter", 42, 20, 2, false, true, "612 x 792 pts (letter)"},
     {"--seed=7 --largest-sum=-5 --large --sheets 2 --no-key --paper=A4", 7, -5, 2, true, false,
      "595.276 x 841.89 pts (A4)"},
@@ -222,9 +224,61 @@ TEST(PrintCommand, FaultsSayWhatIsWrongAndLeaveNoFile) {
     const ProgramRun run = runPrint(c.arguments);
     EXPECT_EQ(run.status, c.status) << c.arguments;
     EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.error) << c.arguments;
+    // A wrong option is followed by the usage, the printing one included.
+    if (c.status == 2) {
+      EXPECT_NE(run.err.find("\n       tallywick --print FILE.pdf [--sheets N]"), std::string::npos) << run.err;
+    }
     EXPECT_EQ(run.out, "") << c.arguments;
   }
   EXPECT_EQ(folder.names(), before);
+}
+
+// --help names every printing option, and the manual page describes each.
+TEST(PrintCommand, HelpAndManualPageDescribeIt) {
+  const ProgramRun help = runPrint("--help");
+  ASSERT_EQ(help.status, 0);
+  const std::string manual = testing::commandOutput("cat '" TALLYWICK_SOURCE "/docs/tallywick.6'");
+  for (const char* option :
+       {"--print FILE.pdf", "--sheets N", "--largest-sum M", "--paper a4|letter", "--large", "--no-key"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    std::string roff;  // the manual page escapes each hyphen of an option
+    for (const char* c = option; *c != '\0' && *c != ' '; ++c)
+      roff += *c == '-' ? std::string("\\-") : std::string(1, *c);
+    EXPECT_NE(manual.find(roff), std::string::npos) << roff;
+  }
+}
+
+// A box's row as a terminal emulator shows it, inside the highlight's sides.
+std::string shownInBox(const e2e::PtyTerminal& terminal, int row, int left) {
+  std::string text;
+  for (int column = left + 1; column < left + kBoxWidth - 1; ++column)
+    text += terminal.cell(row, column).text;
+  const std::size_t from = text.find_first_not_of(' ');
+  return from == std::string::npos ? "" : text.substr(from, text.find_last_not_of(' ') - from + 1);
+}
+
+// The drill itself started with --largest-sum shows the printed first sheet,
+// read back through libvterm.
+TEST(PrintCommand, DrillStartsAtTheLargestSum) {
+  e2e::ProgramStart start = e2e::seededDrill(TALLYWICK_PROGRAM);
+  start.arguments.insert(start.arguments.end(), {"--largest-sum", "20"});
+  e2e::PtyTerminal terminal(start);
+  ASSERT_TRUE(terminal.waitForText(e2e::kTitleRow, e2e::kTitleText));
+  terminal.send("x");
+  const WrittenSheet expected = testing::sheetsTheDrillShows(1, 20, 1).front();
+  const auto sheetShown = [&] {
+    for (int k = 1; k <= kProblemsPerSheet; ++k) {
+      const WrittenProblem& problem = expected[static_cast<std::size_t>(k - 1)];
+      if (shownInBox(terminal, boxTopOf(k) + 1, boxLeftOf(k)) != problem.first) return false;
+      if (shownInBox(terminal, boxTopOf(k) + 2, boxLeftOf(k)) != "+  " + problem.second &&
+          shownInBox(terminal, boxTopOf(k) + 2, boxLeftOf(k)) != "+ " + problem.second)
+        return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(terminal.waitUntil(sheetShown)) << terminal.screenText();
+  // And it is not the sheet of the default largest sum.
+  EXPECT_NE(expected, testing::sheetsTheDrillShows(1, std::nullopt, 1).front());
 }
 
 }  // namespace

@@ -219,14 +219,14 @@ TEST(WorksheetLayout, SeedTextGivesTheSeedBack) {
   const struct {
     double seed;
     const char* text;
-  } cases[] = {{1, "1"},        {1234, "1234"},        {-2.5, "-2.5"}, {0.1, "0.1"}, {45678.12, "45678.12"},
-               {1e20, "1e+20"}, {16777217, "16777216"}};
+  } cases[] = {{1, "1"},        {1234, "1234"},         {-2.5, "-2.5"}, {0.1, "0.1"}, {45678.12, "45678.12"},
+               {1e20, "1e+20"}, {16777217, "16777216"}, {1e39, "1e+39"}};
   for (const auto& c : cases)
     EXPECT_EQ(seedText(c.seed), c.text) << c.seed;
   // Every seed the time of day can give, a tick in every thousand.
   for (std::int64_t tick = 0; tick < 1'573'040; tick += 997) {
     const double seed = tickTimeOfDay(tick);
-    ASSERT_EQ(std::strtof(seedText(seed).c_str(), nullptr), static_cast<float>(seed)) << seed;
+    ASSERT_EQ(static_cast<float>(std::strtod(seedText(seed).c_str(), nullptr)), static_cast<float>(seed)) << seed;
   }
 }
 
