@@ -65,10 +65,9 @@ web: setup-test
 	@emcmake cmake -S . -B $(WEB_TREE) -DCMAKE_BUILD_TYPE=MinSizeRel -DTALLYWICK_WEB_OUTPUT=$(CURDIR)/$(WEB_BUILD) >/dev/null
 	@cmake --build $(WEB_TREE) -j $(JOBS)
 
-# Serves the page to this machine alone.
+# Serves the page to this machine alone, compressed as a static host sends it.
 web-serve: web
-	@echo "Tallywick's page: http://127.0.0.1:$(WEB_PORT)/  (Ctrl+C stops the server)"
-	@python3 -m http.server --bind 127.0.0.1 --directory $(WEB_BUILD) $(WEB_PORT)
+	@python3 web/serve.py $(WEB_BUILD) $(WEB_PORT)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD) $(WEB_TREE)

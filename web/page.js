@@ -92,8 +92,9 @@
   }
   observed.screenSize = screenSize;
 
-  // Whole device pixels for the canvas's place too, so a crisp picture stays crisp.
-  const onDevicePixel = (cssPx, ratio) => Math.round(cssPx * ratio) / ratio;
+  // Whole device pixels for the canvas's place on the page too, so a crisp
+  // picture stays crisp: the offset in its box that puts it there.
+  const onDevicePixel = (boxStart, offset, ratio) => Math.round((boxStart + offset) * ratio) / ratio - boxStart;
 
   function fitScreen() {
     const box = screenBox.getBoundingClientRect();
@@ -113,8 +114,8 @@
     canvas.dataset.fit = size.crisp ? 'crisp' : 'smooth';
     canvas.style.width = `${size.width}px`;
     canvas.style.height = `${size.height}px`;
-    canvas.style.left = `${onDevicePixel((box.width - size.width) / 2, ratio)}px`;
-    canvas.style.top = `${onDevicePixel((box.height - size.height) / 2, ratio)}px`;
+    canvas.style.left = `${onDevicePixel(box.left, (box.width - size.width) / 2, ratio)}px`;
+    canvas.style.top = `${onDevicePixel(box.top, (box.height - size.height) / 2, ratio)}px`;
     observed.fit = { crisp: size.crisp, width: size.width, height: size.height, scale };
   }
 
@@ -286,8 +287,9 @@
     // Mobile browsers let a page speak only from a tap or a key, so turning
     // it on says so at once, in that tap.
     voice.setReading = (on, inGesture) => {
+      const was = voice.reading;
       voice.reading = on && Boolean(speech);
-      if (speech && !on) speech.cancel();
+      if (was && !voice.reading) speech.cancel();
       if (voice.reading && inGesture) speak('Read aloud is on.');
     };
     voice.available = Boolean(speech);
@@ -524,9 +526,18 @@
   keypadButtons($('title-line'));
 
   // The grown-up's row acts on a whole click, as buttons do, so a finger that
-  // brushes it does nothing; it never takes the focus from the screen either.
+  // brushes it does nothing. Neither it nor the switches take the focus from
+  // the screen when clicked or tapped (the next Enter would work them, not
+  // the drill); Tab still reaches them.
   const grownUp = $('grown-up');
-  grownUp.addEventListener('pointerdown', (event) => event.preventDefault());
+  for (const row of [grownUp, $('switches')]) {
+    row.addEventListener('pointerdown', (event) => event.preventDefault());
+    // A tap focuses what it taps all the same; a click by Enter or Space
+    // (no pointer: detail 0) leaves the focus where the keyboard put it.
+    row.addEventListener('click', (event) => {
+      if (event.detail > 0) canvas.focus();
+    });
+  }
   grownUp.addEventListener('click', (event) => {
     const button = event.target.closest('button[data-code]');
     if (!button) return;
@@ -558,13 +569,14 @@
     }
   }
 
+  // The page's head has already chosen by the kind of pointer.
   function showKeypad(shown) {
-    document.body.dataset.keypad = shown ? 'on' : 'off';
+    document.documentElement.dataset.keypad = shown ? 'on' : 'off';
     $('keypad').hidden = !shown;
     $('keypad-switch').setAttribute('aria-pressed', String(shown));
   }
-  $('keypad-switch').addEventListener('click', () => showKeypad(document.body.dataset.keypad !== 'on'));
-  showKeypad(window.matchMedia('(pointer: coarse)').matches);
+  $('keypad-switch').addEventListener('click', () => showKeypad(document.documentElement.dataset.keypad !== 'on'));
+  showKeypad(document.documentElement.dataset.keypad === 'on');
 
   function readAloud(on, inGesture) {
     voice.setReading(on, inGesture);

@@ -97,18 +97,58 @@ def open_page(browser, url):
     browser.wait_until("window.tallywickPage && tallywickPage.firstDrawMs !== null")
 
 
+LAYOUT_SHIFT = """new Promise((done) => { let total = 0;
+  new PerformanceObserver((list) => { for (const e of list.getEntries()) if (!e.hadRecentInput) total += e.value; })
+    .observe({ type: 'layout-shift', buffered: true });
+  setTimeout(() => done(total), 500); })"""
+
+
+def first_visit(server):
+    """What a first visit moves over the wire as the page's server sends it
+    (compressed), against the files' own sizes, and how far the layout
+    shifts while the page loads, on an emulated phone."""
+    with Browser() as browser:
+        browser.send("Network.enable")
+        browser.send("Emulation.setDeviceMetricsOverride", width=360, height=640, deviceScaleFactor=3, mobile=True)
+        open_page(browser, server.url + "?seed=1")
+        time.sleep(1)
+        shift = browser.evaluate(LAYOUT_SHIFT, await_promise=True)
+        sent = {}
+        for event in browser.events:
+            if event["method"] == "Network.loadingFinished":
+                sent[event["params"]["requestId"]] = event["params"]["encodedDataLength"]
+        urls = {e["params"]["requestId"]: e["params"]["request"]["url"] for e in browser.events
+                if e["method"] == "Network.requestWillBeSent"}
+        plain = 0
+        for request, url in urls.items():
+            name = url.split("?")[0].rsplit("/", 1)[-1] or "index.html"
+            path = os.path.join(server_folder(server), name)
+            if request in sent and os.path.isfile(path):
+                plain += os.path.getsize(path)
+        print("first visit as make web-serve sends it: %.1f KB over the wire for %d files (%.1f KB uncompressed);"
+              " layout shift while loading on a phone: %.3f" % (sum(sent.values()) / 1024, len(sent), plain / 1024,
+                                                                shift))
+
+
+def server_folder(server):
+    return server.server.RequestHandlerClass.folder
+
+
 def main():
     page_dir = sys.argv[1]
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 10
     wasm = gzipped(os.path.join(page_dir, "tallywick.wasm"))
     js = gzipped(os.path.join(page_dir, "tallywick.js"))
+    brotli = sum(os.path.getsize(os.path.join(page_dir, f + ".br")) for f in ["tallywick.wasm", "tallywick.js"]
+                 if os.path.isfile(os.path.join(page_dir, f + ".br")))
     rest = sum(gzipped(os.path.join(page_dir, f)) for f in ["index.html", "page.js", "tone.js", "style.css"])
-    print("web page download, wasm and js gzipped: %.1f KB (wasm %.1f KB, js %.1f KB; budget %d KB);"
-          " the page's own html, script and style add %.1f KB" % (
-              (wasm + js) / 1024, wasm / 1024, js / 1024, DOWNLOAD_BUDGET_KB, rest / 1024))
+    print("web page download, wasm and js gzipped: %.1f KB (wasm %.1f KB, js %.1f KB; budget %d KB; as the"
+          " build's .br files %.1f KB); the page's own html, script and style add %.1f KB gzipped" % (
+              (wasm + js) / 1024, wasm / 1024, js / 1024, DOWNLOAD_BUDGET_KB, brotli / 1024, rest / 1024))
 
     server = PageServer(page_dir)
     try:
+        first_visit(server)
         loads = []
         for _ in range(5):
             with Browser() as browser:

@@ -3,12 +3,12 @@ the page's folder on 127.0.0.1. Debian's chromium and python3-websocket
 (import websocket) are all it needs."""
 
 import base64
-import functools
 import http.server
 import json
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -22,20 +22,16 @@ except ImportError:
 CHROMIUM = os.environ.get("TALLYWICK_CHROMIUM", "/usr/bin/chromium")
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                      ".wasm": "application/wasm", ".js": "text/javascript",
-                      ".webmanifest": "application/manifest+json"}
-
-    def log_message(self, *args):
-        pass
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "web"))
+import serve  # noqa: E402  (the page's own server, as make web-serve runs it)
 
 
 class PageServer:
-    """Serves `folder` on a free port of 127.0.0.1 until closed."""
+    """Serves `folder` on a free port of 127.0.0.1 until closed, as make
+    web-serve does: compressed, with its cache headers."""
 
     def __init__(self, folder):
-        handler = functools.partial(QuietHandler, directory=folder)
+        handler = serve.handler_for(folder, quiet=True)
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
@@ -142,6 +138,13 @@ class Browser:
                 return message.get("result", {})
             if "method" in message:
                 self.events.append(message)
+
+    def post(self, method, **params):
+        """Sends a command without waiting for its answer (a reload that a
+        dialog holds up answers only once the dialog is dealt with)."""
+        self.next_id += 1
+        self.socket.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
+        return self.next_id
 
     def wait_for_event(self, method, timeout=30):
         deadline = time.monotonic() + timeout
