@@ -243,13 +243,14 @@ std::vector<KeptSheet> sheetsOf(const ViewRecords& records, std::string_view chi
 }
 
 // What the table's last column says of a sheet that does not count as a
-// whole one: the same marks as the program's table, in words.
+// whole one: the same marks as the program's table, in words. A sheet not
+// ended is the one on the screen, or one whose tab was closed.
 std::string sheetNote(const KeptSheet& sheet) {
   std::string note;
   if (sheet.clockStopped) note = "clock stopped";
   if (sheet.end != SheetEnd::AllJudged) {
     if (!note.empty()) note += ", ";
-    note += sheet.end == SheetEnd::Running ? "not finished" : "left early";
+    note += sheet.end == SheetEnd::Running ? "not ended" : "left early";
   }
   return note;
 }
