@@ -23,7 +23,7 @@ namespace {
 // Nothing on the screen says what the keys do at the end of a sheet.
 constexpr std::string_view kSheetDoneTitle = "Space: new sheet, /: largest sum, Esc: end";
 
-DrillPhase newSheet(DrillState& state, Console& console, PracticeRun* practice, SheetLog& sheetLog) {
+DrillPhase newSheet(DrillState& state, Console& console, SheetLog& sheetLog, PracticeRun* practice) {
   stopPoint(console);
   generateProblems(state, console);
   if (practice != nullptr) placePractice(*practice, state, console);
@@ -147,7 +147,7 @@ DrillPhase runPhase(DrillPhase phase, DrillState& state, Console& console, const
       if (options.largestSum) state.maxSum = *options.largestSum;
       return DrillPhase::NewSheet;
     case DrillPhase::NewSheet:
-      return newSheet(state, console, options.practice, sheetLog);
+      return newSheet(state, console, sheetLog, options.practice);
     case DrillPhase::Answering:
       return answerSheet(state, console, sheetLog);
     case DrillPhase::SheetDone:

@@ -21,13 +21,13 @@ struct PracticeRun;
 struct DrillOptions {
   // Seeds the generator instead of the time of day, so sheets can be repeated.
   std::optional<double> seed;
-  // --practice: the child's history and the practice facts of the sheet on
-  // screen; without it every sheet is the generator's alone.
-  PracticeRun* practice = nullptr;
   // Told of each sheet's start and end and of each judged answer; never null.
   AnswerLog* log = &noAnswerLog();
   // Whose history the log keeps.
   std::string child = std::string(kDefaultChild);
+  // --practice: the child's history and the practice facts of the sheet on
+  // screen; without it every sheet is the generator's alone.
+  PracticeRun* practice = nullptr;
   // The largest sum from the first sheet on, as if typed after "/" at the
   // start; without it the drill starts at kDefaultMaxSum.
   // (Initialised, so that DrillOptions{seed} needs no second value.)

@@ -95,19 +95,15 @@ std::vector<Fact> choosePracticeFacts(const mastery::Mastery& mastery, float lar
   return chosen;
 }
 
-void placePractice(PracticeRun& run, DrillState& state, Console& console) {
-  run.placed = {};
-  const int slots = practiceSlotsFor(state.maxSum);
-  if (slots == 0) return;
-  const std::function<double()> draw = [&console] { return console.nextRandom(); };
-  const mastery::Mastery known = mastery::masteryOf(run.answers);
-  const std::vector<Fact> facts = choosePracticeFacts(known, state.maxSum, slots, draw);
+std::array<bool, kProblemsPerSheet> placePracticeFacts(const std::vector<Fact>& facts, DrillState& state,
+                                                       Console& console) {
+  std::array<bool, kProblemsPerSheet> placed{};
   for (const Fact fact : facts) {
     int place = 0;
     do {
-      place = std::min(kProblemsPerSheet, static_cast<int>(draw() * kProblemsPerSheet) + 1);
-    } while (run.placed[static_cast<std::size_t>(place - 1)]);
-    run.placed[static_cast<std::size_t>(place - 1)] = true;
+      place = std::min(kProblemsPerSheet, static_cast<int>(console.nextRandom() * kProblemsPerSheet) + 1);
+    } while (placed[static_cast<std::size_t>(place - 1)]);
+    placed[static_cast<std::size_t>(place - 1)] = true;
     Problem& problem = state.sheet[place];
     problem.first = fact.first;
     problem.second = fact.second;
@@ -115,16 +111,26 @@ void placePractice(PracticeRun& run, DrillState& state, Console& console) {
     problem.entered = kUnansweredValue;
   }
   for (int i = 1; i <= kProblemsPerSheet; ++i) {
-    if (run.placed[static_cast<std::size_t>(i - 1)]) continue;
+    if (placed[static_cast<std::size_t>(i - 1)]) continue;
     Problem& problem = state.sheet[i];
     while (contains(facts, Fact{problem.first, problem.second})) {
       do {
-        problem.first = addendFor(state.maxSum, draw());
-        problem.second = addendFor(state.maxSum, draw());
+        problem.first = addendFor(state.maxSum, console.nextRandom());
+        problem.second = addendFor(state.maxSum, console.nextRandom());
         problem.sum = problem.first + problem.second;
       } while (state.maxSum < problem.sum);
     }
   }
+  return placed;
+}
+
+void placePractice(PracticeRun& run, DrillState& state, Console& console) {
+  run.placed = {};
+  const int slots = practiceSlotsFor(state.maxSum);
+  if (slots == 0) return;
+  const std::function<double()> draw = [&console] { return console.nextRandom(); };
+  const std::vector<Fact> facts = choosePracticeFacts(mastery::masteryOf(run.answers), state.maxSum, slots, draw);
+  run.placed = placePracticeFacts(facts, state, console);
 }
 
 void PracticeLog::sheetStarted(const SheetStart& sheet) {

@@ -46,7 +46,11 @@ struct PracticeRun {
 
 // After the generator has made the sheet: the practice facts at places drawn
 // at random, and each of the generator's problems that repeats one of them
-// drawn again the generator's way.
+// drawn again the generator's way. Returns which places hold them.
+std::array<bool, kProblemsPerSheet> placePracticeFacts(const std::vector<mastery::Fact>& facts, DrillState& state,
+                                                       Console& console);
+
+// The choice and the placing for the next sheet, from the run's answers.
 void placePractice(PracticeRun& run, DrillState& state, Console& console);
 
 // Stands between the drill and its history: marks the practice problems'

@@ -31,6 +31,16 @@ TypingTimes typingTimesOf(std::span<const KeptAnswer> answers) {
     const std::size_t middle = sample / 2;
     typing.secondsByDigits[digits] = sample % 2 == 1 ? seconds[middle] : (seconds[middle - 1] + seconds[middle]) / 2;
   }
+  // A length the child has never answered quickly would have its slow
+  // answers taken for typing: each digit costs no more than a digit of a
+  // shorter answer does. The map runs from the shortest length up.
+  double perDigit = -1;
+  for (auto& [digits, seconds] : typing.secondsByDigits) {
+    if (digits == 0) continue;
+    const auto length = static_cast<double>(digits);
+    if (perDigit >= 0) seconds = std::min(seconds, perDigit * length);
+    perDigit = perDigit < 0 ? seconds / length : std::min(perDigit, seconds / length);
+  }
   return typing;
 }
 

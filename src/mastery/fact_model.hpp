@@ -18,7 +18,9 @@ inline constexpr double kRecallLimitSeconds = 2.0;
 
 // The typing time of n digits is the median of the child's five fastest
 // right answers of n digits: fast enough to leave out the sums that needed
-// thought, and not the one lucky answer that was typed ahead.
+// thought, and not the one lucky answer that was typed ahead. It is never
+// more than n digits at the rate of the child's quickest length, so sums the
+// child still counts out cannot pass for typing.
 inline constexpr std::size_t kTypingSample = 5;
 
 // How many of a fact's latest right answers keep their times.

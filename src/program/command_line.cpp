@@ -183,6 +183,33 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
       if (arg == "--large") printing->large = true;
       if (arg == "--no-key") printing->answerKey = false;
       if (printOnly.empty()) printOnly = std::string(arg);
+    } else if (arg == "--practice" || arg == "--report" || arg.starts_with("--report=") || arg == "--from-csv") {
+      // The mastery's options: the practice of missed facts, and the report
+      // written from the history or from the CSV files of a class.
+      if (arg == "--practice") {
+        options.practice = true;
+        continue;
+      }
+      if (!options.report) options.report.emplace();
+      if (arg == "--from-csv") {
+        options.report->fromCsv = true;
+        while (i + 1 < arguments.size() && !arguments[i + 1].starts_with("-"))
+          options.report->csvFiles.emplace_back(arguments[++i]);
+        if (options.report->csvFiles.empty()) line.error = "--from-csv: needs one CSV file or more";
+        continue;
+      }
+      if (arg == "--report" && i + 1 == arguments.size()) {
+        line.error = "--report: needs a file name";
+        break;
+      }
+      const std::string_view file = arg == "--report" ? arguments[++i] : arg.substr(9);
+      const std::string shown = arg == "--report" ? "--report " + std::string(file) : std::string(arg);
+      if (file.empty()) {
+        line.error = "--report: needs a file name";
+      } else if (!paper::formatFromPath(file)) {
+        line.error = shown + ": the file's name must end in .pdf, .svg or .png";
+      }
+      options.report->file = std::string(file);
     } else if (arg.starts_with("-")) {
       line.error = std::string(arg) + ": unknown option";
     } else {
@@ -194,6 +221,34 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
     line.error = "--no-history and " +
                  std::string(options.history == HistoryCommand::Table ? "--history" : "--history-csv") +
                  ": only one of them";
+  if (line.error.empty() && options.report) {
+    // --report draws no drill and prints no sheets; of the printing options
+    // it takes the paper alone.
+    if (options.report->file.empty()) {
+      line.error = "--from-csv: only with --report FILE";
+    } else if (print || options.history != HistoryCommand::None || terminal || window || options.practice) {
+      line.error = std::string("--report and ") +
+                   (print                                      ? "--print"
+                    : options.history == HistoryCommand::Table ? "--history"
+                    : options.history == HistoryCommand::Csv   ? "--history-csv"
+                    : terminal                                 ? "--terminal"
+                    : window                                   ? "--window"
+                                                               : "--practice") +
+                   ": only one of them";
+    } else if (printing) {
+      PrintOptions paperAlone;
+      paperAlone.paper = printing->paper;
+      const bool onlyPaper = printing->sheets == paperAlone.sheets && printing->large == paperAlone.large &&
+                             printing->answerKey == paperAlone.answerKey;
+      if (onlyPaper) {
+        options.report->paper = printing->paper;
+        printing.reset();
+        printOnly.clear();
+      }
+    }
+  }
+  if (line.error.empty() && options.practice && (options.history != HistoryCommand::None || print))
+    line.error = std::string("--practice and ") + (print ? "--print" : "--history") + ": practice is for the drill";
   if (line.error.empty() && print && (terminal || window))
     line.error = std::string("--print and ") + (window ? "--window" : "--terminal") + ": printing shows no drill";
   if (line.error.empty() && !print && !printOnly.empty()) line.error = printOnly + ": only with --print FILE";

@@ -9,6 +9,7 @@
 
 #include "drill/controller.hpp"
 #include "program/print_command.hpp"
+#include "program/report_command.hpp"
 
 namespace tallywick {
 
@@ -35,6 +36,10 @@ struct Options {
   HistoryCommand history = HistoryCommand::None;
   // --print FILE and the options that shape the pages: written, not drilled.
   std::optional<PrintOptions> print;
+  // --practice: the child's missed and oldest facts on each sheet.
+  bool practice = false;
+  // --report FILE [--from-csv A.csv ...]: the child's or the class's report.
+  std::optional<ReportOptions> report;
 };
 
 struct CommandLine {

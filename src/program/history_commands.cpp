@@ -5,6 +5,7 @@
 #include "history/history_csv.hpp"
 #include "history/history_store.hpp"
 #include "history/history_summary.hpp"
+#include "mastery/text_map.hpp"
 
 namespace tallywick {
 
@@ -49,6 +50,7 @@ HistoryOutput historyCommandOutput(HistoryCommand command, const std::string& ch
   out.text += historyTableText(history->sheets);
   out.text += "\n";
   out.text += historySummaryText(summarizeHistory(history->sheets, history->answers, now));
+  out.text += "\n" + mastery::masteryTextMap(mastery::masteryOf(history->answers));
   return out;
 }
 

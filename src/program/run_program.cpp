@@ -23,7 +23,9 @@
 #include "history/sqlite_answer_log.hpp"
 #include "program/command_line.hpp"
 #include "program/history_commands.hpp"
+#include "program/practice_start.hpp"
 #include "program/print_command.hpp"
+#include "program/report_command.hpp"
 
 namespace tallywick {
 
@@ -56,6 +58,13 @@ constexpr std::string_view kHelp =
     "  --paper a4|letter  the paper (without it the system's, else A4)\n"
     "  --large            large print: half a sheet on each page\n"
     "  --no-key           leave out the answers\n"
+    "\n"
+    "  --practice        up to 4 of the child's missed or least recent sums a sheet\n"
+    "  --report FILE.pdf write the child's report (which sums are known, each\n"
+    "                    sheet's score and time, the summary) and end; .svg or\n"
+    "                    .png by the name; --child and --paper as above\n"
+    "  --from-csv A.csv ...  with --report: a class's report from the CSV files\n"
+    "                    of --history-csv, one page per child\n"
     "\n"
     "Keys: the digits, Backspace and Enter answer a problem. F1 stops the clock.\n"
     "At the end of a sheet: Space starts a new sheet, / sets the largest sum, Esc ends.\n"
@@ -108,15 +117,19 @@ std::unique_ptr<FrontEnd> openFrontEnd(Display display) {
   return openTerminalFrontEnd();
 }
 
-int runDrillOn(Display display, DrillOptions options, bool keepHistory, const DrillRun& drill) {
+int runDrillOn(Display display, DrillOptions options, bool keepHistory, bool practice, const DrillRun& drill) {
   // The history's log, if any: nothing is opened before the first judged
   // answer, so the start costs nothing more.
   std::unique_ptr<SqliteAnswerLog> history;
+  std::string historyFile;
   if (keepHistory) {
     const HistoryPath where = historyPathOfEnvironment();
     history = std::make_unique<SqliteAnswerLog>(where.file, where.reason);
     options.log = history.get();
+    historyFile = where.file;
   }
+  // --practice reads the child's history here, before the title: only then.
+  const PracticeStart practiceStart = practice ? startPractice(options, keepHistory, historyFile) : PracticeStart{};
   std::unique_ptr<FrontEnd> frontEnd;
   try {
     frontEnd = openFrontEnd(display);
@@ -150,6 +163,7 @@ int runDrillOn(Display display, DrillOptions options, bool keepHistory, const Dr
   if (history) {
     if (const std::string note = history->endNote(); !note.empty()) sayOnStandardError(note);
   }
+  if (!practiceStart.endNote.empty()) sayOnStandardError(practiceStart.endNote);
   return status;
 }
 
@@ -174,7 +188,10 @@ int runProgram(int argc, char** argv, const DrillRun& drill) {
     return writeOut(out.text);
   }
   if (line.options.print) return runPrintCommand(*line.options.print, line.options.drill);
-  return runDrillOn(line.options.display, line.options.drill, !line.options.noHistory, drill);
+  if (line.options.report)
+    return runReportCommand(*line.options.report, line.options.drill.child, historyPathOfEnvironment(),
+                            std::time(nullptr));
+  return runDrillOn(line.options.display, line.options.drill, !line.options.noHistory, line.options.practice, drill);
 }
 
 }  // namespace tallywick

@@ -42,7 +42,33 @@ TEST(HistoryCommands, TableAndSummaryOfOneChild) {
             "Last 7 days: 2 sheets on 2 days.\n"
             "Last 30 days: 2 sheets on 2 days.\n"
             "Best score: 11 of 12. Best time: 31 seconds.\n"
-            "Most often wrong: 7 + 5 (2 times).\n");
+            "Most often wrong: 7 + 5 (2 times).\n"
+            // The map of the facts, up to Ada's largest sum of 20.
+            "\n"
+            "Facts:  . not seen  x missed  s slow  # known\n"
+            "          second addend across\n"
+            "                    1\n"
+            "          01234567890123456789\n"
+            "first  0  ....................\n"
+            "       1  .#..................\n"
+            "       2  ...................\n"
+            "       3  ..................\n"
+            "       4  .................\n"
+            "       5  ................\n"
+            "       6  ...............\n"
+            "       7  .....x........\n"
+            "       8  .............\n"
+            "       9  ............\n"
+            "      10  ...........\n"
+            "      11  ..........\n"
+            "      12  .........\n"
+            "      13  ........\n"
+            "      14  .......\n"
+            "      15  ......\n"
+            "      16  .....\n"
+            "      17  ....\n"
+            "      18  ...\n"
+            "      19  ..\n");
 
   const HistoryOutput csv = historyCommandOutput(HistoryCommand::Csv, "Ada", where, now);
   const CsvImport back = parseHistoryCsv(csv.text);

@@ -71,7 +71,7 @@ TEST(FactModel, RecallLeavesOutTheChildsTyping) {
       {"quick typist, counted answer", 1.0, 1.5, 3.5, 4, 3, FactState::Slow},
       {"slow typist, the same seconds known", 3.0, 4.0, 4.5, 4, 3, FactState::Known},
       {"slow typist, counted answer", 3.0, 4.0, 5.5, 4, 3, FactState::Slow},
-      {"two digits measured against two", 1.0, 4.0, 5.5, 6, 7, FactState::Known},
+      {"two digits measured against two", 1.0, 1.8, 3.5, 6, 7, FactState::Known},
       {"two digits, counted", 1.0, 1.5, 5.5, 6, 7, FactState::Slow},
   };
   for (const Case& c : cases) {
@@ -92,6 +92,23 @@ TEST(FactModel, RecallLeavesOutTheChildsTyping) {
     const double typed = c.first + c.second >= 10 ? c.fastestTwoDigits : c.fastestOneDigit;
     EXPECT_NEAR(record.recentRecallSeconds[0], c.answerSeconds - typed, 1e-9);
   }
+}
+
+// A child who counts out every sum of two digits: its two-digit answers are
+// not taken for typing, which costs at most twice a digit's.
+TEST(FactModel, TypingOfALengthNeverQuickIsCapped) {
+  std::vector<MadeUpAnswer> answers;
+  for (int k = 0; k < 5; ++k) {
+    answers.push_back({1, static_cast<float>(k), true, 1.0});
+    answers.push_back({5, static_cast<float>(5 + k), true, 5.0});
+  }
+  const std::vector<MadeUpSheet> sheets = {{answers}, {answers}, {{{6, 7, true, 4.5}}}, {{{6, 7, true, 4.5}}}};
+  const Mastery mastery = masteryOf(keptAnswersOf(sheets));
+  EXPECT_DOUBLE_EQ(mastery.typing.forDigits(1), 1.0);
+  EXPECT_DOUBLE_EQ(mastery.typing.forDigits(2), 2.0);
+  EXPECT_EQ(mastery.recordOf({1, 3}).state, FactState::Known);
+  EXPECT_EQ(mastery.recordOf({5, 5}).state, FactState::Slow);
+  EXPECT_EQ(mastery.recordOf({6, 7}).state, FactState::Slow);
 }
 
 // The typing time is the median of the five fastest right answers of that

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -94,6 +95,22 @@ TEST(PracticeChoice, MissedThenOldest) {
     }
     EXPECT_EQ(std::set<Fact>(chosen.begin(), chosen.end()).size(), chosen.size());
   }
+}
+
+// At the largest sums the drill takes, the facts never asked are too many to
+// list: they are drawn the generator's way, still within the sum, still
+// each once.
+TEST(PracticeChoice, HugeSumsDrawTheUnseenFacts) {
+  TestMachine machine;
+  machine.console().seedRandom(5);
+  const std::function<double()> draw = [&machine] { return machine.console().nextRandom(); };
+  const mastery::Mastery known = mastery::masteryOf(keptAnswersOf({{{{3, 4, false, 1}}, 9999999}}));
+  const std::vector<Fact> chosen = choosePracticeFacts(known, 9999999, practiceSlotsFor(9999999), draw);
+  ASSERT_EQ(chosen.size(), static_cast<std::size_t>(kPracticeSlots));
+  EXPECT_EQ(chosen[0], (Fact{3, 4})) << "the miss first";
+  EXPECT_EQ(std::set<Fact>(chosen.begin(), chosen.end()).size(), chosen.size());
+  for (const Fact fact : chosen)
+    EXPECT_TRUE(mastery::factInRange(fact, 9999999)) << fact.first << " + " << fact.second;
 }
 
 // With a missed fact of the last sheet, every new sheet carries it, whatever

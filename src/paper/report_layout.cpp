@@ -1,0 +1,566 @@
+#include "paper/report_layout.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <utility>
+
+#include "history/history_summary.hpp"
+#include "history/time_stamp.hpp"
+#include "mastery/mastery_map.hpp"
+
+namespace tallywick::paper {
+
+namespace {
+
+using mastery::FactState;
+
+constexpr Colour rgb(int hex) {
+  return {((hex >> 16) & 0xff) / 255.0, ((hex >> 8) & 0xff) / 255.0, (hex & 0xff) / 255.0};
+}
+
+constexpr Colour kInk = rgb(0x000000);
+constexpr Colour kGreyInk = rgb(0x595959);  // 7 : 1 on white
+constexpr Colour kRule = rgb(0x8c8c8c);
+constexpr Colour kGapShade = rgb(0xe6e6e6);
+constexpr Colour kRowShade = rgb(0xf2f2f2);
+constexpr Colour kScoreInk = rgb(0x1f4e9c);  // 8 : 1 on white
+constexpr Colour kTimeInk = rgb(0xa34a00);   // 5.8 : 1 on white
+constexpr Colour kSumMark = rgb(0x444444);
+
+constexpr double kMarginPt = 40;
+constexpr double kLargestCellPt = 20;
+constexpr double kGridRoomPt = 260;  // the grid's side at most: 21 cells of 12.4 pt
+constexpr double kRowLabelsPt = 22;
+constexpr double kGridTopPt = 26;
+constexpr double kLegendGapPt = 16;
+constexpr double kBandBarPt = 120;
+
+constexpr FactState kStates[] = {FactState::Known, FactState::Slow, FactState::Missed, FactState::NotSeen};
+
+Text textAt(double x, double y, std::string text, double size, Face face = Face::Sans, Align align = Align::Left,
+            Colour colour = kInk) {
+  Text t;
+  t.baseline = {x, y};
+  t.text = std::move(text);
+  t.sizePt = size;
+  t.face = face;
+  t.align = align;
+  t.colour = colour;
+  return t;
+}
+
+Rect box(double x, double y, double width, double height, Colour fill, std::string title = {}) {
+  Rect r;
+  r.topLeft = {x, y};
+  r.width = width;
+  r.height = height;
+  r.filled = true;
+  r.fill = fill;
+  r.title = std::move(title);
+  return r;
+}
+
+Line rule(double x1, double y1, double x2, double y2, Colour colour = kRule, double width = 0.5) {
+  return Line{{x1, y1}, {x2, y2}, width, colour};
+}
+
+// Shapes drawn at the origin, moved to where a page puts them.
+struct Shifter {
+  double dx;
+  double dy;
+  Point operator()(Point p) const { return {p.x + dx, p.y + dy}; }
+  void operator()(Line& s) const { s.from = (*this)(s.from), s.to = (*this)(s.to); }
+  void operator()(Polyline& s) const {
+    for (Point& p : s.points)
+      p = (*this)(p);
+  }
+  void operator()(Rect& s) const { s.topLeft = (*this)(s.topLeft); }
+  void operator()(Circle& s) const { s.centre = (*this)(s.centre); }
+  void operator()(Text& s) const { s.baseline = (*this)(s.baseline); }
+};
+
+void place(std::vector<Shape>& onto, const Page& part, double x, double y) {
+  const Shifter shift{x, y};
+  for (Shape shape : part.shapes) {
+    std::visit(shift, shape);
+    onto.push_back(std::move(shape));
+  }
+}
+
+std::string plural(double n, const char* one, const char* many) {
+  return mastery::wholeText(n) + " " + (n == 1 ? one : many);
+}
+
+// ------------------------------------------------------------------ the map
+
+void drawCell(std::vector<Shape>& shapes, double x, double y, double side, const mastery::FactRecord& record) {
+  const StateLook look = lookOf(record.state);
+  // A hair of white between the cells keeps them apart in any colour.
+  Rect cell = box(x + 0.5, y + 0.5, side - 1, side - 1, look.fill, mastery::cellText(record));
+  if (!(look.outline == look.fill)) {
+    cell.strokeWidth = 0.6;
+    cell.stroke = look.outline;
+  }
+  shapes.push_back(cell);
+  shapes.push_back(textAt(x + side / 2, y + side * 0.7, std::string(1, mastery::stateSign(record.state)), side * 0.6,
+                          Face::MonoBold, Align::Centre, look.sign));
+}
+
+double drawLegend(std::vector<Shape>& shapes, double x, double y, const mastery::MasteryMap& map) {
+  std::map<FactState, int> counts;
+  for (const mastery::FactRecord& record : map.cells)
+    ++counts[record.state];
+  constexpr double kSwatch = 13;
+  for (const FactState state : kStates) {
+    mastery::FactRecord sample;
+    sample.state = state;
+    const StateLook look = lookOf(state);
+    Rect swatch = box(x, y, kSwatch, kSwatch, look.fill);
+    if (!(look.outline == look.fill)) {
+      swatch.strokeWidth = 0.6;
+      swatch.stroke = look.outline;
+    }
+    shapes.push_back(swatch);
+    shapes.push_back(textAt(x + kSwatch / 2, y + kSwatch * 0.75, std::string(1, mastery::stateSign(state)), 9,
+                            Face::MonoBold, Align::Centre, look.sign));
+    shapes.push_back(textAt(x + kSwatch + 5, y + kSwatch * 0.75, mastery::stateName(state), 9));
+    shapes.push_back(textAt(x + kSwatch + 5 + 90, y + kSwatch * 0.75, plural(counts[state], "fact", "facts"), 9,
+                            Face::Sans, Align::Right, kGreyInk));
+    y += kSwatch + 5;
+  }
+  return y;
+}
+
+double drawBands(std::vector<Shape>& shapes, double x, double y, const std::vector<mastery::SumBand>& bands) {
+  if (bands.empty()) return y;
+  y += 10;
+  shapes.push_back(textAt(x, y, "Larger sums", 9, Face::SansBold));
+  y += 6;
+  for (const mastery::SumBand& band : bands) {
+    double total = 0;
+    for (const double n : band.factsByState)
+      total += n;
+    const std::string label = mastery::wholeText(band.lowestSum) + "-" + mastery::wholeText(band.highestSum);
+    shapes.push_back(textAt(x, y + 8, label, 7, Face::Sans, Align::Left, kGreyInk));
+    std::string title =
+        "sums " + mastery::wholeText(band.lowestSum) + " to " + mastery::wholeText(band.highestSum) + ":";
+    const char* separator = " ";
+    for (const FactState state : kStates) {
+      title +=
+          separator + mastery::wholeText(band.factsByState[static_cast<int>(state)]) + " " + mastery::stateName(state);
+      separator = ", ";
+    }
+    double along = x + 50;
+    for (const FactState state : kStates) {
+      const double n = band.factsByState[static_cast<int>(state)];
+      if (n <= 0 || total <= 0) continue;
+      const double width = kBandBarPt * n / total;
+      Rect part = box(along, y, width, 10, lookOf(state).fill, title);
+      part.strokeWidth = 0.4;
+      part.stroke = lookOf(state).outline;
+      shapes.push_back(part);
+      along += width;
+    }
+    const double known = band.factsByState[static_cast<int>(FactState::Known)];
+    shapes.push_back(textAt(x + 50 + kBandBarPt + 4, y + 8,
+                            mastery::wholeText(known) + " of " + mastery::wholeText(total) + " known", 7, Face::Sans,
+                            Align::Left, kGreyInk));
+    y += 14;
+  }
+  return y;
+}
+
+// --------------------------------------------------------------- the chart
+
+// Days since 1970-01-01 of a date YYYY-MM-DD (the civil calendar's count).
+std::optional<long long> dayNumber(std::string_view date) {
+  if (date.size() != 10 || date[4] != '-' || date[7] != '-') return std::nullopt;
+  const auto digits = [&](std::size_t from, std::size_t count) -> std::optional<int> {
+    int value = 0;
+    for (std::size_t k = from; k < from + count; ++k) {
+      if (date[k] < '0' || date[k] > '9') return std::nullopt;
+      value = value * 10 + (date[k] - '0');
+    }
+    return value;
+  };
+  const auto year = digits(0, 4);
+  const auto month = digits(5, 2);
+  const auto day = digits(8, 2);
+  if (!year || !month || !day || *month < 1 || *month > 12 || *day < 1 || *day > 31) return std::nullopt;
+  const long long y = *year - (*month <= 2 ? 1 : 0);
+  const long long era = (y >= 0 ? y : y - 399) / 400;
+  const long long yearOfEra = y - era * 400;
+  const long long dayOfYear = (153 * (*month + (*month > 2 ? -3 : 9)) + 2) / 5 + *day - 1;
+  const long long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
+// The date YYYY-MM-DD of a day number: dayNumber undone.
+std::string dateOfDay(long long days) {
+  const long long z = days + 719468;
+  const long long era = (z >= 0 ? z : z - 146096) / 146097;
+  const long long dayOfEra = z - era * 146097;
+  const long long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const long long mp = (5 * dayOfYear + 2) / 153;
+  const long long day = dayOfYear - (153 * mp + 2) / 5 + 1;
+  const long long month = mp < 10 ? mp + 3 : mp - 9;
+  const long long year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+  char text[96];
+  std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld", year, month, day);
+  return text;
+}
+
+double niceCeiling(double value) {
+  if (value <= 10) return 10;
+  const double power = std::pow(10, std::floor(std::log10(value)));
+  for (const double step : {1.0, 2.0, 5.0, 10.0})
+    if (step * power >= value) return step * power;
+  return 10 * power;
+}
+
+struct PlottedSheet {
+  const KeptSheet* sheet;
+  long long day;
+  double x = 0;
+};
+
+constexpr double kAxisRoomPt = 34;
+constexpr double kPanelPt = 72;
+constexpr double kScoreTopPt = 12;
+constexpr double kTimeTopPt = 104;
+constexpr double kChartHeightPt = 194;
+
+double panelY(double top, double value, double highest) {
+  return top + kPanelPt - kPanelPt * std::clamp(value / highest, 0.0, 1.0);
+}
+
+void drawPanelFrame(std::vector<Shape>& shapes, double left, double right, double top, double highest,
+                    const std::string& title, Colour ink) {
+  shapes.push_back(textAt(0, top - 4, title, 8, Face::SansBold, Align::Left, ink));
+  for (const double value : {0.0, highest / 2, highest}) {
+    const double y = panelY(top, value, highest);
+    shapes.push_back(rule(left, y, right, y, value == 0 ? kRule : kGapShade, value == 0 ? 0.7 : 0.5));
+    shapes.push_back(textAt(left - 3, y + 2.5, mastery::wholeText(value), 7, Face::Sans, Align::Right, kGreyInk));
+  }
+}
+
+}  // namespace
+
+StateLook lookOf(FactState state) {
+  switch (state) {
+    case FactState::Known:
+      return {rgb(0x1a7f37), rgb(0xffffff), rgb(0x1a7f37)};  // white on green, 5.1 : 1
+    case FactState::Slow:
+      return {rgb(0xf2c14e), rgb(0x000000), rgb(0xf2c14e)};  // black on amber, 12.5 : 1
+    case FactState::Missed:
+      return {rgb(0xb2182b), rgb(0xffffff), rgb(0xb2182b)};  // white on red, 6.9 : 1
+    case FactState::NotSeen:
+      break;
+  }
+  return {rgb(0xffffff), kGreyInk, kRule};  // grey on white, 7 : 1
+}
+
+Page masteryMapPage(const mastery::Mastery& mastery) {
+  const mastery::MasteryMap map = mastery::masteryMapOf(mastery);
+  Page page;
+  std::vector<Shape>& shapes = page.shapes;
+  const int columns = map.cells.empty() ? 0 : static_cast<int>(map.largestAddend) + 1;
+  const double side = columns == 0 ? kLargestCellPt : std::min(kLargestCellPt, kGridRoomPt / columns);
+  shapes.push_back(textAt(0, 9, "First addend down, second across", 8, Face::Sans, Align::Left, kGreyInk));
+  const double gridLeft = kRowLabelsPt;
+  for (int column = 0; column < columns; ++column)
+    shapes.push_back(textAt(gridLeft + (column + 0.5) * side, kGridTopPt - 4, std::to_string(column),
+                            std::min(8.0, side * 0.55), Face::Sans, Align::Centre, kGreyInk));
+  for (int row = 0; row < columns; ++row)
+    shapes.push_back(textAt(gridLeft - 4, kGridTopPt + (row + 0.7) * side, std::to_string(row),
+                            std::min(8.0, side * 0.55), Face::Sans, Align::Right, kGreyInk));
+  for (const mastery::FactRecord& record : map.cells)
+    drawCell(shapes, gridLeft + record.fact.second * side, kGridTopPt + record.fact.first * side, side, record);
+  const double legendLeft = gridLeft + columns * side + kLegendGapPt;
+  double bottom = drawLegend(shapes, legendLeft, kGridTopPt, map);
+  bottom = drawBands(shapes, legendLeft, bottom, map.bands);
+  page.widthPt = legendLeft + std::max(150.0, map.bands.empty() ? 0.0 : 50 + kBandBarPt + 70);
+  page.heightPt = std::max(kGridTopPt + columns * side, bottom) + 2;
+  return page;
+}
+
+Page progressChartPage(const std::vector<KeptSheet>& sheets, double widthPt) {
+  Page page;
+  page.widthPt = widthPt;
+  page.heightPt = kChartHeightPt;
+  std::vector<Shape>& shapes = page.shapes;
+  std::vector<PlottedSheet> plotted;
+  for (const KeptSheet& sheet : sheets)
+    if (sheet.score && sheet.elapsedSeconds)
+      if (const auto day = dayNumber(dateOfTimeStamp(sheet.started))) plotted.push_back({&sheet, *day});
+  std::stable_sort(plotted.begin(), plotted.end(), [](const auto& a, const auto& b) { return a.day < b.day; });
+  const double left = kAxisRoomPt;
+  const double right = widthPt - 8;
+  double slowest = 0;
+  for (const PlottedSheet& p : plotted)
+    slowest = std::max(slowest, static_cast<double>(*p.sheet->elapsedSeconds));
+  const double timeTop = niceCeiling(slowest);
+  drawPanelFrame(shapes, left, right, kScoreTopPt, 12, "Score of 12", kScoreInk);
+  shapes.push_back(textAt(right, kScoreTopPt - 4, "hollow: left early or clock stopped; shaded: no practice", 7,
+                          Face::Sans, Align::Right, kGreyInk));
+  drawPanelFrame(shapes, left, right, kTimeTopPt, timeTop, "Time in seconds", kTimeInk);
+  if (plotted.empty()) {
+    shapes.push_back(textAt((left + right) / 2, kScoreTopPt + kPanelPt / 2, "No sheet done yet.", 9, Face::Sans,
+                            Align::Centre, kGreyInk));
+    return page;
+  }
+  const long long firstDay = plotted.front().day;
+  const long long days = plotted.back().day - firstDay + 1;
+  const double dayWidth = (right - left) / static_cast<double>(days);
+  // Each day's sheets share its width, in the order they were done.
+  std::map<long long, int> perDay;
+  for (const PlottedSheet& p : plotted)
+    ++perDay[p.day];
+  std::map<long long, int> seen;
+  for (PlottedSheet& p : plotted) {
+    const int k = seen[p.day]++;
+    p.x = left + static_cast<double>(p.day - firstDay) * dayWidth + (k + 0.5) / perDay[p.day] * dayWidth;
+  }
+  // Days without practice: a shaded stretch across both panels, and the
+  // lines broken there.
+  for (std::size_t k = 1; k < plotted.size(); ++k) {
+    const long long from = plotted[k - 1].day + 1;
+    const long long to = plotted[k].day - 1;
+    if (to < from) continue;
+    const double x = left + static_cast<double>(from - firstDay) * dayWidth;
+    const double width = static_cast<double>(to - from + 1) * dayWidth;
+    const std::string title =
+        to == from ? "no practice for 1 day" : "no practice for " + std::to_string(to - from + 1) + " days";
+    shapes.push_back(box(x, kScoreTopPt, width, kPanelPt, kGapShade, title));
+    shapes.push_back(box(x, kTimeTopPt, width, kPanelPt, kGapShade, title));
+  }
+  // The largest sum where it changed, and at the start.
+  std::optional<float> sum;
+  for (const PlottedSheet& p : plotted) {
+    if (sum && *sum == p.sheet->largestSum) continue;
+    sum = p.sheet->largestSum;
+    shapes.push_back(Polyline{{{p.x, kScoreTopPt}, {p.x, kTimeTopPt + kPanelPt}}, 0.6, kSumMark, true});
+    shapes.push_back(
+        textAt(p.x + 2, kScoreTopPt + 7, "sum " + mastery::wholeText(*sum), 6.5, Face::Sans, Align::Left, kSumMark));
+  }
+  const double radius = std::clamp(dayWidth / (2.5 * perDay.begin()->second), 0.8, 2.2);
+  const auto drawSeries = [&](double top, double highest, Colour ink, auto valueOf) {
+    Polyline run{{}, 0.8, ink, false};
+    long long lastDay = plotted.front().day;
+    for (const PlottedSheet& p : plotted) {
+      if (p.day > lastDay + 1 && !run.points.empty()) {
+        if (run.points.size() > 1) shapes.push_back(run);
+        run.points.clear();
+      }
+      lastDay = p.day;
+      run.points.push_back({p.x, panelY(top, valueOf(*p.sheet), highest)});
+    }
+    if (run.points.size() > 1) shapes.push_back(run);
+    for (const PlottedSheet& p : plotted) {
+      // A sheet left early or with its clock stopped is drawn hollow: it
+      // does not count for the records.
+      const bool counted = p.sheet->end == SheetEnd::AllJudged && !p.sheet->clockStopped;
+      shapes.push_back(Circle{{p.x, panelY(top, valueOf(*p.sheet), highest)}, radius, counted, ink});
+    }
+  };
+  drawSeries(kScoreTopPt, 12, kScoreInk, [](const KeptSheet& s) { return static_cast<double>(*s.score); });
+  drawSeries(kTimeTopPt, timeTop, kTimeInk, [](const KeptSheet& s) { return static_cast<double>(*s.elapsedSeconds); });
+  // A few dates under the chart, evenly spread.
+  const long long labels = std::min<long long>(days, 6);
+  std::set<long long> labelled;
+  for (long long k = 0; k < labels; ++k)
+    labelled.insert(labels == 1 ? 0 : k * (days - 1) / (labels - 1));
+  for (const long long offset : labelled) {
+    const double x = left + (static_cast<double>(offset) + 0.5) * dayWidth;
+    shapes.push_back(
+        textAt(x, kChartHeightPt - 6, dateOfDay(firstDay + offset), 6.5, Face::Sans, Align::Centre, kGreyInk));
+  }
+  return page;
+}
+
+namespace {
+
+// Lines of at most `width` characters, broken between words.
+std::vector<std::string> wrapped(const std::string& text, std::size_t width) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    while (line.size() > width) {
+      std::size_t cut = line.rfind(' ', width);
+      if (cut == std::string::npos || cut == 0) cut = width;
+      lines.push_back(line.substr(0, cut));
+      line = "    " + line.substr(line[cut] == ' ' ? cut + 1 : cut);
+    }
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string dateSpan(const std::vector<KeptSheet>& sheets) {
+  std::set<std::string> days;
+  for (const KeptSheet& sheet : sheets)
+    days.emplace(dateOfTimeStamp(sheet.started));
+  std::string text = plural(static_cast<double>(sheets.size()), "sheet", "sheets") + " on " +
+                     plural(static_cast<double>(days.size()), "day", "days");
+  if (days.size() == 1) return text + ", " + *days.begin();
+  if (days.size() > 1) text += ", from " + *days.begin() + " to " + *days.rbegin();
+  return text;
+}
+
+struct Column {
+  double x;
+  Align align;
+};
+
+void drawRow(std::vector<Shape>& shapes, double y, const std::vector<Column>& columns,
+             const std::vector<std::string>& cells, Face face) {
+  for (std::size_t k = 0; k < columns.size() && k < cells.size(); ++k)
+    shapes.push_back(textAt(columns[k].x, y, cells[k], 9, face, columns[k].align));
+}
+
+Page childPage(const ChildHistoryData& child, PaperSize paper, std::int64_t now) {
+  Page page;
+  page.widthPt = paper.widthPt;
+  page.heightPt = paper.heightPt;
+  std::vector<Shape>& shapes = page.shapes;
+  const double width = paper.widthPt - 2 * kMarginPt;
+  double y = kMarginPt + 14;
+  shapes.push_back(textAt(kMarginPt, y, "Progress of " + child.child, 16, Face::SansBold));
+  y += 16;
+  if (child.answers.empty()) {
+    shapes.push_back(textAt(kMarginPt, y, "No history is kept for " + child.child + " yet.", 10));
+    return page;
+  }
+  const mastery::Mastery known = mastery::masteryOf(child.answers);
+  shapes.push_back(textAt(kMarginPt, y,
+                          dateSpan(child.sheets) + "; largest sum " + mastery::wholeText(known.largestSum), 9,
+                          Face::Sans, Align::Left, kGreyInk));
+  y += 24;
+  shapes.push_back(textAt(kMarginPt, y, "Which sums are known", 11, Face::SansBold));
+  y += 6;
+  const Page map = masteryMapPage(known);
+  place(shapes, map, kMarginPt, y);
+  y += map.heightPt + 24;
+  shapes.push_back(textAt(kMarginPt, y, "Each sheet", 11, Face::SansBold));
+  y += 6;
+  const Page chart = progressChartPage(child.sheets, width);
+  place(shapes, chart, kMarginPt, y);
+  y += chart.heightPt + 20;
+  shapes.push_back(textAt(kMarginPt, y, "Summary", 11, Face::SansBold));
+  y += 14;
+  const std::string summary = historySummaryText(summarizeHistory(child.sheets, child.answers, now));
+  for (const std::string& line : wrapped(summary, 95)) {
+    shapes.push_back(textAt(kMarginPt, y, line, 9));
+    y += 12.5;
+  }
+  return page;
+}
+
+}  // namespace
+
+std::vector<ClassMiss> classMisses(const std::vector<ChildHistoryData>& children) {
+  std::map<mastery::Fact, ClassMiss> misses;
+  for (const ChildHistoryData& child : children) {
+    std::set<mastery::Fact> missedByThisChild;
+    for (const KeptAnswer& answer : child.answers) {
+      if (answer.right) continue;
+      const mastery::Fact fact{answer.first, answer.second};
+      ClassMiss& miss = misses[fact];
+      miss.fact = fact;
+      ++miss.wrong;
+      if (missedByThisChild.insert(fact).second) ++miss.children;
+    }
+  }
+  std::vector<ClassMiss> most;
+  for (const auto& [fact, miss] : misses)
+    most.push_back(miss);
+  std::stable_sort(most.begin(), most.end(), [](const ClassMiss& a, const ClassMiss& b) {
+    return a.wrong != b.wrong ? a.wrong > b.wrong : a.children > b.children;
+  });
+  if (most.size() > kClassMissesShown) most.resize(kClassMissesShown);
+  return most;
+}
+
+Document childReport(const ChildHistoryData& child, PaperSize paper, std::int64_t now) {
+  Document document;
+  document.title = "Tallywick: progress of " + child.child;
+  document.pages.push_back(childPage(child, paper, now));
+  return document;
+}
+
+Document classReport(const std::vector<ChildHistoryData>& children, PaperSize paper, std::int64_t now) {
+  Document document;
+  document.title = "Tallywick: the class";
+  const auto newPage = [&] {
+    document.pages.push_back(Page{paper.widthPt, paper.heightPt, {}});
+    return &document.pages.back().shapes;
+  };
+  std::vector<Shape>* shapes = newPage();
+  const double bottom = paper.heightPt - kMarginPt;
+  double y = kMarginPt + 14;
+  shapes->push_back(textAt(kMarginPt, y,
+                           "The class: " + plural(static_cast<double>(children.size()), "child", "children"), 16,
+                           Face::SansBold));
+  y += 30;
+  shapes->push_back(textAt(kMarginPt, y, "Each child", 11, Face::SansBold));
+  y += 16;
+  const std::vector<Column> columns = {{kMarginPt + 4, Align::Left},
+                                       {kMarginPt + 250, Align::Right},
+                                       {kMarginPt + 330, Align::Right},
+                                       {kMarginPt + 420, Align::Right},
+                                       {kMarginPt + 440, Align::Left}};
+  const std::vector<std::string> heads = {"Child", "Sheets", "Best score", "Best time", "Last sheet"};
+  drawRow(*shapes, y, columns, heads, Face::SansBold);
+  y += 14;
+  for (std::size_t k = 0; k < children.size(); ++k) {
+    if (y > bottom) {
+      shapes = newPage();
+      y = kMarginPt + 14;
+      drawRow(*shapes, y, columns, heads, Face::SansBold);
+      y += 14;
+    }
+    const ChildHistoryData& child = children[k];
+    const HistorySummary summary = summarizeHistory(child.sheets, child.answers, now);
+    if (k % 2 == 0) shapes->push_back(box(kMarginPt, y - 9.5, paper.widthPt - 2 * kMarginPt, 13, kRowShade));
+    drawRow(*shapes, y, columns,
+            {child.child, std::to_string(child.sheets.size()),
+             summary.bestScore ? mastery::wholeText(*summary.bestScore) + " of 12" : "-",
+             summary.bestTime ? std::to_string(*summary.bestTime) + " s" : "-",
+             child.sheets.empty() ? "-" : std::string(dateOfTimeStamp(child.sheets.back().started))},
+            Face::Sans);
+    y += 13;
+  }
+  y += 18;
+  const std::vector<ClassMiss> misses = classMisses(children);
+  if (y + 30 + 13.0 * static_cast<double>(misses.size()) > bottom) {
+    shapes = newPage();
+    y = kMarginPt + 14;
+  }
+  shapes->push_back(textAt(kMarginPt, y, "The ten facts the class misses most", 11, Face::SansBold));
+  y += 16;
+  if (misses.empty()) shapes->push_back(textAt(kMarginPt + 4, y, "No sum answered wrong.", 9));
+  for (const ClassMiss& miss : misses) {
+    drawRow(*shapes, y, {{kMarginPt + 4, Align::Left}, {kMarginPt + 60, Align::Left}, {kMarginPt + 170, Align::Left}},
+            {mastery::wholeText(miss.fact.first) + " + " + mastery::wholeText(miss.fact.second),
+             plural(miss.wrong, "time wrong", "times wrong"),
+             "by " + std::to_string(miss.children) + " of " +
+                 plural(static_cast<double>(children.size()), "child", "children")},
+            Face::Sans);
+    y += 13;
+  }
+  for (const ChildHistoryData& child : children)
+    document.pages.push_back(childPage(child, paper, now));
+  return document;
+}
+
+}  // namespace tallywick::paper

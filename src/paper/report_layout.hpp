@@ -1,0 +1,60 @@
+// The report of a child's progress, and of a class, as pages of shapes: the
+// mastery map, the chart of the sheets over the dates, and the summary of
+// --history. Pure layout: the program draws it with cairo, the web page's
+// Progress view writes the same map and chart as SVG.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "history/records.hpp"
+#include "mastery/fact_model.hpp"
+#include "paper/page_shapes.hpp"
+#include "paper/paper_size.hpp"
+
+namespace tallywick::paper {
+
+// The colours of the four states, each with the colour of its sign: every
+// sign stands out from its cell by at least the 4.5 : 1 that WCAG's AA asks
+// of text, and the cells stay apart on a grey printer by their signs.
+struct StateLook {
+  Colour fill;
+  Colour sign;
+  Colour outline;  // the same as fill where the cell needs no outline
+};
+StateLook lookOf(mastery::FactState state);
+
+// Everything a report knows of one child.
+struct ChildHistoryData {
+  std::string child;
+  std::vector<KeptSheet> sheets;
+  std::vector<KeptAnswer> answers;  // oldest first
+};
+
+// The map alone, on a page of its own size: the grid for sums up to 20 (cut
+// to the child's largest sum), the legend, and the bands of larger sums.
+Page masteryMapPage(const mastery::Mastery& mastery);
+
+// The chart alone: score of 12 and seconds of each sheet over the dates,
+// `widthPt` wide.
+Page progressChartPage(const std::vector<KeptSheet>& sheets, double widthPt);
+
+// One child's report on one page. `now`: seconds since 1970 UTC, for the
+// summary's last 7 and 30 days.
+Document childReport(const ChildHistoryData& child, PaperSize paper, std::int64_t now);
+
+// A class: a first page with each child's sheets, best score and time and
+// the ten facts the class misses most, then one page per child.
+Document classReport(const std::vector<ChildHistoryData>& children, PaperSize paper, std::int64_t now);
+
+// The facts missed most by a class, most often wrong first.
+struct ClassMiss {
+  mastery::Fact fact;
+  int wrong = 0;     // times answered wrong, all children together
+  int children = 0;  // how many of them answered it wrong at least once
+};
+inline constexpr std::size_t kClassMissesShown = 10;
+std::vector<ClassMiss> classMisses(const std::vector<ChildHistoryData>& children);
+
+}  // namespace tallywick::paper

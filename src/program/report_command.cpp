@@ -1,0 +1,137 @@
+#include "program/report_command.hpp"
+
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+
+#include "history/history_csv.hpp"
+#include "history/history_store.hpp"
+#include "history/merge_answers.hpp"
+#include "paper/render.hpp"
+#include "program/run_program.hpp"
+
+namespace tallywick {
+
+namespace {
+
+void sayError(const std::string& line) {
+  std::fprintf(stderr, "tallywick: %s\n", line.c_str());
+}
+
+std::string quoted(const std::filesystem::path& path) {
+  return "\"" + path.string() + "\"";
+}
+
+std::string fileText(const std::filesystem::path& path) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error))
+    throw std::runtime_error(quoted(path) + " is a folder, not a CSV file");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + quoted(path) + ": no such file, or not readable");
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) throw std::runtime_error("cannot read " + quoted(path));
+  return text.str();
+}
+
+std::string childText(std::size_t children) {
+  return std::to_string(children) + (children == 1 ? " child" : " children");
+}
+
+}  // namespace
+
+std::vector<paper::ChildHistoryData> childrenOfCsvFiles(const std::vector<std::filesystem::path>& files,
+                                                        std::vector<std::string>& notes) {
+  std::vector<std::string> order;
+  std::map<std::string, std::vector<KeptAnswer>> answersOf;
+  for (const std::filesystem::path& file : files) {
+    const CsvImport import = parseHistoryCsv(fileText(file));
+    if (!import.refusal.empty())
+      throw std::runtime_error(quoted(file) + " is not a history of Tallywick's --history-csv (" + import.refusal +
+                               ")");
+    if (import.skippedCount > 0) {
+      std::string note = quoted(file) + ": " + std::to_string(import.skippedCount) + " rows left out";
+      if (!import.skipped.empty())
+        note += " (line " + std::to_string(import.skipped.front().line) + ": " + import.skipped.front().reason + ")";
+      notes.push_back(note);
+    }
+    std::map<std::string, std::vector<KeptAnswer>> fileAnswersOf;
+    for (const KeptAnswer& answer : import.answers)
+      fileAnswersOf[answer.child].push_back(answer);
+    for (const KeptAnswer& answer : import.answers) {
+      auto found = fileAnswersOf.find(answer.child);
+      if (found == fileAnswersOf.end()) continue;
+      if (!answersOf.contains(answer.child)) order.push_back(answer.child);
+      answersOf[answer.child] = mergeAnswers(std::move(answersOf[answer.child]), found->second);
+      fileAnswersOf.erase(found);
+    }
+  }
+  std::vector<paper::ChildHistoryData> children;
+  for (const std::string& name : order) {
+    paper::ChildHistoryData child;
+    child.child = name;
+    child.answers = std::move(answersOf[name]);
+    child.sheets = sheetsOfAnswers(child.answers);
+    children.push_back(std::move(child));
+  }
+  return children;
+}
+
+int runReportCommand(const ReportOptions& report, const std::string& child, const HistoryPath& where,
+                     std::int64_t now) {
+  const paper::FileFormat format = paper::formatFromPath(report.file).value_or(paper::FileFormat::Pdf);
+  paper::Document document;
+  std::string what;
+  try {
+    const paper::PaperSize paperSize = report.paper ? *report.paper : paper::systemPaperSize();
+    if (report.fromCsv) {
+      std::vector<std::string> notes;
+      const std::vector<paper::ChildHistoryData> children = childrenOfCsvFiles(report.csvFiles, notes);
+      for (const std::string& note : notes)
+        sayError(note);
+      if (children.empty()) throw std::runtime_error("the CSV files hold no answers: no report written");
+      document = children.size() == 1 ? paper::childReport(children.front(), paperSize, now)
+                                      : paper::classReport(children, paperSize, now);
+      what = children.size() == 1 ? "the report of " + children.front().child
+                                  : "the report of a class of " + childText(children.size());
+    } else {
+      paper::ChildHistoryData data;
+      data.child = child;
+      if (!where.file.empty()) {
+        std::optional<ChildHistory> kept;
+        try {
+          kept = readChildHistory(where.file, child);
+        } catch (const std::exception& e) {
+          throw std::runtime_error("the history cannot be read: " + std::string(e.what()) + " (" + where.file + ")");
+        }
+        if (kept) {
+          data.sheets = std::move(kept->sheets);
+          data.answers = std::move(kept->answers);
+        }
+      }
+      document = paper::childReport(data, paperSize, now);
+      what = "the report of " + child + " (" + std::to_string(data.sheets.size()) +
+             (data.sheets.size() == 1 ? " sheet)" : " sheets)");
+    }
+  } catch (const std::exception& e) {
+    sayError(e.what());
+    return kExitOutputFailed;
+  }
+  try {
+    paper::writeDocument(document, report.file, format);
+  } catch (const paper::WriteError& e) {
+    sayError(e.what());
+    return kExitOutputFailed;
+  } catch (const std::exception& e) {
+    sayError("cannot write " + quoted(report.file) + ": " + e.what());
+    return kExitOutputFailed;
+  }
+  std::printf("%s: %s\n", report.file.string().c_str(), what.c_str());
+  return std::fflush(stdout) == 0 ? kExitNormal : kExitOutputFailed;
+}
+
+}  // namespace tallywick

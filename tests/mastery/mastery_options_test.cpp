@@ -1,0 +1,75 @@
+// The mastery's options on the command line: --practice, --report FILE and
+// --from-csv, with what they refuse.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "program/command_line.hpp"
+
+namespace tallywick {
+namespace {
+
+CommandLine parsed(const std::vector<std::string_view>& arguments) {
+  return parseCommandLine(arguments);
+}
+
+struct Refusal {
+  std::vector<std::string_view> arguments;
+  std::string error;
+};
+
+TEST(MasteryOptions, Refused) {
+  const Refusal cases[] = {
+      {{"--report"}, "--report: needs a file name"},
+      {{"--report="}, "--report: needs a file name"},
+      {{"--report", "out.doc"}, "--report out.doc: the file's name must end in .pdf, .svg or .png"},
+      {{"--report=out"}, "--report=out: the file's name must end in .pdf, .svg or .png"},
+      {{"--from-csv", "a.csv"}, "--from-csv: only with --report FILE"},
+      {{"--report", "r.pdf", "--from-csv"}, "--from-csv: needs one CSV file or more"},
+      {{"--report", "r.pdf", "--from-csv", "--child", "Ada"}, "--from-csv: needs one CSV file or more"},
+      {{"--report", "r.pdf", "--print", "p.pdf"}, "--report and --print: only one of them"},
+      {{"--report", "r.pdf", "--history"}, "--report and --history: only one of them"},
+      {{"--report", "r.pdf", "--terminal"}, "--report and --terminal: only one of them"},
+      {{"--report", "r.pdf", "--practice"}, "--report and --practice: only one of them"},
+      {{"--report", "r.pdf", "--sheets", "3"}, "--sheets: only with --print FILE"},
+      {{"--report", "r.pdf", "--paper", "a4", "--large"}, "--paper: only with --print FILE"},
+      {{"--practice", "--history"}, "--practice and --history: practice is for the drill"},
+      {{"--practice", "--print", "p.pdf"}, "--practice and --print: practice is for the drill"},
+  };
+  for (const Refusal& c : cases) {
+    SCOPED_TRACE(c.error);
+    EXPECT_EQ(parsed(c.arguments).error, c.error);
+  }
+}
+
+TEST(MasteryOptions, Taken) {
+  const CommandLine practice = parsed({"--practice", "--seed", "3", "--child", "Ada"});
+  EXPECT_EQ(practice.error, "");
+  EXPECT_TRUE(practice.options.practice);
+  EXPECT_FALSE(practice.options.report);
+  EXPECT_FALSE(parsed({"--seed", "3"}).options.practice) << "practice is opt-in";
+
+  const CommandLine report = parsed({"--report", "r.svg", "--child", "Ada", "--paper", "letter"});
+  ASSERT_EQ(report.error, "");
+  ASSERT_TRUE(report.options.report);
+  EXPECT_EQ(report.options.report->file, "r.svg");
+  EXPECT_FALSE(report.options.report->fromCsv);
+  ASSERT_TRUE(report.options.report->paper);
+  EXPECT_EQ(report.options.report->paper->name, "Letter");
+  EXPECT_FALSE(report.options.print) << "the paper was --report's";
+  EXPECT_EQ(report.options.drill.child, "Ada");
+
+  const CommandLine csv = parsed({"--from-csv", "a.csv", "b.csv", "--report=class.PDF"});
+  ASSERT_EQ(csv.error, "");
+  ASSERT_TRUE(csv.options.report);
+  EXPECT_TRUE(csv.options.report->fromCsv);
+  EXPECT_EQ(csv.options.report->file, "class.PDF");
+  ASSERT_EQ(csv.options.report->csvFiles.size(), 2u);
+  EXPECT_EQ(csv.options.report->csvFiles[1], "b.csv");
+  EXPECT_FALSE(csv.options.report->paper) << "the system's paper";
+}
+
+}  // namespace
+}  // namespace tallywick
