@@ -31,6 +31,7 @@
 #include "history/time_stamp.hpp"
 #include "mastery/fact_model.hpp"
 #include "mastery/mastery_map.hpp"
+#include "paper/report_layout.hpp"
 #include "paper/svg_writer.hpp"
 #include "paper/worksheet_layout.hpp"
 
@@ -462,7 +463,11 @@ EMSCRIPTEN_KEEPALIVE char* tallywick_views_progress(void* records, const char* c
     const std::vector<KeptAnswer> answers = answersOf(kept, child);
     const mastery::Mastery mastery = mastery::masteryOf(answers);
     const mastery::MasteryMap map = mastery::masteryMapOf(mastery);
+    const paper::Page mapPage = paper::masteryMapPage(mastery);
+    const paper::Page chartPage = paper::progressChartPage(sheetsOf(kept, child), mapPage.widthPt);
     std::string out = "{\"pictures\":[";
+    out += jsonString(paper::svgOfPage(mapPage, std::string("Which sums ") + child + " knows")) + ",";
+    out += jsonString(paper::svgOfPage(chartPage, std::string("The sheets of ") + child + " over the days"));
     out += "],\"facts\":[";
     for (std::size_t i = 0; i < map.cells.size(); ++i)
       out += (i ? "," : "") + factJson(map.cells[i]);
