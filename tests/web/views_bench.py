@@ -79,10 +79,15 @@ def main():
             print("history: %d sheets, %d answers" % (made, made * 12))
             # Once for the module's loading, which a second visit has cached.
             browser.evaluate(TIME_VIEW % {"name": "history"}, await_promise=True)
+            # After a change of what is kept the view reads it all again;
+            # opened again with nothing changed, it reuses what it read.
+            changed = "TallywickHistory.setChild('child'); "
             for name in ("history", "progress"):
-                runs = [browser.evaluate(TIME_VIEW % {"name": name}, await_promise=True) for _ in range(args.runs)]
-                print("%s view: median %.0f ms, slowest %.0f ms (%d runs)" % (
-                    name, statistics.median(runs), max(runs), len(runs)))
+                for label, before in (("after a change", changed), ("again", "")):
+                    runs = [browser.evaluate(before + TIME_VIEW % {"name": name}, await_promise=True)
+                            for _ in range(args.runs)]
+                    print("%s view, %s: median %.0f ms, slowest %.0f ms (%d runs)" % (
+                        name, label, statistics.median(runs), max(runs), len(runs)))
             browser.evaluate("tallywickViews.show('history'); tallywickViews.refreshed().then(() => 1)",
                              await_promise=True)
             runs = [browser.evaluate(TIME_EXPORT, await_promise=True) for _ in range(args.runs)]

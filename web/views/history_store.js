@@ -61,7 +61,14 @@
     }
   }
 
-  function changed() {
+  // Counts the changes of what is kept, here or in another tab of the page,
+  // so that a view can tell whether what it read is still what is kept.
+  let generation = 0;
+  // The page's other tabs hear of each write (within this browser only).
+  const otherTabs = window.BroadcastChannel ? new BroadcastChannel('tallywick-history') : null;
+
+  function told() {
+    generation += 1;
     for (const listener of listeners) {
       try {
         listener();
@@ -70,6 +77,13 @@
       }
     }
   }
+
+  function changed() {
+    told();
+    if (otherTabs) otherTabs.postMessage('changed');
+  }
+
+  if (otherTabs) otherTabs.onmessage = told;
 
   function request(r) {
     return new Promise((resolve, reject) => {
@@ -241,6 +255,10 @@
     // Resolves when every record handed over so far is written (or dropped).
     settled() {
       return writes;
+    },
+
+    generation() {
+      return generation;
     },
 
     onChange(listener) {

@@ -103,6 +103,23 @@
     }
   }
 
+  // The child's records in the module, kept while nothing kept changes: the
+  // History and the Progress view read the same ones, and opening a view
+  // again costs no new reading.
+  let cached = null;  // { generation, child, records, sheets, answers }
+
+  function childRecords(module) {
+    const generation = history.generation();
+    const child = history.child();
+    if (cached && cached.generation === generation && cached.child === child) return Promise.resolve(cached);
+    return history.read(child).then((sheets) => {
+      if (cached) module._tallywick_views_free_records(cached.records);
+      cached = { generation, child, records: call(module, 'records', packed(sheets)), sheets: sheets.length,
+        answers: answerCount(sheets) };
+      return cached;
+    });
+  }
+
   function answerCount(sheets) {
     return sheets.reduce((count, sheet) => count + (sheet.answers ? sheet.answers.length : 0), 0);
   }
@@ -252,10 +269,6 @@
     summary.append(list);
   }
 
-  function readHistory() {
-    return history.read(history.child());
-  }
-
   function refreshHistory() {
     return history.probe().then((status) => {
       say(statusLine, historyStatusWords(status));
@@ -263,10 +276,10 @@
       history.children().then((names) => {
         childList.replaceChildren(...names.map((name) => element('option', { value: name })));
       }, () => {});
-      return Promise.all([readHistory(), viewsModule()]);
+      return viewsModule().then((module) => childRecords(module).then((kept) => [kept, module]));
     }).then(([kept, module]) => {
-      const shownHistory = JSON.parse(withRecords(module, kept,
-        (records) => text(module, call(module, 'history', records, history.child(), Date.now() / 1000))));
+      const shownHistory = JSON.parse(text(module,
+        call(module, 'history', kept.records, history.child(), Date.now() / 1000)));
       if (shownHistory.sheets.length === 0) {
         summary.replaceChildren(element('p', { text: shownHistory.none }));
         table.replaceChildren();
@@ -303,10 +316,10 @@
   }
 
   exportButton.addEventListener('click', () => {
-    Promise.all([readHistory(), viewsModule()]).then(([kept, module]) => {
-      const csv = withRecords(module, kept, (records) => text(module, call(module, 'csv', records)));
+    viewsModule().then((module) => childRecords(module).then((kept) => {
+      const csv = text(module, call(module, 'csv', kept.records));
       download(fileNameOf(history.child()), 'text/csv;charset=utf-8', csv);
-    }).catch((error) => say(importResult, `The history could not be exported: ${error.message || error}`));
+    })).catch((error) => say(importResult, `The history could not be exported: ${error.message || error}`));
   });
 
   importButton.addEventListener('click', () => importInput.click());
@@ -496,10 +509,10 @@
   }
 
   function refreshProgress() {
-    return Promise.all([history.probe(), readHistory(), viewsModule()]).then(([status, kept, module]) => {
-      const progress = JSON.parse(withRecords(module, kept,
-        (records) => text(module, call(module, 'progress', records, history.child()))));
-      const answers = answerCount(kept);
+    return Promise.all([history.probe(), viewsModule()]).then(([status, module]) =>
+      childRecords(module).then((kept) => [status, kept, module])).then(([status, kept, module]) => {
+      const progress = JSON.parse(text(module, call(module, 'progress', kept.records, history.child())));
+      const { answers } = kept;
       if (answers === 0) {
         say(progressStatus, status.on ? `Nothing kept of ${history.child()} yet: the map fills as sheets are done.`
           : historyStatusWords(status));

@@ -9,11 +9,13 @@
 // page reads and hands back to tallywick_views_free.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -227,20 +229,16 @@ ViewRecords& recordsAt(void* handle) {
   return *static_cast<ViewRecords*>(handle);
 }
 
-std::vector<KeptAnswer> answersOf(const ViewRecords& records, std::string_view child) {
-  std::vector<KeptAnswer> answers;
-  for (const KeptAnswer& answer : records.answers) {
-    if (answer.child == child) answers.push_back(answer);
-  }
-  return answers;
-}
-
-std::vector<KeptSheet> sheetsOf(const ViewRecords& records, std::string_view child) {
-  std::vector<KeptSheet> sheets;
-  for (const KeptSheet& sheet : records.sheets) {
-    if (sheet.child == child) sheets.push_back(sheet);
-  }
-  return sheets;
+// The records of one child. The page hands over one child's records for its
+// views, so the usual case reads them where they are instead of copying a
+// history of years; `copy` holds them otherwise.
+template <typename Record>
+const std::vector<Record>& onlyChild(const std::vector<Record>& records, std::string_view child,
+                                     std::vector<Record>& copy) {
+  const auto isChild = [child](const Record& record) { return record.child == child; };
+  if (std::all_of(records.begin(), records.end(), isChild)) return records;
+  std::copy_if(records.begin(), records.end(), std::back_inserter(copy), isChild);
+  return copy;
 }
 
 // What the table's last column says of a sheet that does not count as a
@@ -362,7 +360,7 @@ EMSCRIPTEN_KEEPALIVE void tallywick_views_free(char* text) {
 
 // Every kept answer as the program's --history-csv writes it.
 EMSCRIPTEN_KEEPALIVE char* tallywick_views_csv(void* records) {
-  ViewRecords& kept = recordsAt(records);
+  const ViewRecords& kept = recordsAt(records);
   return handedOver(historyCsv(kept.answers));
 }
 
@@ -372,13 +370,16 @@ EMSCRIPTEN_KEEPALIVE char* tallywick_views_csv(void* records) {
 // `nowSeconds` is the browser's clock, seconds since 1970 UTC.
 EMSCRIPTEN_KEEPALIVE char* tallywick_views_history(void* records, const char* child, double nowSeconds) {
   try {
-    ViewRecords& kept = recordsAt(records);
-    const std::vector<KeptSheet> sheets = sheetsOf(kept, child);
+    const ViewRecords& kept = recordsAt(records);
+    std::vector<KeptSheet> sheetsCopy;
+    std::vector<KeptAnswer> answersCopy;
+    const std::vector<KeptSheet>& sheets = onlyChild(kept.sheets, child, sheetsCopy);
+    const std::vector<KeptAnswer>& answers = onlyChild(kept.answers, child, answersCopy);
     std::string out = "{\"sheets\":[";
     for (std::size_t i = 0; i < sheets.size(); ++i)
       out += (i ? "," : "") + sheetRowJson(sheets[i]);
     out += "],\"summary\":";
-    out += summaryJson(summarizeHistory(sheets, answersOf(kept, child), static_cast<std::int64_t>(nowSeconds)));
+    out += summaryJson(summarizeHistory(sheets, answers, static_cast<std::int64_t>(nowSeconds)));
     out += ",\"none\":" + jsonString(std::string("No sheets are kept for ") + child + " yet.") + "}";
     return handedOver(out);
   } catch (const std::exception& e) {
@@ -392,7 +393,7 @@ EMSCRIPTEN_KEEPALIVE char* tallywick_views_history(void* records, const char* ch
 // file was}. Nothing kept is changed: the page only adds what comes back.
 EMSCRIPTEN_KEEPALIVE char* tallywick_views_import(void* records, const char* csv) {
   try {
-    ViewRecords& kept = recordsAt(records);
+    const ViewRecords& kept = recordsAt(records);
     const CsvImport imported = parseHistoryCsv(csv);
     if (!imported.refusal.empty()) {
       return handedOver("{\"refused\":" + jsonString(imported.refusal) + "}");
@@ -459,12 +460,13 @@ EMSCRIPTEN_KEEPALIVE char* tallywick_views_worksheets(double seed, double larges
 // [{first, second, state, asked, right}]}.
 EMSCRIPTEN_KEEPALIVE char* tallywick_views_progress(void* records, const char* child) {
   try {
-    ViewRecords& kept = recordsAt(records);
-    const std::vector<KeptAnswer> answers = answersOf(kept, child);
-    const mastery::Mastery mastery = mastery::masteryOf(answers);
+    const ViewRecords& kept = recordsAt(records);
+    std::vector<KeptSheet> sheetsCopy;
+    std::vector<KeptAnswer> answersCopy;
+    const mastery::Mastery mastery = mastery::masteryOf(onlyChild(kept.answers, child, answersCopy));
     const mastery::MasteryMap map = mastery::masteryMapOf(mastery);
     const paper::Page mapPage = paper::masteryMapPage(mastery);
-    const paper::Page chartPage = paper::progressChartPage(sheetsOf(kept, child), mapPage.widthPt);
+    const paper::Page chartPage = paper::progressChartPage(onlyChild(kept.sheets, child, sheetsCopy), mapPage.widthPt);
     std::string out = "{\"pictures\":[";
     out += jsonString(paper::svgOfPage(mapPage, std::string("Which sums ") + child + " knows")) + ",";
     out += jsonString(paper::svgOfPage(chartPage, std::string("The sheets of ") + child + " over the days"));
