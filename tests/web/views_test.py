@@ -7,7 +7,7 @@ and through poppler's pdftotext and pdfinfo.
 
     views_test.py --page DIR --program TALLYWICK CASE
 
-CASE is one of: reload, export_import, two_tabs, no_storage, keep_off, print, progress, controls."""
+CASE is one of: reload, export_import, two_tabs, no_storage, keep_off, delete, print, progress, controls."""
 
 import argparse
 import base64
@@ -260,6 +260,7 @@ def case_two_tabs(args, server):
     kept, each under its own sheet."""
     with Browser() as browser:
         open_page(browser, server, "?seed=1")
+        open_view(browser, "history")
         other = Tab(browser)
         try:
             open_page(other, server, "?seed=2")
@@ -281,8 +282,48 @@ def case_two_tabs(args, server):
                                        " s.answers.map((a) => [s.seed, a[3]])))", await_promise=True)
             check(sorted({(a[0], a[1]) for a in answers}) == [(1, "1"), (2, "2")],
                   "each answer stands under its own tab's sheet: %s" % sorted({(a[0], a[1]) for a in answers}))
+            # The view open in the first tab follows the other's writes too.
+            browser.wait_until("document.querySelectorAll('#views-sheets tbody tr').length === 2", timeout=10)
         finally:
             other.close()
+
+
+def set_child(browser, name):
+    """The name typed into the History view's Child field, as a person does."""
+    browser.evaluate("(() => { const field = document.getElementById('views-child'); field.value = %s;"
+                     " field.dispatchEvent(new Event('change')); })()" % json.dumps(name))
+    browser.evaluate("tallywickViews.refreshed().then(() => true)", await_promise=True)
+
+
+def case_delete(args, server):
+    """Delete asks first; kept, nothing changes; confirmed, everything of that
+    child goes and nothing of another child."""
+    with Browser() as browser:
+        open_page(browser, server)
+        open_view(browser, "history")
+        set_child(browser, "Ann")
+        play_sheet(browser)
+        browser.press(" ")
+        set_child(browser, "Bo")
+        play_sheet(browser, leave_title=False)
+        check(kept(browser, "Ann")["answers"] == 12 and kept(browser, "Bo")["answers"] == 12,
+              "each child's sheet is kept under the name the page gave as it started")
+        set_child(browser, "Ann")
+        click(browser, "#views-delete")
+        check(browser.evaluate("document.getElementById('views-delete-dialog').open"), "Delete asks first")
+        check("Ann" in browser.evaluate("document.getElementById('views-delete-words').textContent"),
+              "the question names the child")
+        click(browser, "#views-delete-no")
+        check(not browser.evaluate("document.getElementById('views-delete-dialog').open"), "Keep it closes it")
+        settle(browser)
+        check(kept(browser, "Ann")["answers"] == 12, "kept, nothing is deleted")
+        click(browser, "#views-delete")
+        click(browser, "#views-delete-yes")
+        browser.wait_until("document.getElementById('views-import-result').textContent.includes('deleted')")
+        check(kept(browser, "Ann") == {"sheets": 0, "answers": 0, "ends": []}, "everything of Ann is deleted")
+        check(kept(browser, "Bo")["answers"] == 12, "nothing of Bo is")
+        open_view(browser, "history")
+        check(len(table_rows(browser, "#views-sheets")) == 0, "the view shows Ann's history gone")
 
 
 # How a browser can fail to keep anything: (name, script run before the
@@ -462,6 +503,7 @@ CASES = {
     "two_tabs": case_two_tabs,
     "no_storage": case_no_storage,
     "keep_off": case_keep_off,
+    "delete": case_delete,
     "print": case_print,
     "progress": case_progress,
     "controls": case_controls,
