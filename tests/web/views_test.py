@@ -489,7 +489,12 @@ def case_controls(args, server):
             " #views-print-dialog input[type=number]')]"
             ".filter((e) => e.offsetParent !== null)"
             ".map((e) => { const r = e.getBoundingClientRect(); return [e.id || e.textContent, r.width, r.height]; })")
-        check(len(sizes) >= 8, "the controls are found: %d" % len(sizes))
+        click(browser, "#views-print-cancel")
+        open_view(browser, "progress")
+        sizes += browser.evaluate(
+            "[...document.querySelectorAll('#views-progress summary')].map((e) => {"
+            " const r = e.getBoundingClientRect(); return [e.textContent, r.width, r.height]; })")
+        check(len(sizes) >= 9, "the controls are found: %d" % len(sizes))
         for name, width, height in sizes:
             check(width >= 44 and height >= 44, "%r is %g x %g CSS px" % (name, width, height))
 

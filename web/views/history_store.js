@@ -236,8 +236,11 @@
       changed();
     },
 
+    // A name as the program takes it: up to 40 characters, none of them a
+    // control character (the program's table prints names to a terminal).
     setChild(name) {
-      const trimmed = [...String(name).trim()].slice(0, kLongestName).join('');
+      const printable = String(name).replace(/[\u0000-\u001f\u007f-\u009f]/g, '').trim();
+      const trimmed = [...printable].slice(0, kLongestName).join('');
       childName = trimmed || kDefaultChild;
       remember(kChildSetting, childName);
       changed();
