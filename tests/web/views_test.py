@@ -7,7 +7,8 @@ and through poppler's pdftotext and pdfinfo.
 
     views_test.py --page DIR --program TALLYWICK CASE
 
-CASE is one of: reload, export_import, two_tabs, no_storage, keep_off, delete, print, progress, controls."""
+CASE is one of: reload, export_import, two_tabs, no_storage, keep_off, delete, practice, print, progress,
+controls."""
 
 import argparse
 import base64
@@ -326,6 +327,46 @@ def case_delete(args, server):
         check(len(table_rows(browser, "#views-sheets")) == 0, "the view shows Ann's history gone")
 
 
+def reload_page(browser):
+    browser.send("Page.reload")
+    time.sleep(0.5)
+    browser.wait_until("window.tallywickPage && tallywickPage.state === 'running' && window.tallywickViews")
+
+
+def last_sheet(browser):
+    """[first, second, right, practice] of each answer of the latest sheet."""
+    return browser.evaluate("TallywickHistory.read('child').then((k) => k[k.length - 1].answers.map((a) =>"
+                            " [a[1], a[2], a[4], a[6]]))", await_promise=True)
+
+
+def case_practice(args, server):
+    """With "Practise missed sums" the next drill's sheet brings back sums the
+    child missed, marked as practice; off, the seed's sheet is as ever."""
+    with Browser() as browser:
+        open_page(browser, server)
+        play_sheet(browser, "1")
+        ordinary = last_sheet(browser)
+        missed = {(a[0], a[1]) for a in ordinary if not a[2]}
+        check(len(missed) >= 4 and not any(a[3] for a in ordinary), "the first sheet leaves missed sums: %s" % missed)
+        check(browser.evaluate("document.getElementById('views-practice').checked") is False, "practice is off at first")
+        click(browser, "#views-practice")
+        reload_page(browser)
+        check(browser.evaluate("document.getElementById('views-practice').checked") is True, "the switch is remembered")
+        play_sheet(browser, "1")
+        practised = last_sheet(browser)
+        marked = [(a[0], a[1]) for a in practised if a[3]]
+        check(1 <= len(marked) <= 4, "the sheet carries up to four practice sums: %s" % marked)
+        check(all(fact in missed for fact in marked), "the practice sums are ones missed before: %s, %s" % (
+            marked, missed))
+        check(len(set(marked)) == len(marked), "a practised sum stands once on the sheet")
+        click(browser, "#views-practice")
+        reload_page(browser)
+        play_sheet(browser, "1")
+        again = last_sheet(browser)
+        check([(a[0], a[1]) for a in again] == [(a[0], a[1]) for a in ordinary] and not any(a[3] for a in again),
+              "switched off, the seed's first sheet is the ordinary one again")
+
+
 # How a browser can fail to keep anything: (name, script run before the
 # page, words the History view must say).
 NO_STORAGE = [
@@ -506,6 +547,7 @@ CASES = {
     "no_storage": case_no_storage,
     "keep_off": case_keep_off,
     "delete": case_delete,
+    "practice": case_practice,
     "print": case_print,
     "progress": case_progress,
     "controls": case_controls,

@@ -16,6 +16,34 @@
   // The name the program keeps a history under when none is given.
   const kDefaultChild = 'child';
   const kLongestName = 40;
+  const kPracticeSetting = 'tallywick.practice';
+
+  // Kept sheets as one text for the program's code (pageRecordsOfText): a
+  // record a sheet ("S", then its fields) followed by a record an answer
+  // ("A", ...), split by the ASCII record and unit separators, which no name
+  // or typed key can hold. One copy into a module's memory, however long the
+  // history.
+  const kRecord = '\x1e';
+  const kUnit = '\x1f';
+
+  function clean(value) {
+    return String(value).replace(/[\x1e\x1f]/g, ' ');
+  }
+
+  function packed(sheets) {
+    const records = [];
+    for (const sheet of sheets) {
+      const has = (value) => (value === null || value === undefined ? '' : String(value));
+      records.push(['S', clean(sheet.child), clean(sheet.started), sheet.seed, sheet.sheet, sheet.largestSum,
+        has(sheet.score), has(sheet.elapsedSeconds), sheet.clockStopped ? 1 : 0, clean(sheet.end || 'running')]
+        .join(kUnit));
+      for (const [problem, first, second, typed, right, seconds, practice] of sheet.answers || []) {
+        records.push(['A', problem, first, second, clean(typed), right ? 1 : 0, seconds, practice ? 1 : 0]
+          .join(kUnit));
+      }
+    }
+    return records.join(kRecord);
+  }
 
   const listeners = new Set();
   let database = null;    // a promise of the open database, made at the first use
@@ -43,6 +71,7 @@
 
   let keepSwitch = setting(kKeepSetting, '1') !== '0';
   let childName = setting(kChildSetting, kDefaultChild);
+  let practiceSwitch = setting(kPracticeSetting, '0') === '1';
 
   function reasonOf(error) {
     const name = error && error.name;
@@ -155,6 +184,14 @@
       return childName;
     },
 
+    // The switch "Practise missed sums": the drill reads it as it starts,
+    // and practises only where there is a history to learn from.
+    practising() {
+      return practiceSwitch && keepSwitch && !failure;
+    },
+
+    packed,
+
     sheetStarted(sheet) {
       last = { seed: sheet.seed, sheet: sheet.sheet, largestSum: sheet.largestSum };
       queue((db) => {
@@ -227,6 +264,15 @@
     // The switch "Keep history" as the person left it.
     switchedOn() {
       return keepSwitch;
+    },
+
+    practiceSwitchedOn() {
+      return practiceSwitch;
+    },
+
+    setPractice(on) {
+      practiceSwitch = Boolean(on);
+      remember(kPracticeSetting, practiceSwitch ? '1' : '0');
     },
 
     setKeeping(on) {

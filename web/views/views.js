@@ -67,35 +67,9 @@
     return value;
   }
 
-  // The kept sheets handed to the module in one text: a record a sheet
-  // ("S", then its fields) followed by a record an answer ("A", ...), split
-  // by the ASCII record and unit separators, which no name or typed key can
-  // hold. One copy into the module's memory, however long the history.
-  const kRecord = '\x1e';
-  const kUnit = '\x1f';
-
-  function clean(value) {
-    return String(value).replace(/[\x1e\x1f]/g, ' ');
-  }
-
-  function packed(sheets) {
-    const records = [];
-    for (const sheet of sheets) {
-      const has = (value) => (value === null || value === undefined ? '' : String(value));
-      records.push(['S', clean(sheet.child), clean(sheet.started), sheet.seed, sheet.sheet, sheet.largestSum,
-        has(sheet.score), has(sheet.elapsedSeconds), sheet.clockStopped ? 1 : 0, clean(sheet.end || 'running')]
-        .join(kUnit));
-      for (const [problem, first, second, typed, right, seconds, practice] of sheet.answers || []) {
-        records.push(['A', problem, first, second, clean(typed), right ? 1 : 0, seconds, practice ? 1 : 0]
-          .join(kUnit));
-      }
-    }
-    return records.join(kRecord);
-  }
-
   // `use` gets the handle of the module's records of `sheets`, freed after it.
   function withRecords(module, sheets, use) {
-    const records = call(module, 'records', packed(sheets));
+    const records = call(module, 'records', history.packed(sheets));
     try {
       return use(records);
     } finally {
@@ -114,7 +88,7 @@
     if (cached && cached.generation === generation && cached.child === child) return Promise.resolve(cached);
     return history.read(child).then((sheets) => {
       if (cached) module._tallywick_views_free_records(cached.records);
-      cached = { generation, child, records: call(module, 'records', packed(sheets)), sheets: sheets.length,
+      cached = { generation, child, records: call(module, 'records', history.packed(sheets)), sheets: sheets.length,
         answers: answerCount(sheets) };
       return cached;
     });
@@ -147,6 +121,9 @@
   const bar = element('div', { class: 'views-bar' });
   const keepBox = element('input', { type: 'checkbox', id: 'views-keep' });
   const keepLabel = element('label', { class: 'views-switch', for: 'views-keep' }, keepBox, ' Keep history');
+  const practiceBox = element('input', { type: 'checkbox', id: 'views-practice' });
+  const practiceLabel = element('label', { class: 'views-switch', for: 'views-practice' }, practiceBox,
+    ' Practise missed sums (from the next drill)');
   const tabs = {};
   for (const [name, label] of [['history', 'History'], ['progress', 'Progress']]) {
     tabs[name] = element('button', { type: 'button', id: `views-show-${name}`, 'aria-expanded': 'false',
@@ -155,7 +132,7 @@
   }
   const printButton = element('button', { type: 'button', id: 'views-print', 'aria-haspopup': 'dialog',
     text: 'Print sheets' });
-  bar.append(printButton, keepLabel);
+  bar.append(printButton, keepLabel, practiceLabel);
   container.append(bar);
 
   const panels = {
@@ -188,6 +165,8 @@
   tabs.progress.addEventListener('click', () => show('progress'));
 
   keepBox.checked = history.switchedOn();
+  practiceBox.checked = history.practiceSwitchedOn();
+  practiceBox.addEventListener('change', () => history.setPractice(practiceBox.checked));
   keepBox.addEventListener('change', () => {
     history.setKeeping(keepBox.checked);
     refresh();

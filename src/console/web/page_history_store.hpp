@@ -7,9 +7,12 @@
 // the records and keeps the reason for the History view.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "history/answer_log.hpp"
+#include "history/records.hpp"
 
 namespace tallywick {
 
@@ -24,5 +27,28 @@ class PageHistoryStore final : public AnswerLog {
 // names none. (The switch "Keep history" is the script's alone: it holds from
 // the moment it is turned, also in the middle of a drill.)
 std::string pageChildName();
+
+// The page's switch "Practise missed sums", read when a drill starts.
+bool pagePractice();
+
+// What the page keeps, read back: every sheet, and every answer with its
+// sheet's facts, oldest first.
+struct PageRecords {
+  std::vector<KeptSheet> sheets;
+  std::vector<KeptAnswer> answers;
+};
+
+// The page's kept sheets written as one text (web/views/history_store.js):
+// a record a sheet, "S" child started seed sheet largestSum score elapsed
+// clockStopped end (score and elapsed empty while the end was never
+// written), each followed by a record an answer, "A" problem first second
+// typed right seconds practice. Records end at \x1e, fields at \x1f. The
+// text is cut up where it lies.
+PageRecords pageRecordsOfText(char* text);
+
+// The child's kept answers, oldest first, read from the page's store (the
+// drill waits for it, yielding to the browser); nothing when it cannot be
+// read or keeps nothing.
+std::optional<std::vector<KeptAnswer>> pageKeptAnswers(const std::string& child);
 
 }  // namespace tallywick

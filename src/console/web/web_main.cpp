@@ -2,6 +2,7 @@
 // and starts it; a new drill is a new module on the same page.
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "console/web/web_front_end.hpp"
 #include "console/web/web_sound.hpp"
 #include "drill/controller.hpp"
+#include "drill/practice.hpp"      // views
 #include "history/child_name.hpp"  // views
 
 using namespace tallywick;
@@ -33,6 +35,19 @@ int main() {
   PageHistoryStore history;
   options.log = &history;
   if (const std::string child = pageChildName(); childNameProblem(child).empty()) options.child = child;
+  // views: "Practise missed sums" learns from the child's kept answers, read
+  // once before the title, and from this run's as they are judged.
+  std::unique_ptr<PracticeRun> practice;
+  std::unique_ptr<PracticeLog> practiceLog;
+  if (pagePractice()) {
+    practice = std::make_unique<PracticeRun>();
+    if (std::optional<std::vector<KeptAnswer>> kept = pageKeptAnswers(options.child)) {
+      practice->answers = std::move(*kept);
+      practiceLog = std::make_unique<PracticeLog>(*practice, history);
+      options.log = practiceLog.get();
+      options.practice = practice.get();
+    }
+  }
 
   WebFrontEnd frontEnd(builtInFont());
   SystemClock clock(browserTimeOfDay, browserSteadyNow);
