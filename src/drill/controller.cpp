@@ -10,7 +10,6 @@
 #include "console/pc_keys.hpp"
 #include "drill/answer_entry.hpp"
 #include "drill/generate_problems.hpp"
-#include "drill/practice.hpp"
 #include "drill/title_setup.hpp"
 #include "history/time_stamp.hpp"
 #include "sheet/grid_frame.hpp"
@@ -23,10 +22,10 @@ namespace {
 // Nothing on the screen says what the keys do at the end of a sheet.
 constexpr std::string_view kSheetDoneTitle = "Space: new sheet, /: largest sum, Esc: end";
 
-DrillPhase newSheet(DrillState& state, Console& console, SheetLog& sheetLog, PracticeRun* practice) {
+DrillPhase newSheet(DrillState& state, Console& console, SheetLog& sheetLog, SheetPractice* practice) {
   stopPoint(console);
   generateProblems(state, console);
-  if (practice != nullptr) placePractice(*practice, state, console);
+  if (practice != nullptr) practice->practise(state, console);
   stopPoint(console);
   drawHeader(console);
   stopPoint(console);

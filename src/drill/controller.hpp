@@ -16,7 +16,14 @@ namespace tallywick {
 
 enum class DrillPhase { Title, Setup, NewSheet, Answering, SheetDone, NewScreen, ResetMaximum, Ended };
 
-struct PracticeRun;
+// What --practice does to a new sheet once the generator has made it (the
+// practice of missed facts, drill/practice.hpp). A port, so that a drill run
+// without it carries none of its code.
+class SheetPractice {
+ public:
+  virtual ~SheetPractice() = default;
+  virtual void practise(DrillState& state, Console& console) = 0;
+};
 
 struct DrillOptions {
   // Seeds the generator instead of the time of day, so sheets can be repeated.
@@ -27,7 +34,7 @@ struct DrillOptions {
   std::string child = std::string(kDefaultChild);
   // --practice: the child's history and the practice facts of the sheet on
   // screen; without it every sheet is the generator's alone.
-  PracticeRun* practice = nullptr;
+  SheetPractice* practice = nullptr;
   // The largest sum from the first sheet on, as if typed after "/" at the
   // start; without it the drill starts at kDefaultMaxSum.
   // (Initialised, so that DrillOptions{seed} needs no second value.)

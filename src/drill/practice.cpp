@@ -133,6 +133,10 @@ void placePractice(PracticeRun& run, DrillState& state, Console& console) {
   run.placed = placePracticeFacts(facts, state, console);
 }
 
+void PracticeRun::practise(DrillState& state, Console& console) {
+  placePractice(*this, state, console);
+}
+
 void PracticeLog::sheetStarted(const SheetStart& sheet) {
   run_.sheet = sheet;
   next_.sheetStarted(sheet);

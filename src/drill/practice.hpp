@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "drill/controller.hpp"
 #include "drill/drill_state.hpp"
 #include "history/answer_log.hpp"
 #include "history/records.hpp"
@@ -38,10 +39,11 @@ std::vector<mastery::Fact> choosePracticeFacts(const mastery::Mastery& mastery, 
 // What the practice carries through a run: the child's answers (the kept
 // history, then this run's as they are judged) and the places of the sheet
 // on screen that hold practice facts.
-struct PracticeRun {
+struct PracticeRun final : SheetPractice {
   std::vector<KeptAnswer> answers;
   std::array<bool, kProblemsPerSheet> placed{};
   SheetStart sheet;
+  void practise(DrillState& state, Console& console) override;
 };
 
 // After the generator has made the sheet: the practice facts at places drawn

@@ -235,6 +235,7 @@ constexpr double kPanelPt = 72;
 constexpr double kScoreTopPt = 12;
 constexpr double kTimeTopPt = 104;
 constexpr double kChartHeightPt = 194;
+constexpr std::size_t kSheetsForSheetLines = 300;
 
 double panelY(double top, double value, double highest) {
   return top + kPanelPt - kPanelPt * std::clamp(value / highest, 0.0, 1.0);
@@ -350,24 +351,49 @@ Page progressChartPage(const std::vector<KeptSheet>& sheets, double widthPt) {
         textAt(p.x + 2, kScoreTopPt + 7, "sum " + mastery::wholeText(*sum), 6.5, Face::Sans, Align::Left, kSumMark));
   }
   const double radius = std::clamp(dayWidth / (2.5 * perDay.begin()->second), 0.8, 2.2);
+  // Beyond a few hundred sheets their points blur into a band: they are drawn
+  // small and pale-lined, and the line follows each day's mean instead.
+  const bool crowded = plotted.size() > kSheetsForSheetLines;
   const auto drawSeries = [&](double top, double highest, Colour ink, auto valueOf) {
-    Polyline run{{}, 0.8, ink, false};
+    std::vector<Shape> lines;
+    std::vector<Shape> points;
+    Polyline run{{}, crowded ? 1.2 : 0.8, ink, false};
     long long lastDay = plotted.front().day;
-    for (const PlottedSheet& p : plotted) {
-      if (p.day > lastDay + 1 && !run.points.empty()) {
-        if (run.points.size() > 1) shapes.push_back(run);
-        run.points.clear();
-      }
+    const auto endRun = [&] {
+      if (run.points.size() > 1) lines.push_back(run);
+      run.points.clear();
+    };
+    for (std::size_t k = 0; k < plotted.size(); ++k) {
+      const PlottedSheet& p = plotted[k];
+      if (p.day > lastDay + 1) endRun();
       lastDay = p.day;
-      run.points.push_back({p.x, panelY(top, valueOf(*p.sheet), highest)});
+      if (!crowded) {
+        run.points.push_back({p.x, panelY(top, valueOf(*p.sheet), highest)});
+        continue;
+      }
+      if (k + 1 < plotted.size() && plotted[k + 1].day == p.day) continue;
+      double total = 0;
+      int count = 0;
+      for (std::size_t j = k + 1; j-- > 0 && plotted[j].day == p.day;) {
+        total += valueOf(*plotted[j].sheet);
+        ++count;
+      }
+      const double middle = left + (static_cast<double>(p.day - firstDay) + 0.5) * dayWidth;
+      run.points.push_back({middle, panelY(top, total / count, highest)});
     }
-    if (run.points.size() > 1) shapes.push_back(run);
+    endRun();
     for (const PlottedSheet& p : plotted) {
       // A sheet left early or with its clock stopped is drawn hollow: it
       // does not count for the records.
       const bool counted = p.sheet->end == SheetEnd::AllJudged && !p.sheet->clockStopped;
-      shapes.push_back(Circle{{p.x, panelY(top, valueOf(*p.sheet), highest)}, radius, counted, ink});
+      points.push_back(Circle{
+          {p.x, panelY(top, valueOf(*p.sheet), highest)}, crowded ? 0.5 : radius, counted, crowded ? kGreyInk : ink});
     }
+    // What matters most is drawn last, on top.
+    std::vector<Shape>& under = crowded ? points : lines;
+    std::vector<Shape>& over = crowded ? lines : points;
+    shapes.insert(shapes.end(), under.begin(), under.end());
+    shapes.insert(shapes.end(), over.begin(), over.end());
   };
   drawSeries(kScoreTopPt, 12, kScoreInk, [](const KeptSheet& s) { return static_cast<double>(*s.score); });
   drawSeries(kTimeTopPt, timeTop, kTimeInk, [](const KeptSheet& s) { return static_cast<double>(*s.elapsedSeconds); });

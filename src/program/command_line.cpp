@@ -1,5 +1,6 @@
 #include "program/command_line.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <string>
@@ -222,6 +223,10 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
                  std::string(options.history == HistoryCommand::Table ? "--history" : "--history-csv") +
                  ": only one of them";
   if (line.error.empty() && options.report) {
+    // With --from-csv, a --child given picks that child out of the files.
+    const bool childNamed = std::any_of(arguments.begin(), arguments.end(),
+                                        [](std::string_view a) { return a == "--child" || a.starts_with("--child="); });
+    if (options.report->fromCsv && childNamed) options.report->onlyChild = options.drill.child;
     // --report draws no drill and prints no sheets; of the printing options
     // it takes the paper alone.
     if (options.report->file.empty()) {

@@ -90,10 +90,15 @@ int runReportCommand(const ReportOptions& report, const std::string& child, cons
     const paper::PaperSize paperSize = report.paper ? *report.paper : paper::systemPaperSize();
     if (report.fromCsv) {
       std::vector<std::string> notes;
-      const std::vector<paper::ChildHistoryData> children = childrenOfCsvFiles(report.csvFiles, notes);
+      std::vector<paper::ChildHistoryData> children = childrenOfCsvFiles(report.csvFiles, notes);
       for (const std::string& note : notes)
         sayError(note);
       if (children.empty()) throw std::runtime_error("the CSV files hold no answers: no report written");
+      if (report.onlyChild) {
+        std::erase_if(children, [&](const paper::ChildHistoryData& c) { return c.child != *report.onlyChild; });
+        if (children.empty())
+          throw std::runtime_error("the CSV files hold no answers of " + *report.onlyChild + ": no report written");
+      }
       document = children.size() == 1 ? paper::childReport(children.front(), paperSize, now)
                                       : paper::classReport(children, paperSize, now);
       what = children.size() == 1 ? "the report of " + children.front().child

@@ -19,6 +19,7 @@ struct ReportOptions {
   std::filesystem::path file;
   bool fromCsv = false;
   std::vector<std::filesystem::path> csvFiles;
+  std::optional<std::string> onlyChild;   // --child with --from-csv: that child's report alone
   std::optional<paper::PaperSize> paper;  // nothing: the system's
 };
 

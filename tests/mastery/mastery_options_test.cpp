@@ -1,12 +1,19 @@
 // The mastery's options on the command line: --practice, --report FILE and
-// --from-csv, with what they refuse.
+// --from-csv, with what they refuse; and the children read from the CSV files.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "history/history_csv.hpp"
+#include "mastery/made_up_history.hpp"
 #include "program/command_line.hpp"
+#include "program/report_command.hpp"
 
 namespace tallywick {
 namespace {
@@ -69,6 +76,39 @@ TEST(MasteryOptions, Taken) {
   ASSERT_EQ(csv.options.report->csvFiles.size(), 2u);
   EXPECT_EQ(csv.options.report->csvFiles[1], "b.csv");
   EXPECT_FALSE(csv.options.report->paper) << "the system's paper";
+  EXPECT_FALSE(csv.options.report->onlyChild) << "every child of the files";
+
+  const CommandLine one = parsed({"--report", "ada.pdf", "--from-csv", "class.csv", "--child=Ada"});
+  ASSERT_EQ(one.error, "");
+  EXPECT_EQ(one.options.report->onlyChild, "Ada");
+  EXPECT_FALSE(parsed({"--report", "ada.pdf", "--child", "Ada"}).options.report->onlyChild) << "the store's child";
+}
+
+// A class from CSV files: each child once, in the order they first come, an
+// answer met in two files taken once, a file's unreadable rows told by name.
+TEST(ClassCsvFiles, EachChildOnceEachAnswerOnce) {
+  const std::filesystem::path folder =
+      std::filesystem::path(::testing::TempDir()) / ("tallywick-class-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::vector<KeptAnswer> ada = testing::keptAnswersOf({{{{1, 2}, {3, 4, false}}}, {{{5, 1}}}}, "Ada");
+  const std::vector<KeptAnswer> ben = testing::keptAnswersOf({{{{2, 2, false}}}}, "Ben");
+  std::vector<KeptAnswer> both = ben;
+  both.insert(both.end(), ada.begin(), ada.begin() + 2);  // Ada's first sheet again
+  std::ofstream(folder / "ada.csv", std::ios::binary) << historyCsv(ada);
+  std::ofstream(folder / "both.csv", std::ios::binary) << historyCsv(both) << "Ben,2027-01-04,x,1\r\n";
+  std::vector<std::string> notes;
+  const std::vector<paper::ChildHistoryData> children =
+      childrenOfCsvFiles({folder / "ada.csv", folder / "both.csv"}, notes);
+  ASSERT_EQ(children.size(), 2u);
+  EXPECT_EQ(children[0].child, "Ada");
+  EXPECT_EQ(children[0].answers.size(), 3u);
+  EXPECT_EQ(children[0].sheets.size(), 2u);
+  EXPECT_EQ(children[1].child, "Ben");
+  EXPECT_EQ(children[1].answers.size(), 1u);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_NE(notes[0].find("both.csv"), std::string::npos) << notes[0];
+  EXPECT_THROW(childrenOfCsvFiles({folder / "gone.csv"}, notes), std::runtime_error);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

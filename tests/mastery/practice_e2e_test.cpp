@@ -5,12 +5,14 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "drill/generate_problems.hpp"
+#include "history/history_csv.hpp"
 #include "pty_terminal.hpp"
 #include "support/test_machine.hpp"
 
@@ -97,10 +99,41 @@ Sheets missTheFirstThenNextSheet(const fs::path& state, int seed, bool practice)
     return now.size() == 12 && terminal.rowText(8).find("wrong") == std::string::npos;
   }));
   run.second = problemsOnScreen(terminal);
+  // With the practice, the second sheet is answered right up to the missed
+  // fact, so that the history has its answer there.
+  const auto back = std::find(run.second.begin(), run.second.end(), run.first[0]);
+  if (practice && back != run.second.end()) {
+    const int last = static_cast<int>(back - run.second.begin());
+    for (int k = 0; k <= last; ++k)
+      terminal.send(std::to_string(run.second[static_cast<std::size_t>(k)].first +
+                                   run.second[static_cast<std::size_t>(k)].second) +
+                    "\r");
+    const int heartsRow = 8 + 7 * (last / 4);
+    EXPECT_TRUE(terminal.waitUntil([&] {
+      std::string box;
+      for (int column = 4 + 18 * (last % 4); column <= 20 + 18 * (last % 4); ++column)
+        box += terminal.cell(heartsRow, column).text;
+      return box.find("\u2665") != std::string::npos;
+    }));
+  }
   terminal.send("\x03");
   const std::optional<int> status = terminal.waitForExit();
   EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
   return run;
+}
+
+// What --history-csv prints of Ada's history in `state`.
+std::string historyCsvOf(const fs::path& state) {
+  const std::string command =
+      "XDG_STATE_HOME='" + state.string() + "' " + TALLYWICK_PROGRAM + " --history-csv --child Ada";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  std::string text;
+  if (pipe == nullptr) return text;
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    text.append(buffer, got);
+  ::pclose(pipe);
+  return text;
 }
 
 class PracticeProgram : public ::testing::Test {
@@ -129,11 +162,40 @@ TEST_F(PracticeProgram, TheMissComesBackOnlyWithPractice) {
     for (const Addition& a : practised.second)
       EXPECT_LE(a.first + a.second, 10);
 
+    // The history marks the practised answer, and only answers of the
+    // second sheet can be practice of the first's miss.
+    const CsvImport kept = parseHistoryCsv(historyCsvOf(state));
+    const auto answer = std::find_if(kept.answers.begin(), kept.answers.end(), [&](const KeptAnswer& a) {
+      return a.sheet == 2 && a.first == missed.first && a.second == missed.second;
+    });
+    ASSERT_NE(answer, kept.answers.end());
+    EXPECT_TRUE(answer->practice);
+    EXPECT_TRUE(answer->right);
+    EXPECT_EQ(std::count_if(kept.answers.begin(), kept.answers.end(), [](const KeptAnswer& a) { return a.practice; }),
+              std::count_if(kept.answers.begin(), kept.answers.end(), [&](const KeptAnswer& a) {
+                return a.sheet == 2 && a.practice;
+              }) + (kept.answers.front().practice ? 1 : 0));
+
     const Sheets ordinary = missTheFirstThenNextSheet(state, seed, false);
     const std::vector<std::vector<Addition>> expected = generatorsSheets(seed);
     EXPECT_EQ(ordinary.first, expected[0]);
     EXPECT_EQ(ordinary.second, expected[1]);
   }
+}
+
+// --seed with --practice repeats a run exactly, given the same history: two
+// copies of one history, the same seed, the same sheets.
+TEST_F(PracticeProgram, SeedRepeatsGivenTheSameHistory) {
+  const fs::path history = state_ / "history";
+  missTheFirstThenNextSheet(history, 5, true);
+  fs::copy(history, state_ / "one", fs::copy_options::recursive);
+  fs::copy(history, state_ / "two", fs::copy_options::recursive);
+  const Sheets one = missTheFirstThenNextSheet(state_ / "one", 9, true);
+  const Sheets two = missTheFirstThenNextSheet(state_ / "two", 9, true);
+  ASSERT_EQ(one.first.size(), 12u);
+  EXPECT_EQ(one.first, two.first);
+  EXPECT_EQ(one.second, two.second);
+  EXPECT_NE(one.first, generatorsSheets(9)[0]) << "the practice had facts to place";
 }
 
 // With --no-history there is nothing to learn from: the sheets are the

@@ -4,6 +4,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <regex>
@@ -224,6 +225,27 @@ TEST(ReportChart, GapsSumsAndPoints) {
   EXPECT_TRUE(texts.contains("2027-02-28"));
   EXPECT_TRUE(texts.contains("Score of 12"));
   EXPECT_TRUE(texts.contains("Time in seconds"));
+}
+
+// Hundreds of sheets: each still a point, and the line follows each day's
+// mean, one point of it a day.
+TEST(ReportChart, ManySheetsLineTheDaysMeans) {
+  std::vector<KeptSheet> sheets;
+  for (int day = 1; day <= 10; ++day)
+    for (int k = 0; k < 40; ++k)
+      sheets.push_back(sheetOn("2027-01-" + std::string(day < 10 ? "0" : "") + std::to_string(day), 10,
+                               static_cast<float>(k % 2 == 0 ? 12 : 6), static_cast<std::int16_t>(30 + k)));
+  int circles = 0;
+  std::vector<std::size_t> lineLengths;
+  for (const Element& e : elementsOf(svgOfPage(progressChartPage(sheets, 500)))) {
+    if (e.name == "circle") ++circles;
+    if (e.name == "polyline" && !e.attributes.contains("stroke-dasharray")) {
+      const std::string& points = e.attributes.at("points");
+      lineLengths.push_back(static_cast<std::size_t>(std::count(points.begin(), points.end(), ' ') + 1));
+    }
+  }
+  EXPECT_EQ(circles, 2 * 400);
+  EXPECT_EQ(lineLengths, (std::vector<std::size_t>{10, 10})) << "score, then time";
 }
 
 TEST(ReportChart, NoSheetYet) {

@@ -182,6 +182,17 @@ TEST_F(ReportProgram, ClassFromCsvFilesOnLetter) {
   const std::string all = toolOutput("pdftotext " + shellQuoted((folder_ / "class.pdf").string()) + " -");
   EXPECT_NE(all.find("Progress of Ada"), std::string::npos);
   EXPECT_NE(all.find("Progress of Ben"), std::string::npos);
+
+  // --child picks one child out of the files.
+  const Outcome benAlone = run("--report ben.pdf --from-csv ada.csv ben.csv --child Ben");
+  ASSERT_EQ(benAlone.status, 0) << benAlone.errors;
+  const std::string benText = toolOutput("pdftotext " + shellQuoted((folder_ / "ben.pdf").string()) + " -");
+  EXPECT_NE(benText.find("Progress of Ben"), std::string::npos) << benText;
+  EXPECT_EQ(benText.find("Ada"), std::string::npos) << benText;
+  const Outcome nobody = run("--report cy.pdf --from-csv ada.csv ben.csv --child Cy");
+  EXPECT_EQ(nobody.status, 1);
+  EXPECT_NE(nobody.errors.find("no answers of Cy"), std::string::npos) << nobody.errors;
+  EXPECT_FALSE(fs::exists(folder_ / "cy.pdf"));
 }
 
 TEST_F(ReportProgram, SvgAndPngByTheirExtension) {
