@@ -40,6 +40,12 @@ def emulate(browser, width, height, ratio, touch):
     browser.send("Emulation.setTouchEmulationEnabled", enabled=touch, maxTouchPoints=5)
 
 
+def settle(browser):
+    """Two frames: the layout, the ResizeObserver and the fit have all run."""
+    browser.evaluate("new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true))))",
+                     await_promise=True)
+
+
 def open_page(browser, server, size, query="?seed=1"):
     _, width, height, ratio, touch = size
     browser.send("Runtime.enable")
@@ -127,7 +133,8 @@ def case_layout(args):
             with Browser() as browser:
                 open_page(browser, server, size)
                 browser.press("x")
-                time.sleep(0.3)
+                browser.wait_until("tallywickPage.phase === 'sheet'")
+                settle(browser)
                 first, g = check_screen(browser, name)
                 check_controls(g, name, in_view=name != "zoom-400")
                 if name == "phone":
@@ -139,11 +146,13 @@ def case_layout(args):
                     check(g["canvas"][1] >= 0 and g["canvas"][1] + g["canvas"][3] <= height + 0.5,
                           "zoom-400: the screen is whole in view")
                 screenshot(browser, args, name)
+                if touch:
+                    no_gestures(browser, name)
                 browser.evaluate("document.getElementById('keypad-switch').click()")
-                time.sleep(0.1)
+                settle(browser)
                 check_screen(browser, name + ", keypad switched")
                 browser.evaluate("document.getElementById('keypad-switch').click()")
-                time.sleep(0.1)
+                settle(browser)
                 again, _ = check_screen(browser, name + ", keypad back")
                 check(abs(again - first) < 0.01, "%s: the keypad off and on again leaves the screen at %.2f, not %.2f" % (
                     name, again, first))
@@ -152,13 +161,37 @@ def case_layout(args):
         server.close()
 
 
+def no_gestures(browser, where):
+    """A double tap and a swipe down on the drill neither zoom, scroll nor
+    reload; the page asks the browser for none of it there."""
+    box = browser.evaluate("(() => { const r = document.getElementById('screen-box').getBoundingClientRect();"
+                           " return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+    loaded = browser.evaluate("performance.timeOrigin")
+    for _ in range(2):
+        browser.send("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": box[0], "y": box[1]}])
+        browser.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+    browser.send("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": box[0], "y": box[1] - 60}])
+    for step in range(1, 8):
+        browser.send("Input.dispatchTouchEvent", type="touchMove", touchPoints=[{"x": box[0], "y": box[1] - 60 + 30 * step}])
+    browser.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+    time.sleep(0.4)
+    check(browser.evaluate("visualViewport.scale") == 1 and browser.evaluate("scrollY") == 0,
+          "%s: a double tap and a swipe on the drill neither zoom nor scroll" % where)
+    check(browser.evaluate("performance.timeOrigin") == loaded, "%s: nor reload the page" % where)
+    styles = browser.evaluate("[getComputedStyle(document.getElementById('screen-box')).touchAction,"
+                              " getComputedStyle(document.getElementById('keypad')).touchAction,"
+                              " getComputedStyle(document.documentElement).overscrollBehaviorY]")
+    check(styles == ["pinch-zoom", "none", "none"], "%s: the drill's area takes no pan or double tap, the page no"
+          " overscroll: %s" % (where, styles))
+
+
 def storm(browser, size, first):
     name, width, height, ratio, touch = size
     rng = random.Random(width * height)
     for _ in range(40):
         emulate(browser, rng.randint(200, 2400), rng.randint(150, 1600), rng.choice([1, 1.25, 2, 3]), touch)
     emulate(browser, width, height, ratio, touch)
-    time.sleep(0.3)
+    settle(browser)
     after, _ = check_screen(browser, name + ", after a resize storm")
     check(abs(after - first) < 0.01, "%s: after a resize storm the screen is %.2f, not %.2f" % (name, after, first))
 
@@ -180,16 +213,16 @@ def case_rotation(args):
                     browser.press(key)
                     time.sleep(0.25)
                 emulate(browser, 640, 360, 3, True)
-                time.sleep(0.15)
+                settle(browser)
                 now, _ = check_screen(browser, step + ", turned")
                 check(turned is None or abs(now - turned) < 0.01, "%s: turned, the screen is %.2f, before %.2f" % (
                     step, now, turned or 0))
                 turned = now
                 emulate(browser, 360, 640, 3, True)
-                time.sleep(0.15)
+                settle(browser)
                 back, _ = check_screen(browser, step + ", turned back")
                 check(abs(back - width) < 0.01, "%s: turned back, the screen is %.2f, not %.2f" % (step, back, width))
-            check(browser.evaluate("tallywickPage.state") == "ended", "the sheet's steps ran to the end")
+            browser.wait_until("tallywickPage.state === 'ended'", timeout=10)
     finally:
         server.close()
 
@@ -299,18 +332,21 @@ def case_read_aloud(args):
             time.sleep(0.9)
             check(browser.evaluate("spokenAloud.length") == 0, "nothing is spoken while it is off")
             tap(browser, "#speech-switch")
-            time.sleep(0.1)
+            browser.wait_until("spokenAloud.length > 0", timeout=5)
             check(browser.evaluate("spokenAloud")[:1] == ["Read aloud is on."], "the tap speaks at once: %s" %
                   browser.evaluate("spokenAloud"))
             browser.type("4")
             browser.press("Enter")
-            time.sleep(1.0)
+            try:
+                browser.wait_until("spokenAloud.join(' ').includes('8 plus 2')", timeout=5)
+            except BrowserError:
+                pass
             aloud = browser.evaluate("spokenAloud.join(' ')")
             check("right" in aloud and "8 plus 2" in aloud, "the result and the next problem are spoken: %s" % aloud)
             browser.press("F1")
-            time.sleep(0.3)
+            browser.wait_until("tallywickPage.phase === 'sheet-done'")
             browser.press("Escape")
-            time.sleep(1.5)
+            browser.wait_until("tallywickPage.state === 'ended'", timeout=10)
             browser.send("Page.reload")
             time.sleep(0.3)
             browser.wait_until("window.tallywickPage && tallywickPage.firstDrawMs !== null")
@@ -345,11 +381,17 @@ FOCUSED = """(() => { const e = document.activeElement;
   return e ? (e.id || e.dataset.code || e.getAttribute('href') || e.tagName) : null; })()"""
 
 
-def echo_cell(browser, font):
-    """The glyph in the last column of problem 1's answer (row 8, column 12)."""
-    pixels = cell_pixels(browser.screenshot_canvas(), 8, 12)
-    glyph = best_glyph(font, pixels, 0)[0]
-    return " " if glyph in (0, 32, 255) else chr(glyph)
+def echo_cell(browser, font, expect=None):
+    """The glyph in the last column of problem 1's answer (row 8, column 12);
+    with `expect`, as soon as it shows that (or after two seconds)."""
+    deadline = time.monotonic() + 2
+    while True:
+        pixels = cell_pixels(browser.screenshot_canvas(), 8, 12)
+        glyph = best_glyph(font, pixels, 0)[0]
+        shown = " " if glyph in (0, 32, 255) else chr(glyph)
+        if expect is None or shown == expect or time.monotonic() > deadline:
+            return shown
+        time.sleep(0.02)
 
 
 def case_focus(args):
@@ -364,7 +406,7 @@ def case_focus(args):
             open_page(browser, server, SIZES[2])  # the tablet: keypad and grown-up row shown
             check(browser.evaluate(FOCUSED) == "screen", "the screen has the focus at first")
             browser.press("x")
-            time.sleep(0.3)
+            browser.wait_until("tallywickPage.phase === 'sheet'")
             visited = []
             for _ in range(16):
                 browser.press("Tab")
@@ -375,20 +417,37 @@ def case_focus(args):
                 if focused == "BODY":
                     continue  # the focus is in the browser's own bar, between the last control and the first
                 browser.press("4")
-                time.sleep(0.15)
-                check(echo_cell(browser, font) == "4", "with %s focused, a digit reaches the drill" % focused)
+                check(echo_cell(browser, font, "4") == "4", "with %s focused, a digit reaches the drill" % focused)
+                browser.press("Backspace")
+                check(echo_cell(browser, font, " ") == " ", "with %s focused, Backspace reaches the drill" % focused)
+            check(visited[:8] == ["F1", "Space", "Slash", "Escape", "keypad-switch", "speech-switch", "LICENSE.txt",
+                                  "FONT-LICENSE.txt"],
+                  "Tab leads from the screen to the grown-up's row, the switches and the links, never the keypad: %s"
+                  % visited)
+            # A text field and a dialog of the page keep every key.
+            browser.evaluate("(() => { const v = document.getElementById('views');"
+                             " v.insertAdjacentHTML('beforeend', '<input id=\"field\" aria-label=\"a name\">"
+                             "<dialog id=\"box\"><button id=\"inside\">OK</button></dialog>'); })()")
+            for focus, what in [("document.getElementById('field').focus()", "a text field"),
+                                ("document.getElementById('box').show(); document.getElementById('inside').focus()",
+                                 "a dialog")]:
+                browser.evaluate(focus)
+                browser.type("73")
                 browser.press("Backspace")
                 time.sleep(0.15)
-                check(echo_cell(browser, font) == " ", "with %s focused, Backspace reaches the drill" % focused)
-            controls = [v for v in visited if v != "BODY"]
-            check(sorted(controls) == sorted(["F1", "Space", "Slash", "Escape", "keypad-switch", "speech-switch",
-                                              "LICENSE.txt", "FONT-LICENSE.txt"]),
-                  "Tab visits the grown-up's row, the switches and the links, never the keypad: %s" % visited)
+                check(echo_cell(browser, font) == " ", "with %s focused, the drill gets no key" % what)
+            check(browser.evaluate("document.getElementById('field').value") == "7", "the field got its keys")
+            browser.evaluate("document.getElementById('box').close(); document.getElementById('screen').focus()")
             # Enter on a switch works the switch, and the drill sees no Enter.
             browser.evaluate("document.getElementById('speech-switch').focus()")
             before = spoken(browser)
             browser.press("Enter")
-            time.sleep(0.3)
+            try:
+                browser.wait_until("document.getElementById('speech-switch').getAttribute('aria-pressed') === 'true'",
+                                   timeout=3)
+            except BrowserError:
+                pass
+            time.sleep(0.8)  # long enough for a judgement to be said, were there one
             check(browser.evaluate("document.getElementById('speech-switch').getAttribute('aria-pressed')") == "true",
                   "Enter works the focused switch")
             check(not any("wrong" in t or "right" in t for t in spoken(browser)[len(before):]),
@@ -444,13 +503,13 @@ def case_leaving(args):
             check(not reload_asks(browser), "on the title a reload does not ask")
             browser.wait_until("window.tallywickPage && tallywickPage.firstDrawMs !== null")
             browser.press("x")
-            time.sleep(0.3)
+            browser.wait_until("tallywickPage.phase === 'sheet'")
             check(reload_asks(browser), "during a sheet a reload asks first")
             time.sleep(0.2)
             check(browser.evaluate("tallywickPage.state") == "running" and browser.evaluate("tallywickPage.drills") == 1,
                   "told to stay, the sheet goes on")
             browser.press("F1")
-            time.sleep(0.2)
+            browser.wait_until("tallywickPage.phase === 'sheet-done'")
             browser.press("Escape")
             browser.wait_until("tallywickPage.state === 'ended'", timeout=10)
             check(not reload_asks(browser), "after the end a reload does not ask")
@@ -491,7 +550,7 @@ KEYPAD_SCRIPT = [
     ("look", 7750, "largest_sum_typed"),
     ("tap", 8000, "Enter", "\r"),
     ("look", 8250, "largest_sum_set"),
-    ("tap", 8500, "F1", "F1"),
+    ("tap", 8400, "F1", "F1"),
     ("tap", 9000, "Escape", "\x1b"),
     ("look", 9500, "ended"),
 ]
@@ -636,11 +695,11 @@ def case_motion_and_colour(args):
                     for name, ratio in contrasts:
                         check(ratio >= 4.5, "%s: contrast %.2f, under AA's 4.5" % (name, ratio))
                 browser.press("x")
-                time.sleep(0.2)
+                browser.wait_until("tallywickPage.phase === 'sheet'")
                 browser.press("F1")
-                time.sleep(0.2)
+                browser.wait_until("tallywickPage.phase === 'sheet-done'")
                 browser.press("/")
-                time.sleep(0.3)
+                time.sleep(0.4)
                 different = len(set(cursor_cells(browser, 10)))
                 if reduce:
                     check(different == 1, "with less motion the cursor stands still (%d looks)" % different)
