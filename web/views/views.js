@@ -1,4 +1,4 @@
-// The page's views beside the drill's screen, for the grown-ups: the History
+// The page's views below the drill's screen, for the grown-ups: the History
 // (the child's sheets and a summary, Export, Import, Delete), the Progress
 // (which sums the child knows, and the scores over the days) and Print (the
 // page's sheets on paper, with their answer key). What they show is computed
@@ -54,8 +54,7 @@
       return pointer;
     });
     try {
-      const result = module[`_tallywick_views_${name}`](...passed);
-      return result;
+      return module[`_tallywick_views_${name}`](...passed);
     } finally {
       for (const pointer of copies) module._free(pointer);
     }

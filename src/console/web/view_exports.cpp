@@ -10,21 +10,17 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iterator>
-#include <map>
-#include <set>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 #include "console/web/page_history_store.hpp"
-#include "history/child_name.hpp"
 #include "history/history_csv.hpp"
 #include "history/history_summary.hpp"
 #include "history/merge_answers.hpp"
