@@ -450,6 +450,20 @@ def case_print(args, server):
         browser.wait_until("window.printed === 1")
         check(not browser.evaluate("document.getElementById('views-print-dialog').open"), "the dialog closes")
         pdf = browser.send("Page.printToPDF", preferCSSPageSize=True, printBackground=False)["data"]
+        # Large print: the same sheet on two pages, then its key.
+        browser.evaluate("tallywickViews.printSheets(1, 'a4', true)", await_promise=True)
+        large = browser.send("Page.printToPDF", preferCSSPageSize=True, printBackground=False)["data"]
+    large_pdf = os.path.join(folder, "large.pdf")
+    with open(large_pdf, "wb") as f:
+        f.write(base64.b64decode(large))
+    program_large = os.path.join(folder, "program-large.pdf")
+    subprocess.run([args.program, "--print", program_large, "--seed", "42", "--sheets", "2", "--paper", "a4",
+                    "--large"], capture_output=True, check=True)
+    large_words = words_by_page(pdf_text(large_pdf))
+    program_large_words = words_by_page(pdf_text(program_large))
+    check(len(large_words) == 3 and large_words[:2] == program_large_words[2:4],
+          "large print: sheet 2 on the program's two pages, then its key:\n%s\n%s" % (
+              large_words[:2], program_large_words[2:4]))
     page_pdf = os.path.join(folder, "page.pdf")
     with open(page_pdf, "wb") as f:
         f.write(base64.b64decode(pdf))
@@ -494,6 +508,8 @@ def case_progress(args, server):
         check("missed" in states and "not seen" in states, "answered wrong and not asked are told apart: %s" % states)
         check(browser.evaluate("document.querySelectorAll('#views-pictures svg').length") >= 2,
               "the map and the chart are both shown")
+        chart = table_rows(browser, "#views-chart-sheets")
+        check(len(chart) == 1 and chart[0][2] == "10", "the chart's one sheet is in its table too: %s" % chart)
 
 
 def named_controls(browser):

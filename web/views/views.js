@@ -377,6 +377,7 @@
   const paperA4 = element('input', { type: 'radio', name: 'views-paper', id: 'views-paper-a4', value: 'a4' });
   const paperLetter = element('input', { type: 'radio', name: 'views-paper', id: 'views-paper-letter',
     value: 'letter' });
+  const largePrint = element('input', { type: 'checkbox', id: 'views-print-large' });
   const printError = element('p', { id: 'views-print-error', role: 'alert' });
   const printGo = element('button', { type: 'button', id: 'views-print-go', text: 'Print' });
   const printCancel = element('button', { type: 'button', id: 'views-print-cancel', text: 'Cancel' });
@@ -387,6 +388,8 @@
     element('fieldset', {}, element('legend', { text: 'Paper' }),
       element('label', { class: 'views-choice', for: 'views-paper-a4' }, paperA4, ' A4'),
       element('label', { class: 'views-choice', for: 'views-paper-letter' }, paperLetter, ' Letter')),
+    element('label', { class: 'views-choice', for: 'views-print-large' }, largePrint,
+      ' Large print (half a sheet a page)'),
     printError,
     element('div', { class: 'views-row' }, printCancel, printGo));
   // The pages to print: on the screen nothing of them shows.
@@ -430,10 +433,10 @@
   });
   printCancel.addEventListener('click', () => printDialog.close());
 
-  function printSheets(next, count, paper) {
+  function printSheets(next, count, paper, large = false) {
     return viewsModule().then((module) => {
-      const result = JSON.parse(text(module,
-        call(module, 'worksheets', next.seed, next.largestSum, next.first, count, paper === 'letter' ? 1 : 0)));
+      const result = JSON.parse(text(module, call(module, 'worksheets', next.seed, next.largestSum, next.first, count,
+        paper === 'letter' ? 1 : 0, large ? 1 : 0)));
       if (result.error) throw new Error(result.error);
       printPages.replaceChildren();
       for (const svg of result.pages) {
@@ -455,7 +458,7 @@
       return;
     }
     const paper = paperLetter.checked ? 'letter' : 'a4';
-    printSheets(nextSheets(), count, paper).then(() => {
+    printSheets(nextSheets(), count, paper, largePrint.checked).then(() => {
       printDialog.close();
       window.print();
     }, (error) => {
@@ -470,7 +473,12 @@
   const factsTable = element('table', { id: 'views-facts' });
   const factsBox = element('details', { id: 'views-facts-box' },
     element('summary', { text: 'The map as a table' }), element('div', { class: 'views-table-box' }, factsTable));
-  panels.progress.append(progressStatus, pictures, factsBox);
+  const bandsTable = element('table', { id: 'views-bands', hidden: true });
+  const chartTable = element('table', { id: 'views-chart-sheets' });
+  const chartBox = element('details', { id: 'views-chart-box' },
+    element('summary', { text: 'The chart as a table' }), element('div', { class: 'views-table-box' }, chartTable));
+  factsBox.append(bandsTable);
+  panels.progress.append(progressStatus, pictures, factsBox, chartBox);
 
   function fillFacts(facts) {
     factsTable.replaceChildren(element('caption', { text: `Each sum of ${history.child()}` }));
@@ -486,6 +494,27 @@
     factsTable.append(body);
   }
 
+  function fillBands(bands) {
+    bandsTable.hidden = bands.length === 0;
+    const head = ['Sums', 'known', 'slow', 'missed', 'not seen'].map((name) => `<th scope="col">${name}</th>`).join('');
+    const rows = bands.map((band) => `<tr><th scope="row">${escaped(`${band.lowest} to ${band.highest}`)}</th>` +
+      ['known', 'slow', 'missed', 'not seen'].map((state) => `<td>${escaped(band[state])}</td>`).join('') + '</tr>');
+    bandsTable.innerHTML = '<caption>The larger sums, by how many facts are in each state</caption>' +
+      `<thead><tr>${head}</tr></thead><tbody>${rows.join('')}</tbody>`;
+  }
+
+  function fillChartTable(progress) {
+    const head = ['Date', 'Time', 'Largest sum', 'Score of 12', 'Seconds', 'Note']
+      .map((name) => `<th scope="col">${name}</th>`).join('');
+    const rows = progress.sheets.map((sheet) => `<tr>${[sheet.date, sheet.time, sheet.largestSum, sheet.score,
+      sheet.seconds, sheet.note].map((value) => `<td>${escaped(value)}</td>`).join('')}</tr>`);
+    const caption = progress.sheets.length < progress.sheetCount
+      ? `The latest ${progress.sheets.length} of the ${progress.sheetCount} sheets, oldest first`
+      : 'Each sheet, oldest first';
+    chartTable.innerHTML = `<caption>${escaped(caption)}</caption><thead><tr>${head}</tr></thead>` +
+      `<tbody>${rows.join('')}</tbody>`;
+  }
+
   function refreshProgress() {
     return Promise.all([history.probe(), viewsModule()]).then(([status, module]) =>
       childRecords(module).then((kept) => [status, kept, module])).then(([status, kept, module]) => {
@@ -499,6 +528,8 @@
       }
       pictures.innerHTML = progress.pictures.join('');
       fillFacts(progress.facts);
+      fillBands(progress.bands);
+      fillChartTable(progress);
     }).catch((error) => {
       say(progressStatus, `The progress cannot be shown: ${error.message || error}`);
     });
@@ -526,7 +557,7 @@
   window.tallywickViews = {
     refreshed: () => refreshing,
     show,
-    printSheets: (count, paper) => printSheets(nextSheets(), count, paper),
+    printSheets: (count, paper, large) => printSheets(nextSheets(), count, paper, large),
     importFile,
   };
 })();

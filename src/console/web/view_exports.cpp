@@ -199,6 +199,21 @@ bool sameSheet(const KeptAnswer& answer, const KeptSheet& sheet) {
          answer.sheet == sheet.sheet;
 }
 
+// The sums above the map's grid, band by band: how many facts of each state.
+std::string bandJson(const mastery::SumBand& band) {
+  std::string out = "{\"lowest\":" + jsonString(mastery::wholeText(band.lowestSum));
+  out += ",\"highest\":" + jsonString(mastery::wholeText(band.highestSum));
+  for (const mastery::FactState state :
+       {mastery::FactState::Known, mastery::FactState::Slow, mastery::FactState::Missed, mastery::FactState::NotSeen}) {
+    out += "," + jsonString(mastery::stateName(state)) + ":" +
+           jsonString(mastery::wholeText(band.factsByState[static_cast<std::size_t>(state)]));
+  }
+  return out + "}";
+}
+
+// The sheets listed beside the chart, as the History view lists its latest.
+constexpr std::size_t kLatestSheetsListed = 100;
+
 std::string factJson(const mastery::FactRecord& record) {
   std::string out = "{\"first\":" + jsonString(mastery::wholeText(record.fact.first));
   out += ",\"second\":" + jsonString(mastery::wholeText(record.fact.second));
@@ -310,9 +325,10 @@ EMSCRIPTEN_KEEPALIVE char* tallywick_views_import(void* records, const char* csv
 // ------------------------------------------------------------ print
 
 // The worksheets and their answer key as the program's --print lays them
-// out: {"pages": [SVG], "widthPt", "heightPt"} or {"error"}.
+// out: {"pages": [SVG], "widthPt", "heightPt"} or {"error"}. `large` is
+// --large: bigger digits, half a sheet a page.
 EMSCRIPTEN_KEEPALIVE char* tallywick_views_worksheets(double seed, double largestSum, int firstSheet, int count,
-                                                      int letter) {
+                                                      int letter, int large) {
   try {
     paper::WorksheetRequest request;
     request.seed = seed;
@@ -320,6 +336,7 @@ EMSCRIPTEN_KEEPALIVE char* tallywick_views_worksheets(double seed, double larges
     request.firstSheet = firstSheet;
     request.sheets = count;
     request.paper = letter ? paper::kLetter : paper::kA4;
+    request.large = large != 0;
     const paper::Document document = paper::layOutWorksheets(request);
     std::string out = "{\"pages\":[";
     for (std::size_t i = 0; i < document.pages.size(); ++i) {
@@ -353,6 +370,16 @@ EMSCRIPTEN_KEEPALIVE char* tallywick_views_progress(void* records, const char* c
     out += "],\"facts\":[";
     for (std::size_t i = 0; i < map.cells.size(); ++i)
       out += (i ? "," : "") + factJson(map.cells[i]);
+    out += "],\"bands\":[";
+    for (std::size_t i = 0; i < map.bands.size(); ++i)
+      out += (i ? "," : "") + bandJson(map.bands[i]);
+    // The chart's points: each sheet's date, score and seconds, the latest
+    // of them as the History view's table shows them.
+    const std::vector<KeptSheet>& sheets = onlyChild(kept.sheets, child, sheetsCopy);
+    out += "],\"sheetCount\":" + std::to_string(sheets.size()) + ",\"sheets\":[";
+    const std::size_t first = sheets.size() > kLatestSheetsListed ? sheets.size() - kLatestSheetsListed : 0;
+    for (std::size_t i = first; i < sheets.size(); ++i)
+      out += (i > first ? "," : "") + sheetRowJson(sheets[i]);
     return handedOver(out + "]}");
   } catch (const std::exception& e) {
     return handedOver(errorJson(e.what()));
