@@ -47,12 +47,15 @@ EM_JS(int, jsPractice, (), {
     return store && store.practising() ? 1 : 0;
   } catch (error) { return 0; }
 });
-// The child's sheets as one text in memory the caller frees, or 0.
+// The child's sheets as one text in memory the caller frees, or 0 when there
+// is nothing to learn from.
 EM_ASYNC_JS(char*, jsKeptText, (const char* child), {
   try {
     const store = globalThis.TallywickHistory;
     if (!store || !store.keeping()) return 0;
-    const text = store.packed(await store.read(UTF8ToString(child)));
+    // A store that never answers must not keep the drill from its title.
+    const late = new Promise((resolve, reject) => setTimeout(() => reject(new Error('no answer in 3 s')), 3000));
+    const text = store.packed(await Promise.race([store.read(UTF8ToString(child)), late]));
     const size = lengthBytesUTF8(text) + 1;
     const copy = _malloc(size);
     if (copy) stringToUTF8(text, copy, size);

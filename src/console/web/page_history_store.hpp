@@ -47,8 +47,8 @@ struct PageRecords {
 PageRecords pageRecordsOfText(char* text);
 
 // The child's kept answers, oldest first, read from the page's store (the
-// drill waits for it, yielding to the browser); nothing when it cannot be
-// read or keeps nothing.
+// drill waits for it, yielding to the browser, 3 s at most); nothing when it
+// cannot be read or keeps nothing.
 std::optional<std::vector<KeptAnswer>> pageKeptAnswers(const std::string& child);
 
 }  // namespace tallywick
