@@ -204,6 +204,11 @@ def case_export_import(args, server):
     path = os.path.join(folder, "exported.csv")
     with open(path, "wb") as f:
         f.write(exported)
+    # The program takes the page's export as one of its own history files.
+    report = os.path.join(folder, "class.pdf")
+    made = subprocess.run([args.program, "--report", report, "--from-csv", path], capture_output=True, text=True)
+    check(made.returncode == 0 and "child" in pdf_text(report),
+          "the program reads the page's export as its own CSV: %s" % made.stderr.strip())
 
     with Browser() as second:
         open_page(second, server)
