@@ -3,9 +3,9 @@
 // hands each record over and goes on at once; the writes follow one another
 // here, so an answer always finds its sheet. A sheet is one record holding
 // its answers, each written into it as it is judged: a child's years of
-// practice are a few thousand records, read at once by the views. When the browser keeps nothing
-// (no IndexedDB in some private windows, a quota full) the store goes quiet
-// and keeps the reason, which the History view shows.
+// practice are a few thousand records, read at once by the views. When the
+// browser keeps nothing (no IndexedDB in some private windows, a quota full)
+// the store goes quiet and keeps the reason, which the History view shows.
 'use strict';
 
 (() => {
