@@ -246,6 +246,20 @@ TEST_F(ReportProgram, FaultsNameTheFileAndLeaveNothing) {
   }
 }
 
+// A history that cannot be read makes no report: its path is named, and the
+// file is left as it was.
+TEST_F(ReportProgram, UnreadableHistoryIsNamed) {
+  const fs::path store = folder_ / "state" / "tallywick" / "history.sqlite3";
+  fs::create_directories(store.parent_path());
+  std::ofstream(store) << "this is not a database, and it is long enough to be read as a header at all\n";
+  const std::string before = fileText(store);
+  const Outcome outcome = run("--report report.pdf --child Ada");
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_NE(outcome.errors.find(store.string()), std::string::npos) << outcome.errors;
+  EXPECT_FALSE(fs::exists(folder_ / "report.pdf"));
+  EXPECT_EQ(fileText(store), before);
+}
+
 // --history ends with the map in text; every line fits 80 columns.
 TEST_F(ReportProgram, HistoryShowsTheMapInText) {
   keepInStore(keptAnswersOf(aFewSheets(), "Ada"));
