@@ -249,7 +249,7 @@
 
     // { on, reason }: whether answers are being kept, and if not, why.
     status() {
-      if (!keepSwitch) return { on: false, reason: 'Keep history is off' };
+      if (!keepSwitch) return { on: false, reason: 'the switch Keep history is off' };
       if (failure) return { on: false, reason: failure };
       return { on: true, reason: '' };
     },
