@@ -174,6 +174,12 @@ def case_reload(args, server):
                   "its largest sum 10 and a score of 12: %s" % rows[0])
         text = view_text(browser, "history")
         check("kept in this browser" in text, "the view says where the history is kept: %r" % text)
+        summary = dict(browser.evaluate("[...document.querySelectorAll('#views-summary dt')].map((t) =>"
+                                        " [t.textContent, t.nextElementSibling.textContent])"))
+        check(summary.get("Last 7 days") == "1 sheet on 1 day", "the summary counts the sheet: %s" % summary)
+        if rows:
+            check(summary.get("Best score") == rows[0][3] + " of 12" and summary.get("Best time") == rows[0][4] +
+                  (" second" if rows[0][4] == "1" else " seconds"), "the sheet's score and time are the best: %s" % summary)
         # A second sheet after the reload comes after the first.
         play_sheet(browser)
         check(kept(browser)["sheets"] == 2, "a sheet after the reload is kept beside the first")

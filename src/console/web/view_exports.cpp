@@ -162,7 +162,10 @@ std::string summaryJson(const HistorySummary& summary) {
   out += termJson("Last 7 days", sheetsAndDays(summary.sheetsLast7Days, summary.daysLast7Days)) + ",";
   out += termJson("Last 30 days", sheetsAndDays(summary.sheetsLast30Days, summary.daysLast30Days)) + ",";
   out += termJson("Best score", summary.bestScore ? shortestText(*summary.bestScore) + " of 12" : "none yet") + ",";
-  out += termJson("Best time", summary.bestTime ? std::to_string(*summary.bestTime) + " seconds" : "none yet") + ",";
+  out += termJson("Best time", summary.bestTime ? std::to_string(*summary.bestTime) +
+                                                      (*summary.bestTime == 1 ? " second" : " seconds")
+                                                : "none yet") +
+         ",";
   out += termJson("Most often wrong", missed.empty() ? "none" : missed);
   return out + "]";
 }
