@@ -48,6 +48,28 @@ TIME_VIEW = """
 })()
 """
 
+# A sheet of twelve answers as the drill tells it, written.
+OWN_SHEET = """
+(() => {
+  TallywickHistory.sheetStarted({ child: 'child', started: new Date().toISOString().slice(0, 19) + '+00:00',
+    seed: 1, sheet: 1, largestSum: 10 });
+  for (let p = 1; p <= 12; p++) {
+    TallywickHistory.answerJudged({ problem: p, first: p % 6, second: 3, typed: '5', right: p % 2 === 0,
+      seconds: 2.5, practice: false });
+  }
+  TallywickHistory.sheetEnded({ score: 6, elapsedSeconds: 40, clockStopped: false, end: 'all-judged' });
+  return TallywickHistory.settled().then(() => new Promise((resolve) => setTimeout(resolve, 200)));
+})()
+"""
+
+# What another tab of the page says after its writes.
+OTHER_TAB = """
+(() => {
+  new BroadcastChannel('tallywick-history').postMessage('changed');
+  return new Promise((resolve) => setTimeout(resolve, 200));
+})()
+"""
+
 TIME_EXPORT = """
 (() => {
   let made = null;
@@ -79,13 +101,16 @@ def main():
             print("history: %d sheets, %d answers" % (made, made * 12))
             # Once for the module's loading, which a second visit has cached.
             browser.evaluate(TIME_VIEW % {"name": "history"}, await_promise=True)
-            # After a change of what is kept the view reads it all again;
-            # opened again with nothing changed, it reuses what it read.
-            changed = "TallywickHistory.setChild('child'); "
+            # After another tab's write the view reads everything again; after
+            # a sheet of its own tab it reads only that sheet anew; opened again
+            # with nothing changed, it reuses what it read.
             for name in ("history", "progress"):
-                for label, before in (("after a change", changed), ("again", "")):
-                    runs = [browser.evaluate(before + TIME_VIEW % {"name": name}, await_promise=True)
-                            for _ in range(args.runs)]
+                for label, before in (("after another tab's sheet", OTHER_TAB), ("after a sheet here", OWN_SHEET),
+                                      ("again", "Promise.resolve()")):
+                    runs = []
+                    for _ in range(args.runs):
+                        browser.evaluate(before, await_promise=True)
+                        runs.append(browser.evaluate(TIME_VIEW % {"name": name}, await_promise=True))
                     print("%s view, %s: median %.0f ms, slowest %.0f ms (%d runs)" % (
                         name, label, statistics.median(runs), max(runs), len(runs)))
             browser.evaluate("tallywickViews.show('history'); tallywickViews.refreshed().then(() => 1)",

@@ -30,19 +30,42 @@
     return String(value).replace(/[\x1e\x1f]/g, ' ');
   }
 
-  function packed(sheets) {
-    const records = [];
-    for (const sheet of sheets) {
-      const has = (value) => (value === null || value === undefined ? '' : String(value));
-      records.push(['S', clean(sheet.child), clean(sheet.started), sheet.seed, sheet.sheet, sheet.largestSum,
-        has(sheet.score), has(sheet.elapsedSeconds), sheet.clockStopped ? 1 : 0, clean(sheet.end || 'running')]
+  // Each sheet's text is kept until the sheet changes: a view opened again
+  // after a sheet writes that one sheet anew.
+  const packedSheets = new WeakMap();
+
+  function packedSheet(sheet) {
+    let text = packedSheets.get(sheet);
+    if (text !== undefined) return text;
+    const has = (value) => (value === null || value === undefined ? '' : String(value));
+    const records = [['S', clean(sheet.child), clean(sheet.started), sheet.seed, sheet.sheet, sheet.largestSum,
+      has(sheet.score), has(sheet.elapsedSeconds), sheet.clockStopped ? 1 : 0, clean(sheet.end || 'running')]
+      .join(kUnit)];
+    for (const [problem, first, second, typed, right, seconds, practice] of sheet.answers || []) {
+      records.push(['A', problem, first, second, clean(typed), right ? 1 : 0, seconds, practice ? 1 : 0]
         .join(kUnit));
-      for (const [problem, first, second, typed, right, seconds, practice] of sheet.answers || []) {
-        records.push(['A', problem, first, second, clean(typed), right ? 1 : 0, seconds, practice ? 1 : 0]
-          .join(kUnit));
-      }
     }
-    return records.join(kRecord);
+    text = records.join(kRecord);
+    packedSheets.set(sheet, text);
+    return text;
+  }
+
+  function packed(sheets) {
+    return sheets.map(packedSheet).join(kRecord);
+  }
+
+  // What this tab last read of a child, kept up to date with this tab's own
+  // writes, so that a view opened after the drill's answers reads nothing
+  // more from the database. Whatever else changes what is kept (another tab,
+  // an import, a delete) drops it. The database's answer is the truth: a
+  // write already in what was read is not applied twice.
+  let mirror = null;  // { child, sheets (oldest first), byId }
+
+  function mirrored(id, update) {
+    const sheet = mirror && mirror.byId.get(id);
+    if (!sheet) return;
+    update(sheet);
+    packedSheets.delete(sheet);
   }
 
   const listeners = new Set();
@@ -112,7 +135,12 @@
     if (otherTabs) otherTabs.postMessage('changed');
   }
 
-  if (otherTabs) otherTabs.onmessage = told;
+  if (otherTabs) {
+    otherTabs.onmessage = () => {
+      mirror = null;  // another tab wrote: read it all again
+      told();
+    };
+  }
 
   function request(r) {
     return new Promise((resolve, reject) => {
@@ -206,6 +234,11 @@
         const adding = request(transaction.objectStore('sheets').add(record));
         return Promise.all([adding, done(transaction)]).then(([id]) => {
           current = { id, child: record.child };
+          if (mirror && mirror.child === record.child && !mirror.byId.has(id)) {
+            const copy = { ...record, id, answers: [] };
+            mirror.sheets.push(copy);
+            mirror.byId.set(id, copy);
+          }
         });
       });
     },
@@ -213,16 +246,20 @@
     answerJudged(answer) {
       queue((db) => {
         if (current === null) return null;  // its sheet was not kept
+        const { id } = current;
+        const kept = [answer.problem, answer.first, answer.second, answer.typed, answer.right, answer.seconds,
+          answer.practice];
         const transaction = db.transaction('sheets', 'readwrite');
         const sheets = transaction.objectStore('sheets');
-        const reading = sheets.get(current.id);
+        const reading = sheets.get(id);
         reading.onsuccess = () => {
           if (!reading.result) return;  // deleted meanwhile, from the History view
-          reading.result.answers.push([answer.problem, answer.first, answer.second, answer.typed, answer.right,
-            answer.seconds, answer.practice]);
+          reading.result.answers.push(kept);
           sheets.put(reading.result);
         };
-        return done(transaction);
+        return done(transaction).then(() => mirrored(id, (sheet) => {
+          if (!sheet.answers.some((a) => a[0] === kept[0])) sheet.answers.push(kept);
+        }));
       });
     },
 
@@ -233,15 +270,16 @@
         current = null;
         const transaction = db.transaction('sheets', 'readwrite');
         const sheets = transaction.objectStore('sheets');
+        const ended = {
+          score: finish.score, elapsedSeconds: finish.elapsedSeconds, clockStopped: finish.clockStopped,
+          end: finish.end,
+        };
         const reading = sheets.get(id);
         reading.onsuccess = () => {
           if (!reading.result) return;  // deleted meanwhile, from the History view
-          sheets.put(Object.assign(reading.result, {
-            score: finish.score, elapsedSeconds: finish.elapsedSeconds, clockStopped: finish.clockStopped,
-            end: finish.end,
-          }));
+          sheets.put(Object.assign(reading.result, ended));
         };
-        return done(transaction);
+        return done(transaction).then(() => mirrored(id, (sheet) => Object.assign(sheet, ended)));
       });
     },
 
@@ -336,10 +374,15 @@
 
     // A child's sheets, oldest first, each with its answers.
     read(child) {
+      if (mirror && mirror.child === child) return Promise.resolve(mirror.sheets.slice());
       return open().then((db) => {
         const transaction = db.transaction('sheets', 'readonly');
         return request(transaction.objectStore('sheets').index('child').getAll(child));
-      }).then(oldestFirst);
+      }).then((sheets) => {
+        const ordered = oldestFirst(sheets);
+        mirror = { child, sheets: ordered, byId: new Map(ordered.map((sheet) => [sheet.id, sheet])) };
+        return ordered.slice();
+      });
     },
 
     // Every child's.
@@ -356,7 +399,10 @@
         const sheets = transaction.objectStore('sheets');
         for (const sheet of imported) sheets.add({ ...sheet });
         return done(transaction);
-      }).finally(changed);
+      }).finally(() => {
+        mirror = null;
+        changed();
+      });
     },
 
     // Everything of one child, in one transaction.
@@ -371,7 +417,10 @@
           cursor.continue();
         };
         return done(transaction);
-      }).finally(changed);
+      }).finally(() => {
+        mirror = null;
+        changed();
+      });
     },
   };
 
