@@ -10,6 +10,7 @@
 
 (() => {
   const history = window.TallywickHistory;
+  if (!history) return;  // the store's script did not load: the drill runs without the views
   // Larger than the history of years of daily practice (about 100 bytes a
   // row, 12 rows a sheet): anything bigger is not one of ours.
   const kLargestImportBytes = 16 * 1024 * 1024;
