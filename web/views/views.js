@@ -207,7 +207,9 @@
 
   function historyStatusWords(status) {
     if (status.on) return 'The history is kept in this browser, on this device only.';
-    return `The history is off: ${status.reason}. The drill runs as usual; nothing of it is kept.`;
+    const practice = history.practiceSwitchedOn()
+      ? ' Practise missed sums has nothing to learn from, so the sheets are the ordinary ones.' : '';
+    return `The history is off: ${status.reason}. The drill runs as usual; nothing of it is kept.${practice}`;
   }
 
   function escaped(value) {
