@@ -166,7 +166,10 @@
 
   keepBox.checked = history.switchedOn();
   practiceBox.checked = history.practiceSwitchedOn();
-  practiceBox.addEventListener('change', () => history.setPractice(practiceBox.checked));
+  practiceBox.addEventListener('change', () => {
+    history.setPractice(practiceBox.checked);
+    refresh();
+  });
   keepBox.addEventListener('change', () => {
     history.setKeeping(keepBox.checked);
     refresh();
