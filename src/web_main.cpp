@@ -1,15 +1,20 @@
 // The drill on a web page. The page's script (web/page.js) loads this module
 // and starts it; a new drill is a new module on the same page.
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/console.hpp"
 #include "console/system_clock.hpp"
 #include "console/web/page_bridge.hpp"
+#include "console/web/page_history_store.hpp"  // views
 #include "console/web/web_clock.hpp"
 #include "console/web/web_front_end.hpp"
 #include "console/web/web_sound.hpp"
 #include "drill/controller.hpp"
+#include "drill/practice.hpp"      // views
+#include "history/child_name.hpp"  // views
 #include "program/run_to_end.hpp"
 
 using namespace tallywick;
@@ -22,6 +27,25 @@ int main() {
     if (!options.seed) {
       page::ended(kExitCannotStart, (std::string("the seed in the address is not a number: ") + seed).c_str());
       return kExitCannotStart;
+    }
+  }
+
+  // views: the page's history, kept in the browser; the page's script keeps
+  // nothing while its switch "Keep history" is off.
+  PageHistoryStore history;
+  options.log = &history;
+  if (const std::string child = pageChildName(); childNameProblem(child).empty()) options.child = child;
+  // views: "Practise missed sums" learns from the child's kept answers, read
+  // once before the title, and from this run's as they are judged.
+  std::unique_ptr<PracticeRun> practice;
+  std::unique_ptr<PracticeLog> practiceLog;
+  if (pagePractice()) {
+    practice = std::make_unique<PracticeRun>();
+    if (std::optional<std::vector<KeptAnswer>> kept = pageKeptAnswers(options.child)) {
+      practice->answers = std::move(*kept);
+      practiceLog = std::make_unique<PracticeLog>(*practice, history);
+      options.log = practiceLog.get();
+      options.practice = practice.get();
     }
   }
 

@@ -106,7 +106,9 @@ def check_controls(g, where, in_view):
     for name, x, y, w, h in g["controls"]:
         check(w >= CONTROL_PX - 0.01 and h >= CONTROL_PX - 0.01 or name in ("LICENSE.txt", "FONT-LICENSE.txt"),
               "%s: %r is %.1f x %.1f CSS px, under %d" % (where, name, w, h, CONTROL_PX))
-        if in_view and name not in ("LICENSE.txt", "FONT-LICENSE.txt", "restart"):
+        # The views (history, progress, printing) are the grown-up's, below
+        # the drill's first screenful by design.
+        if in_view and name not in ("LICENSE.txt", "FONT-LICENSE.txt", "restart") and not name.startswith("views-"):
             check(x >= 0 and y >= 0 and x + w <= g["view"][0] + 0.5 and y + h <= g["view"][1] + 0.5,
                   "%s: %r lies in the first screenful (%s)" % (where, name, [x, y, w, h]))
     check(g["scrollWidth"] <= g["view"][0], "%s: nothing reaches past the page's width (%d > %d)" % (
@@ -420,8 +422,9 @@ def case_focus(args):
                 check(echo_cell(browser, font, "4") == "4", "with %s focused, a digit reaches the drill" % focused)
                 browser.press("Backspace")
                 check(echo_cell(browser, font, " ") == " ", "with %s focused, Backspace reaches the drill" % focused)
-            check(visited[:8] == ["F1", "Space", "Slash", "Escape", "keypad-switch", "speech-switch", "LICENSE.txt",
-                                  "FONT-LICENSE.txt"],
+            check(visited[:13] == ["F1", "Space", "Slash", "Escape", "keypad-switch", "speech-switch",
+                                   "views-show-history", "views-show-progress", "views-print", "views-keep",
+                                   "views-practice", "LICENSE.txt", "FONT-LICENSE.txt"],
                   "Tab leads from the screen to the grown-up's row, the switches and the links, never the keypad: %s"
                   % visited)
             # A text field and a dialog of the page keep every key.
