@@ -1,14 +1,10 @@
 // The program's side of the printed files: it finds the drawing module and
 // hands it the document. No cairo here.
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <string>
-#include <system_error>
-#include <vector>
 
+#include "console/sdl/module_loader.hpp"
 #include "paper/paper_module.hpp"
 #include "paper/render.hpp"
 
@@ -20,43 +16,11 @@ namespace tallywick::paper {
 
 namespace {
 
-// Next to the program (a build tree), then where it is installed, as for the
-// SDL module; never the current folder or a place the environment names.
-std::vector<std::filesystem::path> modulePlaces() {
-  std::vector<std::filesystem::path> places;
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error) {
-    places.push_back(program.parent_path() / kPaperModuleFile);
-    places.push_back(program.parent_path() / TALLYWICK_PAPER_MODULE_FROM_PROGRAM / kPaperModuleFile);
-  }
-  places.push_back(std::filesystem::path(TALLYWICK_PAPER_MODULE_INSTALLED) / kPaperModuleFile);
-  return places;
-}
-
-const PaperModule* loadFrom(const std::filesystem::path& place) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(place, error)) return nullptr;
-  void* library = dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) return nullptr;
-  using Entry = const PaperModule* (*)();
-  void* symbol = dlsym(library, kPaperModuleEntry);
-  Entry entry = nullptr;
-  if (symbol != nullptr) std::memcpy(&entry, &symbol, sizeof entry);
-  const PaperModule* module = entry != nullptr ? entry() : nullptr;
-  if (module == nullptr || module->interface != kPaperModuleInterface) {
-    dlclose(library);
-    return nullptr;
-  }
-  return module;
-}
-
 const PaperModule* loadModule() {
   if (tallywick_paper_module != nullptr) return tallywick_paper_module();
-  for (const std::filesystem::path& place : modulePlaces()) {
-    if (const PaperModule* module = loadFrom(place)) return module;
-  }
-  return nullptr;
+  // Where the SDL module is looked for; a module that is there but cannot be
+  // used reads as a missing one, which is what the error for a file says.
+  return loadModuleFrom<PaperModule>(modulePlaces(kPaperModuleFile), kPaperModuleEntry, kPaperModuleInterface).module;
 }
 
 const PaperModule* paperModule() {

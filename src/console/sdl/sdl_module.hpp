@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/ports.hpp"
+#include "console/sdl/module_loader.hpp"
 #include "console/sound/audio_device.hpp"
 
 namespace tallywick {
@@ -37,21 +38,16 @@ inline constexpr const char* kSdlModuleFile = "tallywick-sdl.so";
 // or does not load (SDL2 missing); it is never unloaded.
 const SdlModule* sdlModule();
 
-// What came of looking for the module.
-struct SdlModuleLoad {
-  const SdlModule* module = nullptr;
-  // Why a module that was there could not be used ("/x/tallywick-sdl.so is
-  // cut short (...)"); empty when one loaded or none was found.
-  std::string problem = {};
-};
+// What came of looking for the module: the module, or why one that was there
+// could not be used.
+using SdlModuleLoad = ModuleLoad<SdlModule>;
 
 // The first call loads, as sdlModule() does.
 const SdlModuleLoad& sdlModuleLoad();
 // The problem of a load that has been tried; empty while none has been (a
 // run without a window or a note), so asking never loads SDL.
 std::string sdlModuleProblem();
-// The first of `places` that loads; refused, and left unloaded, is a file cut
-// short, one without the module's entry, and one of another interface.
+// The first of `places` that loads, as loadModuleFrom says.
 SdlModuleLoad loadSdlModuleFrom(const std::vector<std::filesystem::path>& places);
 
 }  // namespace tallywick
