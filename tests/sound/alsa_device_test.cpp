@@ -13,8 +13,10 @@
 #include "console/player/tone_renderer.hpp"
 #include "console/sound/alsa_audio_device.hpp"
 #include "console/sound/device_sound.hpp"
+#include "support/captured_standard_error.hpp"
 #include "support/fake_clock.hpp"
 #include "support/real_time.hpp"
+#include "support/recorded_sound.hpp"
 #include "support/scoped_environment.hpp"
 #include "support/tone_measure.hpp"
 #include "support/tunes.hpp"
@@ -36,23 +38,6 @@ struct AlsaConfiguration {
     std::filesystem::remove_all(folder);
   }
 };
-
-std::vector<float> readSamples(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<float> samples(bytes.size() / sizeof(float));
-  std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
-  return samples;
-}
-
-double ticksToSamples(std::uint32_t ticks, std::int64_t rate) {
-  return static_cast<double>(ticks) * 2048.0 * static_cast<double>(rate) / 1193180.0;
-}
-
-bool settled(const DeviceSound& sound) {
-  const DeviceSound::DeviceState state = sound.deviceState();
-  return state == DeviceSound::DeviceState::Open || state == DeviceSound::DeviceState::Unavailable;
-}
 
 // ALSA's file plugin in front of a device that runs at `rateHz` alone, or at
 // any rate (0).
@@ -108,38 +93,6 @@ TEST(AlsaDevice, RecordingHasPitchAndLength) {
     recordAndMeasure(c.deviceRateHz, c.grantedHz);
   }
 }
-
-// Catches everything written to file descriptor 2 while it lives.
-class CapturedStandardError {
- public:
-  CapturedStandardError() : file_(std::tmpfile()), saved_(dup(2)) {
-    std::fflush(stderr);
-    dup2(fileno(file_), 2);
-  }
-  ~CapturedStandardError() {
-    restore();
-    std::fclose(file_);
-  }
-  std::string text() {
-    restore();
-    std::string out;
-    std::rewind(file_);
-    for (int c; (c = std::fgetc(file_)) != EOF;)
-      out.push_back(static_cast<char>(c));
-    return out;
-  }
-
- private:
-  void restore() {
-    if (saved_ < 0) return;
-    std::fflush(stderr);
-    dup2(saved_, 2);
-    close(saved_);
-    saved_ = -1;
-  }
-  std::FILE* file_;
-  int saved_;
-};
 
 // Devices ALSA cannot open: a card that is not there, a plugin of no known
 // type, a configuration it cannot read. None opens, the schedule keeps the

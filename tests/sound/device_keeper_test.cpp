@@ -14,6 +14,7 @@
 #include "console/sound/device_sound.hpp"
 #include "support/fake_clock.hpp"
 #include "support/real_time.hpp"
+#include "support/recorded_sound.hpp"
 #include "support/tone_measure.hpp"
 #include "support/tunes.hpp"
 
@@ -175,10 +176,6 @@ TEST(DeviceKeeper, LateOpenHearsTheRest) {
   EXPECT_GT(tones[0].startSample, expectedStart - 10.0 * tickSamples);
   EXPECT_NEAR(tones[0].endSample - tones[0].startSample, kTuneSoundingTicks * tickSamples, 1.0);
   EXPECT_EQ(sound.notesRenderedByDevice(), 2u);
-}
-
-double ticksToSamples(std::uint32_t ticks, std::int64_t rate) {
-  return static_cast<double>(ticks) * 2048.0 * static_cast<double>(rate) / 1193180.0;
 }
 
 // Every note of `notes` heard at its pitch, sounding and silent for as many

@@ -11,15 +11,12 @@
 #include <numbers>
 #include <numeric>
 
+#include "support/recorded_sound.hpp"
 #include "support/tone_measure.hpp"
 #include "support/tunes.hpp"
 
 namespace tallywick::testing {
 namespace {
-
-double ticksToSamples(std::uint32_t ticks, std::int64_t rate) {
-  return static_cast<double>(ticks) * 2048.0 * static_cast<double>(rate) / 1193180.0;
-}
 
 // What a list of notes should sound like: each tone's start and end, in
 // samples from the start of the list, and its pitch.
