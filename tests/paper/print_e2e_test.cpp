@@ -17,6 +17,7 @@
 #include "paper/drill_screens.hpp"
 #include "pty_terminal.hpp"
 #include "sheet/sheet_geometry.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace tallywick {
 namespace {
@@ -24,26 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::WrittenProblem;
 using testing::WrittenSheet;
-
-struct ScratchFolder {
-  ScratchFolder() {
-    static int made = 0;
-    path = fs::path(::testing::TempDir()) /
-           ("tallywick_print_" + std::to_string(::getpid()) + "_" + std::to_string(++made));
-    fs::create_directories(path);
-  }
-  ~ScratchFolder() {
-    std::error_code error;
-    fs::remove_all(path, error);
-  }
-  std::set<std::string> names() const {
-    std::set<std::string> found;
-    for (const auto& entry : fs::directory_iterator(path))
-      found.insert(entry.path().filename().string());
-    return found;
-  }
-  fs::path path;
-};
 
 struct ProgramRun {
   int status = -1;
@@ -53,7 +34,7 @@ struct ProgramRun {
 
 // Without a terminal or a display, so that nothing but printing can work.
 ProgramRun runPrint(const std::string& arguments, const std::string& environment = "") {
-  ScratchFolder streams;
+  testing::ScratchFolder streams("tallywick_print_");
   const fs::path err = streams.path / "err";
   ProgramRun run;
   run.out = testing::commandOutput("env -u DISPLAY -u WAYLAND_DISPLAY -u PAPERSIZE -u PAPERCONF " + environment +
@@ -93,7 +74,7 @@ const PrintCase kPrintCases[] = {
 TEST(PrintCommand, TheDrillsSheetsWithTheirKey) {
   for (const PrintCase& c : kPrintCases) {
     SCOPED_TRACE(c.arguments);
-    ScratchFolder folder;
+    testing::ScratchFolder folder("tallywick_print_");
     const fs::path pdf = folder.path / "sheets.pdf";
     const ProgramRun run = runPrint("--print '" + pdf.string() + "' " + c.arguments);
     ASSERT_EQ(run.status, 0) << run.err;
@@ -156,7 +137,7 @@ TEST(PrintCommand, TheDrillsSheetsWithTheirKey) {
 // Without --seed the time of day seeds the sheets, as in the drill, and the
 // program says which seed it was so that the set can be made again.
 TEST(PrintCommand, SaysTheSeedOfTheTimeOfDay) {
-  ScratchFolder folder;
+  testing::ScratchFolder folder("tallywick_print_");
   const fs::path pdf = folder.path / "today.pdf";
   const ProgramRun run = runPrint("--print '" + pdf.string() + "' --sheets 2 --paper a4");
   ASSERT_EQ(run.status, 0) << run.err;
@@ -190,7 +171,7 @@ TEST(PrintCommand, PaperOfTheSystemUnlessNamed) {
       {"PAPERSIZE=a4", "--paper letter", "612 x 792 pts (letter)"},
   };
   for (const auto& c : cases) {
-    ScratchFolder folder;
+    testing::ScratchFolder folder("tallywick_print_");
     const fs::path pdf = folder.path / "p.pdf";
     const ProgramRun run = runPrint("--print '" + pdf.string() + "' --seed 1 --no-key " + c.option, c.environment);
     ASSERT_EQ(run.status, 0) << run.err;
@@ -199,7 +180,7 @@ TEST(PrintCommand, PaperOfTheSystemUnlessNamed) {
 }
 
 TEST(PrintCommand, FaultsSayWhatIsWrongAndLeaveNoFile) {
-  ScratchFolder folder;
+  testing::ScratchFolder folder("tallywick_print_");
   fs::create_directory(folder.path / "folder.pdf");
   std::ofstream(folder.path / "plain") << "x";
   const std::string in = folder.path.string() + "/";

@@ -17,32 +17,13 @@
 
 #include "paper/drill_screens.hpp"
 #include "paper/worksheet_layout.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace tallywick::paper {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A folder of this test's own, emptied again at the end.
-struct ScratchFolder {
-  ScratchFolder() {
-    static int made = 0;
-    path = fs::path(::testing::TempDir()) /
-           ("tallywick_render_" + std::to_string(::getpid()) + "_" + std::to_string(++made));
-    fs::create_directories(path);
-  }
-  ~ScratchFolder() {
-    std::error_code error;
-    fs::remove_all(path, error);
-  }
-  std::set<std::string> names() const {
-    std::set<std::string> found;
-    for (const auto& entry : fs::directory_iterator(path))
-      found.insert(entry.path().filename().string());
-    return found;
-  }
-  fs::path path;
-};
+using testing::ScratchFolder;
 
 std::string fileText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -58,7 +39,7 @@ Document worksheets(int sheets, PaperSize paper = kA4) {
 }
 
 TEST(Render, PdfPagesPaperAndFonts) {
-  ScratchFolder folder;
+  ScratchFolder folder("tallywick_render_");
   for (const PaperSize& paper : {kA4, kLetter}) {
     const fs::path pdf = folder.path / (std::string(paper.name) + ".PDF");
     ASSERT_EQ(formatFromPath(pdf), FileFormat::Pdf);
@@ -79,7 +60,7 @@ TEST(Render, PdfPagesPaperAndFonts) {
 
 // One page a file: NAME.png, NAME-2.png, ...; a PNG at 150 dots an inch.
 TEST(Render, SvgAndPngOnePageAFile) {
-  ScratchFolder folder;
+  ScratchFolder folder("tallywick_render_");
   const Document document = worksheets(1);  // a sheet and its key
   writeDocument(document, folder.path / "sheets.svg", FileFormat::Svg);
   writeDocument(document, folder.path / "sheets.png", FileFormat::Png);
@@ -106,7 +87,7 @@ TEST(Render, SvgAndPngOnePageAFile) {
 // pdftoppm's picture of a page, for a person to look at; also checks that a
 // third program can draw what was written.
 TEST(Render, PopplerDrawsThePage) {
-  ScratchFolder folder;
+  ScratchFolder folder("tallywick_render_");
   const fs::path pdf = folder.path / "look.pdf";
   writeDocument(worksheets(1), pdf, FileFormat::Pdf);
   int status = -1;
@@ -127,7 +108,7 @@ TEST(Render, FormatFromTheName) {
 }
 
 TEST(Render, FaultsNameTheFileAndLeaveNothing) {
-  ScratchFolder folder;
+  ScratchFolder folder("tallywick_render_");
   fs::create_directory(folder.path / "folder.pdf");
   std::ofstream(folder.path / "plain") << "not a folder";
   const struct {
@@ -155,7 +136,7 @@ TEST(Render, FaultsNameTheFileAndLeaveNothing) {
 // A disk that fills up: the old file stays as it was and no part of the new
 // one is left. The file size limit stands in for the full disk.
 TEST(Render, FullDiskKeepsTheOldFile) {
-  ScratchFolder folder;
+  ScratchFolder folder("tallywick_render_");
   const fs::path pdf = folder.path / "sheets.pdf";
   std::ofstream(pdf) << "the old sheets";
   rlimit saved{};
@@ -179,7 +160,7 @@ TEST(Render, FullDiskKeepsTheOldFile) {
 
 // A new file is made as any other: its permissions are the umask's.
 TEST(Render, NewFileTakesTheUmask) {
-  ScratchFolder folder;
+  ScratchFolder folder("tallywick_render_");
   const mode_t old = ::umask(027);
   writeDocument(worksheets(1), folder.path / "a.pdf", FileFormat::Pdf);
   ::umask(old);
