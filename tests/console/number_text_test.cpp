@@ -4,6 +4,7 @@
 
 #include "console/console.hpp"
 #include "console/pc_keys.hpp"
+#include "support/radix_forms.hpp"
 
 namespace tallywick {
 namespace {
@@ -101,14 +102,9 @@ TEST(TextValue, TypedTextsAndKeys) {
 }
 
 TEST(TextValue, RadixForms) {
+  for (const testing::RadixForm& form : testing::kRadixForms)
+    EXPECT_DOUBLE_EQ(textValue(form.text), form.value) << '"' << form.text << '"';
   const ValueCase cases[] = {
-      {"&H1F", 31},
-      {"&h1f", 31},
-      {"&O17", 15},
-      {"&Q17", 15},
-      {"&17", 15},
-      {"&B101", 5},
-      {"&HFFFF", -1},
       {"&H8000", -32768},
       {"&H7FFF", 32767},
       {"&H10000", 0},

@@ -14,6 +14,7 @@
 #include "paper/drill_screens.hpp"
 #include "program/command_line.hpp"
 #include "sheet/sheet_geometry.hpp"
+#include "support/radix_forms.hpp"
 #include "support/test_machine.hpp"
 
 namespace tallywick {
@@ -108,13 +109,6 @@ TEST(PrintOptions, LargestSumInTheFormsThatSlashReads) {
       {"1E2", 100},
       {"1e2", 100},
       {"1D2", 100},
-      {"&H1F", 31},
-      {"&h1f", 31},
-      {"&O17", 15},
-      {"&Q17", 15},
-      {"&17", 15},
-      {"&B101", 5},
-      {"&HFFFF", -1},
       {"0", 0},
       {"1E39", 9999999},
       {"-1E39", -4999999},
@@ -124,6 +118,8 @@ TEST(PrintOptions, LargestSumInTheFormsThatSlashReads) {
   };
   for (const auto& c : accepted)
     EXPECT_EQ(largestSumFromText(c.text), c.value) << c.text;
+  for (const testing::RadixForm& form : testing::kRadixForms)
+    EXPECT_EQ(largestSumFromText(form.text), static_cast<float>(form.value)) << form.text;
   for (const char* refused :
        {"", " ", "ten", "15 apples", "1E", "2E+", "&", "&H", "&B2", "0x10", "inf", "nan", "1,5", "--5", "5-", "."})
     EXPECT_EQ(largestSumFromText(refused), std::nullopt) << refused;

@@ -1,7 +1,9 @@
-"""Headless Chromium driven through its DevTools protocol, and a server for
-the page's folder on 127.0.0.1. Debian's chromium and python3-websocket
+"""Headless Chromium driven through its DevTools protocol, a server for the
+page's folder on 127.0.0.1, and the checks and command line that every test
+of the page shares. Debian's chromium and python3-websocket
 (import websocket) are all it needs."""
 
+import argparse
 import base64
 import http.server
 import json
@@ -40,6 +42,51 @@ class PageServer:
     def close(self):
         self.server.shutdown()
         self.server.server_close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        self.close()
+
+
+# What failed so far: a check records its failure and the test goes on, so that
+# one run says everything that is wrong.
+FAILURES = []
+
+
+def check(condition, message):
+    if not condition:
+        FAILURES.append(message)
+        print("FAILED: " + message, flush=True)
+    return condition
+
+
+def verdict():
+    """The exit status of a test, said in its last line."""
+    if FAILURES:
+        print("%d checks failed" % len(FAILURES))
+        return 1
+    print("all checks passed")
+    return 0
+
+
+def case_arguments(cases, *options):
+    """A test's command line: each of `options` (--page, ...) and the name of
+    one of `cases`."""
+    parser = argparse.ArgumentParser()
+    for option in options:
+        parser.add_argument("--" + option, required=True)
+    parser.add_argument("case", choices=list(cases))
+    return parser.parse_args()
+
+
+def run_case(cases, *options):
+    """Runs the case the command line names, with the options it was given;
+    the exit status of its checks."""
+    args = case_arguments(cases, *options)
+    cases[args.case](args)
+    return verdict()
 
 
 class BrowserError(Exception):

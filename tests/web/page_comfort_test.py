@@ -7,7 +7,6 @@ the keys; the guard against leaving; every keypad key.
 
 CASE is one of: layout, rotation, words, read_aloud, focus, leaving, keypad, hidden, motion_and_colour."""
 
-import argparse
 import base64
 import math
 import os
@@ -15,9 +14,9 @@ import random
 import sys
 import time
 
-from browser import Browser, BrowserError, PageServer
-from web_e2e_test import (FAILURES, VirtualPage, best_glyph, cell_pixels, check, compare_canvas, describe,
-                          expected_screens, load_font)
+from browser import Browser, BrowserError, PageServer, check, run_case
+from web_e2e_test import (VirtualPage, best_glyph, cell_pixels, compare_canvas, describe, expected_screens,
+                          load_font)
 
 # (name, width, height, device pixel ratio, touch): a phone, the phone turned,
 # a tablet, a desktop, and a 1280 x 720 desktop zoomed to 200 % and 400 %.
@@ -726,19 +725,7 @@ CASES = {
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--page", required=True)
-    parser.add_argument("--expected", required=True)
-    parser.add_argument("--font", required=True)
-    parser.add_argument("--artefacts", required=True)
-    parser.add_argument("case", choices=list(CASES))
-    args = parser.parse_args()
-    CASES[args.case](args)
-    if FAILURES:
-        print("%d checks failed" % len(FAILURES))
-        return 1
-    print("all checks passed")
-    return 0
+    return run_case(CASES, "page", "expected", "font", "artefacts")
 
 
 if __name__ == "__main__":

@@ -7,19 +7,8 @@ import http.client
 import os
 import sys
 import tempfile
-import threading
-import http.server
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "web"))
-import serve  # noqa: E402
-
-FAILURES = []
-
-
-def check(condition, message):
-    if not condition:
-        FAILURES.append(message)
-        print("FAILED: " + message, flush=True)
+from browser import PageServer, check, verdict
 
 
 def request(port, path, headers=None):
@@ -46,10 +35,8 @@ def main():
             f.write(gzip.compress(files["page.js"]))
         with open(os.path.join(folder, "page.js.br"), "wb") as f:
             f.write(b"brotli bytes")
-        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), serve.handler_for(folder, quiet=True))
-        threading.Thread(target=server.serve_forever, daemon=True).start()
-        port = server.server_address[1]
-        try:
+        with PageServer(folder) as server:
+            port = server.server.server_address[1]
             # (path, Accept-Encoding, expected encoding, expected body)
             for path, accepts, encoding, body in [
                 ("/page.js", "gzip, deflate, br", "br", b"brotli bytes"),
@@ -82,14 +69,7 @@ def main():
             for path in ["/../secret.txt", "/%2e%2e/secret.txt", "/views/../../secret.txt", "/missing.js"]:
                 response, body = request(port, path)
                 check(response.status == 404 and b"not the page's" not in body, "%s is not served" % path)
-        finally:
-            server.shutdown()
-            server.server_close()
-    if FAILURES:
-        print("%d checks failed" % len(FAILURES))
-        return 1
-    print("all checks passed")
-    return 0
+    return verdict()
 
 
 if __name__ == "__main__":

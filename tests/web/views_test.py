@@ -10,7 +10,6 @@ and through poppler's pdftotext and pdfinfo.
 CASE is one of: reload, export_import, two_tabs, no_storage, keep_off, delete, practice, print, progress,
 controls."""
 
-import argparse
 import base64
 import csv
 import io
@@ -23,18 +22,10 @@ import time
 
 import websocket
 
-from browser import Browser, PageServer
+from browser import Browser, PageServer, case_arguments, check, verdict
 
-FAILURES = []
 CSV_COLUMNS = ["child", "started", "seed", "sheet", "largest_sum", "problem", "first", "second", "typed", "right",
                "seconds", "clock_stopped"]
-
-
-def check(condition, message):
-    if not condition:
-        FAILURES.append(message)
-        print("FAILED: " + message, flush=True)
-    return condition
 
 
 class Tab(Browser):
@@ -582,21 +573,10 @@ CASES = {
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--page", required=True)
-    parser.add_argument("--program", required=True)
-    parser.add_argument("case", choices=list(CASES))
-    args = parser.parse_args()
-    server = PageServer(args.page)
-    try:
+    args = case_arguments(CASES, "page", "program")
+    with PageServer(args.page) as server:
         CASES[args.case](args, server)
-    finally:
-        server.close()
-    if FAILURES:
-        print("%d checks failed" % len(FAILURES))
-        return 1
-    print("all checks passed")
-    return 0
+    return verdict()
 
 
 if __name__ == "__main__":

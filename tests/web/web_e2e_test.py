@@ -8,13 +8,12 @@ and measured.
 
 CASE is one of: screens, tunes, tunes_script_processor, silent, bad_seed, layout, offline."""
 
-import argparse
 import gzip
 import subprocess
 import sys
 import time
 
-from browser import Browser, PageServer
+from browser import Browser, PageServer, check, run_case
 
 # 2026-01-01 10:00:00 UTC, in a browser told it is in UTC: the test
 # machine's clock starts at 10:00 too.
@@ -22,16 +21,6 @@ START_SECONDS = 1767261600
 PIT_HZ = 1193180
 PALETTE = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
            0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]
-FAILURES = []
-
-
-def check(condition, message):
-    if not condition:
-        FAILURES.append(message)
-        print("FAILED: " + message, flush=True)
-    return condition
-
-
 def load_font(path):
     """The 256 glyphs of a PSF1 font, 16 bytes each."""
     data = gzip.open(path).read() if path.endswith(".gz") else open(path, "rb").read()
@@ -552,18 +541,7 @@ CASES = {
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--page", required=True)
-    parser.add_argument("--expected", required=True)
-    parser.add_argument("--font", required=True)
-    parser.add_argument("case", choices=list(CASES))
-    args = parser.parse_args()
-    CASES[args.case](args)
-    if FAILURES:
-        print("%d checks failed" % len(FAILURES))
-        return 1
-    print("all checks passed")
-    return 0
+    return run_case(CASES, "page", "expected", "font")
 
 
 if __name__ == "__main__":
