@@ -5,6 +5,7 @@
 #include <map>
 
 #include "drill/generate_problems.hpp"
+#include "history/kept_records.hpp"
 
 namespace tallywick {
 
@@ -146,20 +147,7 @@ void PracticeLog::answerJudged(const JudgedAnswer& answer) {
   JudgedAnswer marked = answer;
   const int place = answer.problem;
   marked.practice = place >= 1 && place <= kProblemsPerSheet && run_.placed[static_cast<std::size_t>(place - 1)];
-  KeptAnswer kept;
-  kept.child = run_.sheet.child;
-  kept.started = run_.sheet.started;
-  kept.seed = run_.sheet.seed;
-  kept.sheet = run_.sheet.sheetNumber;
-  kept.largestSum = run_.sheet.largestSum;
-  kept.problem = marked.problem;
-  kept.first = marked.first;
-  kept.second = marked.second;
-  kept.typed = marked.typed;
-  kept.right = marked.right;
-  kept.seconds = marked.seconds;
-  kept.practice = marked.practice;
-  run_.answers.push_back(std::move(kept));
+  run_.answers.push_back(keptAnswer(run_.sheet, marked));
   next_.answerJudged(marked);
 }
 

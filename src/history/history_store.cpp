@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "history/history_path.hpp"
+#include "history/kept_records.hpp"
 #include "history/sheet_end.hpp"
 
 namespace tallywick {
@@ -74,6 +75,37 @@ StoreFault faultOf(int code) {
     default:
       return StoreFault::Other;
   }
+}
+
+// A sheet's columns, in the order sheetOfRow reads them, each name after
+// `prefix` (a table's alias and a dot, or nothing).
+constexpr std::array<const char*, 9> kSheetColumnNames = {
+    "child", "started", "seed", "sheet", "largest_sum", "score", "elapsed_seconds", "clock_stopped", "ended"};
+constexpr int kSheetColumns = static_cast<int>(kSheetColumnNames.size());
+
+std::string sheetColumns(const std::string& prefix) {
+  std::string columns;
+  for (const char* name : kSheetColumnNames) {
+    if (!columns.empty()) columns += ", ";
+    columns += prefix + name;
+  }
+  return columns;
+}
+
+// The sheet in the first columns of a row selected with sheetColumns.
+template <typename Row>
+KeptSheet sheetOfRow(Row& select) {
+  KeptSheet s;
+  s.child = select.text(0);
+  s.started = select.text(1);
+  s.seed = select.real(2);
+  s.sheet = static_cast<int>(select.whole(3));
+  s.largestSum = static_cast<float>(select.real(4));
+  if (!select.isNull(5)) s.score = static_cast<float>(select.real(5));
+  if (!select.isNull(6)) s.elapsedSeconds = static_cast<std::int16_t>(select.whole(6));
+  s.clockStopped = select.whole(7) != 0;
+  s.end = sheetEndFromName(select.text(8)).value_or(SheetEnd::Running);
+  return s;
 }
 
 }  // namespace
@@ -336,56 +368,36 @@ void HistoryStore::keepSheetEnd(std::int64_t sheetRow, const SheetFinish& finish
 }
 
 std::vector<KeptAnswer> HistoryStore::answersOf(const std::string& child) {
-  Statement select(*this,
-                   "SELECT s.child, s.started, s.seed, s.sheet, s.largest_sum, a.problem, a.first_addend,"
-                   " a.second_addend, a.typed, a.is_right, a.seconds, s.clock_stopped, a.practice, s.score,"
-                   " s.elapsed_seconds, s.ended"
-                   " FROM sheets AS s JOIN answers AS a ON a.sheet_id = s.id"
-                   " WHERE s.child = :child ORDER BY s.id, a.problem");
+  const std::string sql = "SELECT " + sheetColumns("s.") +
+                          ", a.problem, a.first_addend, a.second_addend, a.typed, a.is_right, a.seconds, a.practice"
+                          " FROM sheets AS s JOIN answers AS a ON a.sheet_id = s.id"
+                          " WHERE s.child = :child ORDER BY s.id, a.problem";
+  Statement select(*this, sql.c_str());
   select.bind(":child", child);
   std::vector<KeptAnswer> answers;
   while (select.step()) {
+    const KeptSheet sheet = sheetOfRow(select);
     KeptAnswer a;
-    a.child = select.text(0);
-    a.started = select.text(1);
-    a.seed = select.real(2);
-    a.sheet = static_cast<int>(select.whole(3));
-    a.largestSum = static_cast<float>(select.real(4));
-    a.problem = static_cast<int>(select.whole(5));
-    a.first = static_cast<float>(select.real(6));
-    a.second = static_cast<float>(select.real(7));
-    a.typed = select.text(8);
-    a.right = select.whole(9) != 0;
-    a.seconds = select.real(10);
-    a.clockStopped = select.whole(11) != 0;
-    a.practice = select.whole(12) != 0;
-    if (!select.isNull(13)) a.sheetScore = static_cast<float>(select.real(13));
-    if (!select.isNull(14)) a.sheetSeconds = static_cast<std::int16_t>(select.whole(14));
-    a.sheetEnd = sheetEndFromName(select.text(15)).value_or(SheetEnd::Running);
+    sheetFields(a) = sheetFields(sheet);
+    a.problem = static_cast<int>(select.whole(kSheetColumns));
+    a.first = static_cast<float>(select.real(kSheetColumns + 1));
+    a.second = static_cast<float>(select.real(kSheetColumns + 2));
+    a.typed = select.text(kSheetColumns + 3);
+    a.right = select.whole(kSheetColumns + 4) != 0;
+    a.seconds = select.real(kSheetColumns + 5);
+    a.practice = select.whole(kSheetColumns + 6) != 0;
     answers.push_back(std::move(a));
   }
   return answers;
 }
 
 std::vector<KeptSheet> HistoryStore::sheetsOf(const std::string& child) {
-  Statement select(*this,
-                   "SELECT child, started, seed, sheet, largest_sum, score, elapsed_seconds, clock_stopped, ended"
-                   " FROM sheets WHERE child = :child ORDER BY id");
+  const std::string sql = "SELECT " + sheetColumns("") + " FROM sheets WHERE child = :child ORDER BY id";
+  Statement select(*this, sql.c_str());
   select.bind(":child", child);
   std::vector<KeptSheet> sheets;
-  while (select.step()) {
-    KeptSheet s;
-    s.child = select.text(0);
-    s.started = select.text(1);
-    s.seed = select.real(2);
-    s.sheet = static_cast<int>(select.whole(3));
-    s.largestSum = static_cast<float>(select.real(4));
-    if (!select.isNull(5)) s.score = static_cast<float>(select.real(5));
-    if (!select.isNull(6)) s.elapsedSeconds = static_cast<std::int16_t>(select.whole(6));
-    s.clockStopped = select.whole(7) != 0;
-    s.end = sheetEndFromName(select.text(8)).value_or(SheetEnd::Running);
-    sheets.push_back(std::move(s));
-  }
+  while (select.step())
+    sheets.push_back(sheetOfRow(select));
   return sheets;
 }
 

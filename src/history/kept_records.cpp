@@ -13,12 +13,9 @@ KeptSheet keptSheet(const SheetStart& sheet) {
 }
 
 KeptAnswer keptAnswer(const SheetStart& sheet, const JudgedAnswer& answer) {
+  const KeptSheet keptOfSheet = keptSheet(sheet);
   KeptAnswer kept;
-  kept.child = sheet.child;
-  kept.started = sheet.started;
-  kept.seed = sheet.seed;
-  kept.sheet = sheet.sheetNumber;
-  kept.largestSum = sheet.largestSum;
+  sheetFields(kept) = sheetFields(keptOfSheet);
   kept.problem = answer.problem;
   kept.first = answer.first;
   kept.second = answer.second;

@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "history/kept_records.hpp"
 #include "history/number_text.hpp"
 #include "history/time_stamp.hpp"
 
@@ -54,15 +55,7 @@ std::vector<KeptSheet> sheetsOfAnswers(const std::vector<KeptAnswer>& answers) {
   for (const KeptAnswer& a : answers) {
     if (!where.emplace(sheetIdentity(a), sheets.size()).second) continue;
     KeptSheet sheet;
-    sheet.child = a.child;
-    sheet.started = a.started;
-    sheet.seed = a.seed;
-    sheet.sheet = a.sheet;
-    sheet.largestSum = a.largestSum;
-    sheet.score = a.sheetScore;
-    sheet.elapsedSeconds = a.sheetSeconds;
-    sheet.clockStopped = a.clockStopped;
-    sheet.end = a.sheetEnd;
+    sheetFields(sheet) = sheetFields(a);
     sheets.push_back(std::move(sheet));
   }
   return sheets;

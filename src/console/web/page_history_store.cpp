@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "console/cp437.hpp"
+#include "history/kept_records.hpp"
 #include "history/sheet_end.hpp"
 
 namespace tallywick {
@@ -208,15 +209,7 @@ PageRecords pageRecordsOfText(char* text) {
     } else if (kind == "A" && field.count == 8 && sheetAt != 0) {
       const KeptSheet& sheet = records.sheets[sheetAt - 1];
       KeptAnswer& kept = records.answers.emplace_back();
-      kept.child = sheet.child;
-      kept.started = sheet.started;
-      kept.seed = sheet.seed;
-      kept.sheet = sheet.sheet;
-      kept.largestSum = sheet.largestSum;
-      kept.clockStopped = sheet.clockStopped;
-      kept.sheetScore = sheet.score;
-      kept.sheetSeconds = sheet.elapsedSeconds;
-      kept.sheetEnd = sheet.end;
+      sheetFields(kept) = sheetFields(sheet);
       kept.problem = static_cast<int>(numberAt(field.at[1]));
       kept.first = static_cast<float>(numberAt(field.at[2]));
       kept.second = static_cast<float>(numberAt(field.at[3]));
