@@ -219,6 +219,13 @@ class Browser:
             raise BrowserError("%s: %s" % (expression, result["exceptionDetails"]))
         return result["result"].get("value")
 
+    def open_page(self, url, ready):
+        """Goes to `url`, its console messages recorded, and waits until
+        `ready` (an expression) is true."""
+        self.send("Runtime.enable")
+        self.send("Page.navigate", url=url)
+        self.wait_until(ready)
+
     def wait_until(self, expression, timeout=30, poll=None):
         """Evaluates `expression` until it is true; `poll` (a function) runs
         between tries, e.g. to let virtual time go on."""

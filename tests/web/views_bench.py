@@ -94,9 +94,8 @@ def main():
     server = PageServer(args.page)
     try:
         with Browser() as browser:
-            browser.send("Runtime.enable")
-            browser.send("Page.navigate", url=server.url + "?seed=1")
-            browser.wait_until("window.tallywickPage && tallywickPage.state === 'running' && window.tallywickViews")
+            browser.open_page(server.url + "?seed=1",
+                              "window.tallywickPage && tallywickPage.state === 'running' && window.tallywickViews")
             made = browser.evaluate(MAKE_HISTORY % {"sheets": args.sheets}, await_promise=True)
             print("history: %d sheets, %d answers" % (made, made * 12))
             # Once for the module's loading, which a second visit has cached.

@@ -451,9 +451,7 @@ def case_bad_seed(args):
     server = PageServer(args.page)
     try:
         with Browser() as browser:
-            browser.send("Runtime.enable")
-            browser.send("Page.navigate", url=server.url + "?seed=ten")
-            browser.wait_until("window.tallywickPage && tallywickPage.state === 'ended'")
+            browser.open_page(server.url + "?seed=ten", "window.tallywickPage && tallywickPage.state === 'ended'")
             check(browser.evaluate("tallywickPage.exitStatus") == 2, "a seed that is no number: status 2")
             check("not a number" in browser.evaluate("document.getElementById('ended').textContent"),
                   "the page says why the drill cannot start")
@@ -471,9 +469,7 @@ def case_layout(args):
     server = PageServer(args.page)
     try:
         with Browser() as browser:
-            browser.send("Runtime.enable")
-            browser.send("Page.navigate", url=server.url + "?seed=1")
-            browser.wait_until("window.tallywickPage && tallywickPage.state === 'running'")
+            browser.open_page(server.url + "?seed=1", "window.tallywickPage && tallywickPage.state === 'running'")
             # (width, height, device pixel ratio, a phone): the whole enlargement expected, 0 for none
             for width, height, ratio, phone, scale in [(1920, 1080, 1, False, 2), (1280, 900, 1, False, 1),
                                                         (1024, 768, 2, True, 2), (2560, 1440, 1, False, 3),
