@@ -8,7 +8,6 @@ module and laid out. Prints figures; it enforces nothing.
 import argparse
 import statistics
 import sys
-import time
 
 from browser import Browser, PageServer
 
