@@ -44,14 +44,7 @@ constexpr FactState kStates[] = {FactState::Known, FactState::Slow, FactState::M
 
 Text textAt(double x, double y, std::string text, double size, Face face = Face::Sans, Align align = Align::Left,
             Colour colour = kInk) {
-  Text t;
-  t.baseline = {x, y};
-  t.text = std::move(text);
-  t.sizePt = size;
-  t.face = face;
-  t.align = align;
-  t.colour = colour;
-  return t;
+  return Text{{x, y}, std::move(text), size, face, align, colour};
 }
 
 Rect box(double x, double y, double width, double height, Colour fill, std::string title = {}) {

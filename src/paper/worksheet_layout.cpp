@@ -50,14 +50,7 @@ Rect outline(const Box& box, Colour colour, double width) {
 }
 
 Text text(Point at, std::string content, double size, Face face, Align align, Colour colour = kInk) {
-  Text t;
-  t.baseline = at;
-  t.text = std::move(content);
-  t.sizePt = size;
-  t.face = face;
-  t.align = align;
-  t.colour = colour;
-  return t;
+  return Text{at, std::move(content), size, face, align, colour};
 }
 
 // A number as the drill writes it, without the sign position's space: the
