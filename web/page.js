@@ -15,6 +15,11 @@
   // Under this height a letter is hard to read in crisp whole steps; the
   // picture then fills its room, smoothly scaled.
   const kSmallestCrispLetterPx = 12;
+  // Crisp whole steps are worth a black margin, but not a large one: a
+  // whole step that leaves more than a fifth of the width the room allows
+  // unused (a laptop's 640 px of a possible 990) gives way to the whole
+  // room, smoothly scaled.
+  const kLeastCrispShare = 0.8;
 
   const $ = (id) => document.getElementById(id);
   const canvas = $('screen');
@@ -30,6 +35,7 @@
     errorLine: '',
     drills: 0,
     firstDrawMs: null,
+    titleFrameMs: null,
     wakeUps: 0,
     cellsDrawn: 0,
     spoken: [],
@@ -80,14 +86,18 @@
   // The size the picture takes in a box of `boxWidth` x `boxHeight` CSS
   // pixels: the largest whole number of device pixels a picture pixel that
   // fits, so each is crisp, unless its letters would then be under
-  // kSmallestCrispLetterPx; then all the room, smoothly scaled.
+  // kSmallestCrispLetterPx or it would leave more of the room unused than
+  // kLeastCrispShare allows; then all the room, smoothly scaled.
   function screenSize(boxWidth, boxHeight, ratio, pictureWidth, pictureHeight, rows) {
     const whole = Math.floor(Math.min((boxWidth * ratio) / pictureWidth, (boxHeight * ratio) / pictureHeight));
     const letterPx = (whole * pictureHeight) / rows / ratio;
-    if (whole >= 1 && letterPx >= kSmallestCrispLetterPx) {
-      return { crisp: true, width: (pictureWidth * whole) / ratio, height: (pictureHeight * whole) / ratio };
+    // In eighths of a CSS pixel, so that the height (five eighths of the
+    // width) comes out exact in the browser's layout units too.
+    const width = Math.floor(Math.min(boxWidth, (boxHeight * pictureWidth) / pictureHeight) * 8) / 8;
+    const crispWidth = (pictureWidth * whole) / ratio;
+    if (whole >= 1 && letterPx >= kSmallestCrispLetterPx && crispWidth >= kLeastCrispShare * width) {
+      return { crisp: true, width: crispWidth, height: (pictureHeight * whole) / ratio };
     }
-    const width = Math.min(boxWidth, (boxHeight * pictureWidth) / pictureHeight);
     return { crisp: false, width, height: (width * pictureHeight) / pictureWidth };
   }
   observed.screenSize = screenSize;
@@ -371,7 +381,14 @@
       drawRect(x, y, width, height) {
         screen.draw(x, y, width, height);
         observed.cellsDrawn += (width * height * 2000) / (screen.picture.width * screen.picture.height);
-        if (observed.firstDrawMs === null) observed.firstDrawMs = performance.now();
+        if (observed.firstDrawMs === null) {
+          observed.firstDrawMs = performance.now();
+          // The frame that shows the title, as a blank page's first frame is
+          // timed, so the two compare.
+          requestAnimationFrame((frameMs) => {
+            observed.titleFrameMs = frameMs;
+          });
+        }
       },
       visible: () => !document.hidden,
       reducedMotion: () => window.matchMedia('(prefers-reduced-motion: reduce)').matches,

@@ -9,8 +9,10 @@ and in a hidden tab (beside a blank page in the same browser), and memory."""
 
 import gzip
 import os
+import shutil
 import statistics
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "web"))
@@ -130,6 +132,37 @@ def first_visit(server):
                                                                 shift))
 
 
+BLANK_PAGE = """<!doctype html><html lang="en"><head><meta charset="utf-8"><title>blank</title></head><body>
+<script>requestAnimationFrame((ms) => { window.firstFrameMs = ms; });</script></body></html>"""
+
+
+def title_beside_blank(server, loads=7):
+    """The frame that shows the title, from the address, against a blank
+    page's first frame: a new browser for each load, the two kinds taken in
+    turn, both served by the page's own server from this machine."""
+    folder = tempfile.mkdtemp(prefix="tallywick-blank-")
+    with open(os.path.join(folder, "index.html"), "w") as f:
+        f.write(BLANK_PAGE)
+    blank_server = PageServer(folder)
+    titles, blanks = [], []
+    try:
+        for _ in range(loads):
+            with Browser() as browser:
+                browser.send("Runtime.enable")
+                browser.send("Page.navigate", url=blank_server.url)
+                blanks.append(browser.wait_until("window.firstFrameMs"))
+            with Browser() as browser:
+                open_page(browser, server.url + "?seed=1")
+                titles.append(browser.wait_until("tallywickPage.titleFrameMs"))
+    finally:
+        blank_server.close()
+        shutil.rmtree(folder, ignore_errors=True)
+    title, blank = statistics.median(titles), statistics.median(blanks)
+    print("address to the title's frame, new browser each time (served from this machine): median %.0f ms"
+          " (%.0f to %.0f); a blank page's first frame %.0f ms (%.0f to %.0f), over %d loads each: %.1f times"
+          " (budget 3)" % (title, min(titles), max(titles), blank, min(blanks), max(blanks), loads, title / blank))
+
+
 def server_folder(server):
     return server.server.RequestHandlerClass.folder
 
@@ -149,14 +182,7 @@ def main():
     server = PageServer(page_dir)
     try:
         first_visit(server)
-        loads = []
-        for _ in range(5):
-            with Browser() as browser:
-                open_page(browser, server.url + "?seed=1")
-                loads.append(browser.evaluate("tallywickPage.firstDrawMs"))
-        print("address to title on the canvas, new browser each time (served from this machine):"
-              " median %.0f ms, range %.0f to %.0f ms over %d loads" % (
-                  statistics.median(loads), min(loads), max(loads), len(loads)))
+        title_beside_blank(server)
 
         with Browser() as browser:
             browser.send("Runtime.enable")
@@ -179,8 +205,9 @@ def main():
             renderer_kb = sum(proportional_kb(pid) for pid in renderers)
             print("processor while a problem waits, clock running (whole browser, %g s): visible tab %.2f %% of one core,"
                   " %.1f wake-ups and %.1f cells drawn a second; %s tab %.2f %%, %.1f wake-ups a second; a blank page"
-                  " in the same browser %.2f %%" % (seconds, visible, visible_wakes, visible_cells, hidden_state, hidden,
-                                                     hidden_wakes, blank))
+                  " in the same browser %.2f %%: the visible tab %.2f times it (budget 1.3)" % (
+                      seconds, visible, visible_wakes, visible_cells, hidden_state, hidden, hidden_wakes, blank,
+                      visible / blank if blank > 0 else float("inf")))
             module_mb = browser.evaluate("tallywickPage.moduleMemoryBytes") / 1048576
             print("memory: JavaScript heap %.1f MB used; the module's memory %.0f MB (fixed, it does not grow);"
                   " the renderer processes %.0f MB (Pss, the drill's tab and a blank one), against %.0f MB for a"
