@@ -25,6 +25,8 @@
   const canvas = $('screen');
   const screenBox = $('screen-box');
   const address = new URLSearchParams(location.search);
+  // Asked at every wait of the drill: one query, kept up to date by the browser.
+  const lessMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
 
   // What the tests and the benchmark read: the drill's state, when it first
   // drew, how often its waits ended and, on request, the tunes heard.
@@ -49,15 +51,31 @@
   // module's own, checked when it attaches), because the layout must be right
   // before the module has loaded: a screen that jumped once the module
   // arrived would shift the whole page.
+  //
+  // The page's canvas is drawn through an OffscreenCanvas where the browser
+  // has one, still on this thread: its frames go to the screen without a
+  // pass over the rest of the page, which is most of what a frame of the
+  // waiting drill's clock would cost.
+  function drawingSurface() {
+    if (!canvas.transferControlToOffscreen) return canvas;
+    try {
+      return canvas.transferControlToOffscreen();
+    } catch (error) {
+      return canvas;
+    }
+  }
+
   function makeScreen() {
     const picture = document.createElement('canvas');
     picture.width = canvas.width;
     picture.height = canvas.height;
+    const surface = drawingSurface();
     const screen = {
       picture,
+      surface,  // sized in canvas pixels: the page's canvas, or the offscreen one that draws it
       source: picture.getContext('2d', { alpha: false }),
-      target: canvas.getContext('2d', { alpha: false }),
-      image: null,
+      target: surface.getContext('2d', { alpha: false }),
+      pixels: null,  // where the module keeps the picture
       scale: 1,  // canvas pixels a picture pixel
     };
     screen.source.fillStyle = '#000';
@@ -73,10 +91,16 @@
         picture.height = height;
         fitScreen();
       }
-      screen.image = new ImageData(new Uint8ClampedArray(heap.buffer, where, width * height * 4), width, height);
+      screen.pixels = { buffer: heap.buffer, where };
     };
+    // Only the rows that changed are handed to the canvas: a put of the whole
+    // picture converts every pixel of it, however few of them are drawn,
+    // and that would be most of what a waiting drill costs.
     screen.draw = (x, y, width, height) => {
-      screen.source.putImageData(screen.image, 0, 0, x, y, width, height);
+      const { buffer, where } = screen.pixels;
+      const rowBytes = picture.width * 4;
+      const rows = new ImageData(new Uint8ClampedArray(buffer, where + y * rowBytes, height * rowBytes), picture.width, height);
+      screen.source.putImageData(rows, 0, y, x, 0, width, height);
       screen.copy(x, y, width, height);
     };
     return screen;
@@ -101,6 +125,8 @@
     return { crisp: false, width, height: (width * pictureHeight) / pictureWidth };
   }
   observed.screenSize = screenSize;
+  // For the tests: the canvas's pixels are read from what draws it.
+  observed.screenContext = () => screen.target;
 
   // Whole device pixels for the canvas's place on the page too, so a crisp
   // picture stays crisp: the offset in its box that puts it there.
@@ -111,14 +137,18 @@
     const ratio = window.devicePixelRatio || 1;
     const { picture } = screen;
     const size = screenSize(box.width, box.height, ratio, picture.width, picture.height, Number(canvas.dataset.rows));
+    // Crisp, the canvas has a pixel for each device pixel, so the drill's
+    // exact pixels reach the display whatever the browser's scaling does.
     // Smoothly scaled, the picture is drawn at a whole multiple at least as
     // large as it is shown and reduced by the browser, so every stroke of a
     // letter comes out the same width.
-    const scale = size.crisp ? 1 : Math.max(1, Math.ceil((size.width * ratio) / picture.width));
-    if (scale !== screen.scale || canvas.width !== picture.width * scale) {
+    const deviceScale = (size.width * ratio) / picture.width;
+    const scale = size.crisp ? Math.round(deviceScale) : Math.max(1, Math.ceil(deviceScale));
+    const { surface } = screen;
+    if (scale !== screen.scale || surface.width !== picture.width * scale) {
       screen.scale = scale;
-      canvas.width = picture.width * scale;
-      canvas.height = picture.height * scale;
+      surface.width = picture.width * scale;
+      surface.height = picture.height * scale;
       screen.copy(0, 0, picture.width, picture.height);
     }
     canvas.dataset.fit = size.crisp ? 'crisp' : 'smooth';
@@ -245,13 +275,24 @@
     return audio;
   }
 
-  const audio = makeAudio();
+  // Made at the first key or touch, or with the first note if that comes
+  // first: a browser lets no audio play before either, and making it takes
+  // longer than drawing the title, which therefore does not wait for it.
+  let audio = null;
+  let audioTried = false;
+  function theAudio() {
+    if (!audioTried) {
+      audioTried = true;
+      audio = makeAudio();
+    }
+    return audio;
+  }
 
   // For the tests: every frame played until stopAudioCapture(), which
   // resolves to the samples and the rate.
-  observed.audioState = () => (audio ? audio.context.state : 'none');
+  observed.audioState = () => (theAudio() ? audio.context.state : 'none');
   observed.audioPlayer = () => (audio ? audio.player : 'none');
-  observed.startAudioCapture = () => audio && audio.post({ type: 'capture', on: true });
+  observed.startAudioCapture = () => theAudio() && audio.post({ type: 'capture', on: true });
   observed.stopAudioCapture = () => new Promise((resolve) => {
     if (!audio) {
       resolve(null);
@@ -312,12 +353,15 @@
   let drill = null;    // the running module and its input queue
   let compiled = null; // the module's code, fetched and compiled once
 
+  // The page's head started the first compiling; a drill after a failed
+  // load fetches the code again.
   function compileModule() {
     if (compiled) return compiled;
-    compiled = (WebAssembly.compileStreaming
+    const streamed = window.tallywickCode || (WebAssembly.compileStreaming
       ? WebAssembly.compileStreaming(fetch('tallywick.wasm'))
-      : Promise.reject(new Error('no streaming'))
-    ).catch(() => fetch('tallywick.wasm').then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b)));
+      : Promise.reject(new Error('no streaming')));
+    window.tallywickCode = null;
+    compiled = streamed.catch(() => fetch('tallywick.wasm').then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b)));
     return compiled;
   }
 
@@ -385,13 +429,13 @@
           observed.firstDrawMs = performance.now();
           // The frame that shows the title, as a blank page's first frame is
           // timed, so the two compare.
-          requestAnimationFrame((frameMs) => {
-            observed.titleFrameMs = frameMs;
+          requestAnimationFrame(() => {
+            observed.titleFrameMs = performance.now();
           });
         }
       },
       visible: () => !document.hidden,
-      reducedMotion: () => window.matchMedia('(prefers-reduced-motion: reduce)').matches,
+      reducedMotion: () => lessMotion.matches,
       setTitle(title, hint) {
         document.title = title;
         showHint(hint);
@@ -409,9 +453,9 @@
         showEnded(exitStatus, line);
       },
       seedText: () => (address.has('seed') ? address.get('seed') : null),
-      audioSampleRate: () => (audio ? audio.rate : 0),
+      audioSampleRate: () => (theAudio() ? audio.rate : 0),
       playSamples(runNumber, first, samples) {
-        if (!audio) return;
+        if (!theAudio()) return;
         const copy = samples.slice();
         audio.post({ type: 'piece', run: runNumber, first, samples: copy }, [copy.buffer]);
         audio.resume();
@@ -486,7 +530,7 @@
   // A browser lets audio start only after a key or a touch on the page; once
   // it has run, the tunes themselves wake it.
   function firstGesture() {
-    if (audio && !audio.started) audio.resume();
+    if (theAudio() && !audio.started) audio.resume();
   }
 
   // Text fields and dialogs keep every key. A button, link or switch with the
@@ -614,7 +658,7 @@
   document.addEventListener('visibilitychange', () => {
     if (drill && drill.wake) drill.wake(0);
   });
-  window.matchMedia('(prefers-reduced-motion: reduce)').addEventListener('change', () => {
+  lessMotion.addEventListener('change', () => {
     if (drill && drill.wake) drill.wake(0);
   });
 

@@ -133,7 +133,7 @@ def first_visit(server):
 
 
 BLANK_PAGE = """<!doctype html><html lang="en"><head><meta charset="utf-8"><title>blank</title></head><body>
-<script>requestAnimationFrame((ms) => { window.firstFrameMs = ms; });</script></body></html>"""
+<script>requestAnimationFrame(() => { window.firstFrameMs = performance.now(); });</script></body></html>"""
 
 
 def title_beside_blank(server, loads=7):
