@@ -8,7 +8,7 @@ and through poppler's pdftotext and pdfinfo.
     views_test.py --page DIR --program TALLYWICK CASE
 
 CASE is one of: reload, export_import, two_tabs, no_storage, keep_off, delete, practice, print, progress,
-controls."""
+controls, at_hand, print_title."""
 
 import base64
 import csv
@@ -558,6 +558,173 @@ def case_controls(args, server):
             check(width >= 44 and height >= 44, "%r is %g x %g CSS px" % (name, width, height))
 
 
+# ---------------------------------------------------------------- at hand
+
+# Phones upright: (name, width, height, device pixel ratio).
+PHONES = [("phone 390 x 844", 390, 844, 3), ("phone 360 x 640", 360, 640, 3)]
+
+# Where an element lies, whether it is shown, and whether anything in it or
+# on the page reaches past the page's width (a sideways scroll).
+PLACE = """((selector) => {
+  const e = document.querySelector(selector);
+  if (!e) return null;
+  const r = e.getBoundingClientRect();
+  const view = [innerWidth, innerHeight];
+  let wide = [];
+  for (const inner of document.querySelectorAll('#views-dialog *, #views-print-dialog *')) {
+    if (!inner.getClientRects().length) continue;
+    const b = inner.getBoundingClientRect();
+    if (b.right > innerWidth + 0.5 || b.left < -0.5) wide.push((inner.id || inner.tagName) + ' ' + b.left + '..' + b.right);
+    if (inner.scrollWidth > inner.clientWidth + 1 && getComputedStyle(inner).overflowX !== 'visible')
+      wide.push((inner.id || inner.tagName) + ' scrolls ' + inner.scrollWidth + ' > ' + inner.clientWidth);
+  }
+  return { box: [r.left, r.top, r.width, r.height], view, shown: e.getClientRects().length > 0,
+    pageWidth: document.scrollingElement.scrollWidth, wide: wide.slice(0, 5) };
+})(%s)"""
+
+
+def emulate_phone(browser, width, height, ratio):
+    browser.send("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=ratio, mobile=True)
+    browser.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+
+
+def tap(browser, selector):
+    """A finger's tap on the middle of what `selector` names."""
+    x, y, w, h = browser.evaluate(PLACE % json.dumps(selector))["box"]
+    point = [{"x": x + w / 2, "y": y + h / 2}]
+    browser.send("Input.dispatchTouchEvent", type="touchStart", touchPoints=point)
+    browser.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
+
+def check_in_view(browser, selector, where, whole=False):
+    """`selector` is shown and begins in the screenful (or lies wholly in
+    it), and nothing reaches sideways past the page."""
+    place = browser.evaluate(PLACE % json.dumps(selector))
+    if not check(place is not None and place["shown"], "%s: %s is shown" % (where, selector)):
+        return
+    (x, y, w, h), (vw, vh) = place["box"], place["view"]
+    bottom = y + h if whole else y + min(h, 44)
+    check(x >= -0.5 and y >= -0.5 and x + w <= vw + 0.5 and bottom <= vh + 0.5,
+          "%s: %s lies in the screenful %s: %s" % (where, selector, place["view"], place["box"]))
+    check(place["pageWidth"] <= vw and not place["wide"],
+          "%s: nothing reaches past the width of %d: page %d, %s" % (where, vw, place["pageWidth"], place["wide"]))
+
+
+def case_at_hand(args, server):
+    """On a phone the views are one tap away: the control in the first
+    screenful opens them, each view comes into view, and their tables fit the
+    phone's width as cards; the keys' list stays below the screenful."""
+    for name, width, height, ratio in PHONES:
+        with Browser() as browser:
+            emulate_phone(browser, width, height, ratio)
+            open_page(browser, server)
+            browser.evaluate("window.print = () => {}; 0")
+            play_sheet(browser)
+            legend = browser.evaluate(PLACE % json.dumps("#legend"))
+            check(legend["box"][1] >= height, "%s: the keys' list stays below the screenful: %s" % (
+                name, legend["box"]))
+            check_in_view(browser, "#views-open", name, whole=True)
+            tap(browser, "#views-open")
+            check(browser.evaluate("document.getElementById('views-dialog').open"), "%s: the control opens the views"
+                  % name)
+            browser.evaluate("tallywickViews.refreshed().then(() => true)", await_promise=True)
+            check_in_view(browser, "#views-sheets tbody tr", name)
+            rows = table_rows(browser, "#views-sheets")
+            check(len(rows) == 1 and rows[0][5] == "1" and rows[0][6] == "1",
+                  "%s: the History opens at once, its sheet with seed 1 and number 1: %s" % (name, rows))
+            tap(browser, "#views-show-progress")
+            browser.evaluate("tallywickViews.refreshed().then(() => true)", await_promise=True)
+            check_in_view(browser, "#views-progress-status", name)
+            check_in_view(browser, "#views-pictures svg", name)
+            browser.evaluate("document.getElementById('views-chart-box').open = true;"
+                             " document.getElementById('views-facts-box').open = true; 0")
+            check_in_view(browser, "#views-progress", name)
+            tap(browser, "#views-print")
+            check_in_view(browser, "#views-print-dialog", name, whole=True)
+            tap(browser, "#views-print-cancel")
+            tap(browser, "#views-close")
+            check(not browser.evaluate("document.getElementById('views-dialog').open"), "%s: Close closes the views"
+                  % name)
+            settled_close = "new Promise((done) => setTimeout(() => done(true), 50))"
+            browser.evaluate(settled_close, await_promise=True)  # the dialog's close event comes after
+            check(browser.evaluate("document.getElementById('views').closest('#more') !== null"),
+                  "%s: closed, the views are back below the drill" % name)
+
+
+def worksheets_of(path):
+    """The problems of each worksheet page of a PDF, as (first, second) in
+    reading order: a row of first addends, then the row of "+ second"."""
+    sheets = []
+    for page in pdf_text(path).split("\f"):
+        if "+" not in page:
+            continue  # an answer key
+        problems, firsts = [], []
+        for line in page.splitlines():
+            words = line.split()
+            if words and all(w.lstrip("-").isdigit() for w in words):
+                firsts = [int(w) for w in words]
+            elif words and words[0] == "+":
+                problems += zip(firsts, [int(w) for w in words if w != "+"])
+        sheets.append(problems)
+    return sheets
+
+
+def print_to_pdf(browser, folder, name):
+    path = os.path.join(folder, name)
+    data = browser.send("Page.printToPDF", preferCSSPageSize=True, printBackground=False)["data"]
+    with open(path, "wb") as f:
+        f.write(base64.b64decode(data))
+    return path
+
+
+def print_from_dialog(browser, fields=None):
+    """Print in the dialog, its fields set first (id: value)."""
+    click(browser, "#views-print")
+    for field, value in (fields or {}).items():
+        browser.evaluate("(() => { const f = document.getElementById(%s); f.value = %s;"
+                         " f.dispatchEvent(new Event('input')); })()" % (json.dumps(field), json.dumps(value)))
+    what = browser.evaluate("document.getElementById('views-print-what').textContent")
+    before = browser.evaluate("window.printed")
+    click(browser, "#views-print-go")
+    browser.wait_until("window.printed === %d" % (before + 1))
+    return what
+
+
+def case_print_title(args, server):
+    """Opened without a seed, Print works from the title: it names the seed
+    the drill then uses, and prints the sheet the drill then shows. Any sheet
+    of any seed prints as the program prints it."""
+    folder = tempfile.mkdtemp(prefix="tallywick-print-")
+    with Browser() as browser:
+        open_page(browser, server, "")
+        browser.evaluate("window.printed = 0; window.print = () => { window.printed += 1; }; 0")
+        browser.wait_until("tallywickPage.phase === 'title'")
+        what = print_from_dialog(browser)
+        seed = browser.evaluate("String(TallywickHistory.drillSeed())")
+        check(seed not in ("null", "undefined") and "From sheet 1 of seed %s:" % seed in what,
+              "before any sheet the dialog names the drill's seed %s and sheet 1: %r" % (seed, what))
+        printed = worksheets_of(print_to_pdf(browser, folder, "title.pdf"))
+        play_sheet(browser)
+        shown = browser.evaluate("TallywickHistory.read('child').then((k) => ({ seed: String(k[0].seed),"
+                                 " problems: k[0].answers.slice().sort((a, b) => a[0] - b[0]).map((a) => [a[1], a[2]])"
+                                 " }))", await_promise=True)
+        check(shown["seed"] == seed, "the drill used the seed the dialog named: %s, %s" % (shown["seed"], seed))
+        check(len(printed) == 1 and [list(p) for p in printed[0]] == shown["problems"],
+              "the printed sheet is the sheet the drill showed:\n%s\n%s" % (printed, shown["problems"]))
+
+        # From sheet N of seed S, as the program's --print --seed S --first-sheet N.
+        what = print_from_dialog(browser, {"views-print-seed": "42", "views-print-first": "3", "views-print-count": "2",
+                                           "views-print-largest": "10"})
+        check("From sheet 3 of seed 42: 2 sheets (3 to 4)" in what, "the dialog says what it prints: %r" % what)
+        page_sheets = worksheets_of(print_to_pdf(browser, folder, "seed42.pdf"))
+    program_pdf = os.path.join(folder, "program.pdf")
+    subprocess.run([args.program, "--print", program_pdf, "--seed", "42", "--sheets", "4", "--paper", "a4"],
+                   capture_output=True, check=True)
+    program_sheets = worksheets_of(program_pdf)
+    check(len(page_sheets) == 2 and page_sheets == program_sheets[2:4],
+          "sheets 3 and 4 of seed 42 as the program prints them:\n%s\n%s" % (page_sheets, program_sheets[2:4]))
+
+
 CASES = {
     "reload": case_reload,
     "export_import": case_export_import,
@@ -569,6 +736,8 @@ CASES = {
     "print": case_print,
     "progress": case_progress,
     "controls": case_controls,
+    "at_hand": case_at_hand,
+    "print_title": case_print_title,
 }
 
 

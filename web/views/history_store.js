@@ -73,6 +73,7 @@
   let failure = '';       // why nothing is kept, once something failed
   let writes = Promise.resolve();
   let last = null;        // the drill's latest sheet, kept or not: what Print goes on from
+  let seed = null;        // the seed the drill chose as it started, before its first sheet
   let current = null;     // { id, child } of the sheet whose answers are coming, once written
 
   function setting(name, fallback) {
@@ -220,6 +221,11 @@
 
     packed,
 
+    seedChosen(chosen) {
+      seed = chosen;
+      last = null;  // a new drill: Print starts from its first sheet
+    },
+
     sheetStarted(sheet) {
       last = { seed: sheet.seed, sheet: sheet.sheet, largestSum: sheet.largestSum };
       queue((db) => {
@@ -334,6 +340,11 @@
     // { seed, sheet, largestSum } of the sheet the drill shows, or null.
     lastSheet() {
       return last;
+    },
+
+    // The drill's seed, known from its start, or null before the drill runs.
+    drillSeed() {
+      return seed;
     },
 
     defaultChild: kDefaultChild,

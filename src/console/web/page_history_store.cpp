@@ -42,6 +42,12 @@ EM_JS(void, jsSheetEnded, (double score, int elapsedSeconds, int clockStopped, c
     if (store) store.sheetEnded({ score, elapsedSeconds, clockStopped: clockStopped !== 0, end: UTF8ToString(end) });
   } catch (error) { console.warn('tallywick: history:', error); }
 });
+EM_JS(void, jsSeedChosen, (double seed), {
+  try {
+    const store = globalThis.TallywickHistory;
+    if (store && store.seedChosen) store.seedChosen(seed);
+  } catch (error) { console.warn('tallywick: history:', error); }
+});
 EM_JS(int, jsPractice, (), {
   try {
     const store = globalThis.TallywickHistory;
@@ -181,6 +187,10 @@ std::string pageChildName() {
 
 bool pagePractice() {
   return jsPractice() != 0;
+}
+
+void pageSeedChosen(double seed) {
+  jsSeedChosen(seed);
 }
 
 PageRecords pageRecordsOfText(char* text) {

@@ -31,6 +31,10 @@ std::string pageChildName();
 // The page's switch "Practise missed sums", read when a drill starts.
 bool pagePractice();
 
+// The seed the drill will use, told as the page opens, so that Print can
+// print the drill's own sheets before the first of them is on the screen.
+void pageSeedChosen(double seed);
+
 // What the page keeps, read back: every sheet, and every answer with its
 // sheet's facts, oldest first.
 struct PageRecords {

@@ -18,6 +18,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "console/web/page_history_store.hpp"
@@ -138,6 +139,9 @@ std::string sheetRowJson(const KeptSheet& sheet) {
   std::string row = "{\"date\":" + jsonString(dateOfTimeStamp(sheet.started));
   row += ",\"time\":" + jsonString(timeOfTimeStamp(sheet.started));
   row += ",\"largestSum\":" + jsonString(shortestText(sheet.largestSum));
+  // The seed and the sheet's number in its run print the sheet again.
+  row += ",\"seed\":" + jsonString(shortestText(sheet.seed));
+  row += ",\"sheet\":" + jsonString(std::to_string(sheet.sheet));
   row += ",\"score\":" + jsonString(sheet.score ? shortestText(*sheet.score) : "");
   row += ",\"seconds\":" + jsonString(sheet.elapsedSeconds ? std::to_string(*sheet.elapsedSeconds) : "");
   row += ",\"note\":" + jsonString(sheetNote(sheet)) + "}";
@@ -202,16 +206,29 @@ bool sameSheet(const KeptAnswer& answer, const KeptSheet& sheet) {
          answer.sheet == sheet.sheet;
 }
 
-// The sums above the map's grid, band by band: how many facts of each state.
+// Every state a fact can be in, as the map counts them: the page names
+// them in mastery's words and adds no state of its own.
+constexpr std::size_t kStateCount = std::tuple_size_v<decltype(mastery::SumBand::factsByState)>;
+
+mastery::FactState stateAt(std::size_t index) {
+  return static_cast<mastery::FactState>(index);
+}
+
+std::string statesJson() {
+  std::string out = "[";
+  for (std::size_t i = 0; i < kStateCount; ++i)
+    out += (i ? "," : "") + jsonString(mastery::stateName(stateAt(i)));
+  return out + "]";
+}
+
+// The sums above the map's grid, band by band: how many facts of each state,
+// in the order of the states' list.
 std::string bandJson(const mastery::SumBand& band) {
   std::string out = "{\"lowest\":" + jsonString(mastery::wholeText(band.lowestSum));
-  out += ",\"highest\":" + jsonString(mastery::wholeText(band.highestSum));
-  for (const mastery::FactState state :
-       {mastery::FactState::Known, mastery::FactState::Slow, mastery::FactState::Missed, mastery::FactState::NotSeen}) {
-    out += "," + jsonString(mastery::stateName(state)) + ":" +
-           jsonString(mastery::wholeText(band.factsByState[static_cast<std::size_t>(state)]));
-  }
-  return out + "}";
+  out += ",\"highest\":" + jsonString(mastery::wholeText(band.highestSum)) + ",\"counts\":[";
+  for (std::size_t i = 0; i < kStateCount; ++i)
+    out += (i ? "," : "") + jsonString(mastery::wholeText(band.factsByState[i]));
+  return out + "]}";
 }
 
 // The sheets listed beside the chart, as the History view lists its latest.
@@ -373,7 +390,7 @@ EMSCRIPTEN_KEEPALIVE char* tallywick_views_progress(void* records, const char* c
     out += "],\"facts\":[";
     for (std::size_t i = 0; i < map.cells.size(); ++i)
       out += (i ? "," : "") + factJson(map.cells[i]);
-    out += "],\"bands\":[";
+    out += "],\"states\":" + statesJson() + ",\"bands\":[";
     for (std::size_t i = 0; i < map.bands.size(); ++i)
       out += (i ? "," : "") + bandJson(map.bands[i]);
     // The chart's points: each sheet's date, score and seconds, the latest
