@@ -8,7 +8,7 @@ and through poppler's pdftotext and pdfinfo.
     views_test.py --page DIR --program TALLYWICK CASE
 
 CASE is one of: reload, export_import, two_tabs, no_storage, keep_off, delete, practice, print, progress,
-controls, at_hand, print_title."""
+controls, at_hand, print_title, export_name, delete_focus, slow_after_reload."""
 
 import base64
 import csv
@@ -725,6 +725,102 @@ def case_print_title(args, server):
           "sheets 3 and 4 of seed 42 as the program prints them:\n%s\n%s" % (page_sheets, program_sheets[2:4]))
 
 
+# ---------------------------------------------------------------- faults
+
+# A child's name and the file its Export is named: what a file system
+# refuses in a name, a slash first, becomes "_".
+EXPORT_NAMES = [("Ann", "tallywick-Ann.csv"), ("Ann/Bo", "tallywick-Ann_Bo.csv"),
+                ("a\\b:c*d?e", "tallywick-a_b_c_d_e.csv"), ('x"<y>|z', "tallywick-x__y__z.csv")]
+
+
+def case_export_name(args, server):
+    """The Export is named for the child, as the page names the download and
+    as the browser writes it."""
+    folder = tempfile.mkdtemp(prefix="tallywick-export-")
+    with Browser() as browser:
+        open_page(browser, server)
+        open_view(browser, "history")
+        # The name the page gives the download, before the browser makes it a file's.
+        browser.evaluate("window.named = []; const real = HTMLAnchorElement.prototype.click;"
+                         " HTMLAnchorElement.prototype.click = function () { window.named.push(this.download);"
+                         " return real.call(this); }; 0")
+        for at, (child, expected) in enumerate(EXPORT_NAMES):
+            set_child(browser, child)  # from the next sheet on
+            if at > 0:
+                browser.press(" ")
+            play_sheet(browser, leave_title=at == 0)
+            open_view(browser, "history")
+            name, data = export_csv(browser, folder)
+            named = browser.evaluate("window.named[window.named.length - 1]")
+            check(named == expected, "%r: the download is named %r: %r" % (child, expected, named))
+            check(name == expected, "%r: the browser keeps the file as %r: %r" % (child, expected, name))
+            check({row["child"] for row in csv_rows(data)} == {child}, "%r: the file holds that child's rows" % child)
+
+
+def case_delete_focus(args, server):
+    """The Delete dialog opens on the choice that keeps the history: Enter
+    keeps it, and Escape too."""
+    with Browser() as browser:
+        open_page(browser, server)
+        play_sheet(browser)
+        open_view(browser, "history")
+        for key in ("Enter", "Escape"):
+            click(browser, "#views-delete")
+            check(browser.evaluate("document.activeElement && document.activeElement.id") == "views-delete-no",
+                  "the dialog opens with the focus on Keep it")
+            browser.press(key)
+            browser.wait_until("!document.getElementById('views-delete-dialog').open", timeout=5)
+            settle(browser)
+            check(kept(browser)["answers"] == 12, "%s in the dialog keeps the history" % key)
+
+
+def sheet_problems(program, seed):
+    """The problems of the first sheet of `seed`, as the program prints them."""
+    folder = tempfile.mkdtemp(prefix="tallywick-sheet-")
+    path = os.path.join(folder, "sheet.pdf")
+    subprocess.run([program, "--print", path, "--seed", str(seed), "--sheets", "1"], capture_output=True, check=True)
+    return worksheets_of(path)[0]
+
+
+def answer_sheet(browser, problems, slow_at, wait_seconds):
+    """Every problem answered right, at once but for `slow_at`, answered
+    after `wait_seconds`."""
+    browser.press("x")
+    browser.wait_until("!document.title.includes('Space: new sheet')")
+    for at, (first, second) in enumerate(problems):
+        if at == slow_at:
+            time.sleep(wait_seconds)
+        browser.type(str(first + second))
+        browser.press("Enter")
+    browser.wait_until("document.title.includes('Space: new sheet')", timeout=60)
+    settle(browser)
+
+
+def fact_states(browser):
+    open_view(browser, "progress")
+    return {row[0]: row[1] for row in table_rows(browser, "#views-facts")}
+
+
+def case_slow_after_reload(args, server):
+    """Answer times are read back as they were kept: a sum answered slowly on
+    two sheets is slow after a reload, beside sums answered at once, which
+    are known."""
+    problems = sheet_problems(args.program, 1)
+    counts = {fact: problems.count(fact) for fact in problems}
+    slow_at = next(i for i, fact in enumerate(problems) if counts[fact] == 1)
+    slow = "%d + %d" % problems[slow_at]
+    quick = ["%d + %d" % fact for fact in problems if fact != problems[slow_at]]
+    with Browser() as browser:
+        for _ in range(2):
+            open_page(browser, server)
+            answer_sheet(browser, problems, slow_at, 3.5)
+            reload_page(browser)
+        states = fact_states(browser)
+        check(states.get(slow) == "slow", "after a reload %s, answered slowly twice, is slow: %s" % (slow, states))
+        check(all(states.get(fact) == "known" for fact in quick),
+              "the sums answered at once twice are known: %s" % {f: states.get(f) for f in quick})
+
+
 CASES = {
     "reload": case_reload,
     "export_import": case_export_import,
@@ -738,6 +834,9 @@ CASES = {
     "controls": case_controls,
     "at_hand": case_at_hand,
     "print_title": case_print_title,
+    "export_name": case_export_name,
+    "delete_focus": case_delete_focus,
+    "slow_after_reload": case_slow_after_reload,
 }
 
 
