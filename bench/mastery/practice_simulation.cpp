@@ -103,9 +103,9 @@ bool allKnown(const mastery::Mastery& known) {
 
 KeptAnswer keptAnswerOf(int sheet, int problem, Fact fact, bool right, double seconds) {
   KeptAnswer kept;
-  kept.started = "sheet " + std::to_string(sheet);
-  kept.sheet = sheet;
-  kept.largestSum = kLargestSum;
+  kept.sheet.started = "sheet " + std::to_string(sheet);
+  kept.sheet.sheet = sheet;
+  kept.sheet.largestSum = kLargestSum;
   kept.problem = problem;
   kept.first = fact.first;
   kept.second = fact.second;

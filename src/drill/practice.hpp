@@ -8,11 +8,11 @@
 
 #include "console/console.hpp"
 #include "drill/controller.hpp"
-#include "drill/drill_state.hpp"
 #include "history/answer_log.hpp"
 #include "history/fact_summary.hpp"
 #include "history/records.hpp"
 #include "mastery/fact_model.hpp"
+#include "state/drill_state.hpp"
 
 namespace tallywick {
 

@@ -10,11 +10,12 @@ namespace {
 int sheetIndexOf(ChildTotals& totals, const KeptAnswer& answer) {
   auto& recent = totals.recentSheets;
   const auto found = std::find_if(recent.begin(), recent.end(), [&](const RecentSheet& sheet) {
-    return sheet.sheet == answer.sheet && sheet.started == answer.started;
+    return sheet.sheet == answer.sheet.sheet && sheet.started == answer.sheet.started;
   });
   if (found != recent.end()) return found->index;
-  totals.largestSum = totals.sheets == 0 ? answer.largestSum : std::max(totals.largestSum, answer.largestSum);
-  recent.push_back({answer.started, answer.sheet, totals.sheets});
+  const float largestSum = answer.sheet.largestSum;
+  totals.largestSum = totals.sheets == 0 ? largestSum : std::max(totals.largestSum, largestSum);
+  recent.push_back({answer.sheet.started, answer.sheet.sheet, totals.sheets});
   if (recent.size() > kRecentSheetsKept) recent.erase(recent.begin());
   return totals.sheets++;
 }

@@ -14,12 +14,12 @@ namespace {
 KeptAnswer answerOn(int sheet, bool right, double seconds, const std::string& typed = "7", float first = 3,
                     float second = 4, float largestSum = 10) {
   KeptAnswer answer;
-  answer.child = "Ada";
+  answer.sheet.child = "Ada";
   char started[64];
   std::snprintf(started, sizeof started, "2027-01-04T%02d:%02d:00+01:00", 8 + sheet / 60, sheet % 60);
-  answer.started = started;
-  answer.sheet = 1;
-  answer.largestSum = largestSum;
+  answer.sheet.started = started;
+  answer.sheet.sheet = 1;
+  answer.sheet.largestSum = largestSum;
   answer.first = first;
   answer.second = second;
   answer.typed = typed;

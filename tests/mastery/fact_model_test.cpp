@@ -256,10 +256,10 @@ std::vector<KeptAnswer> randomHistory(unsigned seed) {
       const int count = 1 + below(static_cast<int>(kProblemsPerSheetInTest));
       for (int k = 0; k < count; ++k) {
         KeptAnswer a;
-        a.child = "Ada";
-        a.started = "2027-01-04T08:" + std::to_string(10 + sheet) + ":0" + std::to_string(d) + "+01:00";
-        a.sheet = sheet;
-        a.largestSum = static_cast<float>(5 + below(2));
+        a.sheet.child = "Ada";
+        a.sheet.started = "2027-01-04T08:" + std::to_string(10 + sheet) + ":0" + std::to_string(d) + "+01:00";
+        a.sheet.sheet = sheet;
+        a.sheet.largestSum = static_cast<float>(5 + below(2));
         a.problem = k + 1;
         a.first = static_cast<float>(below(5));
         a.second = static_cast<float>(below(5 - static_cast<int>(a.first) + 1));
@@ -290,7 +290,7 @@ Reference referenceOf(const std::vector<KeptAnswer>& answers) {
   Reference reference;
   std::map<std::pair<std::string, int>, int> sheetIndex;
   for (const KeptAnswer& answer : answers) {
-    const auto [place, added] = sheetIndex.try_emplace({answer.started, answer.sheet}, reference.sheets);
+    const auto [place, added] = sheetIndex.try_emplace({answer.sheet.started, answer.sheet.sheet}, reference.sheets);
     if (added) ++reference.sheets;
     reference.byFact[{answer.first, answer.second}].push_back({place->second, &answer});
     if (answer.right) reference.rightByDigits[answer.typed.size()].push_back(answer.seconds);
