@@ -14,6 +14,7 @@ namespace tallywick::mastery {
 namespace {
 
 using testing::keptAnswersOf;
+using testing::MadeUpAnswer;
 using testing::MadeUpSheet;
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -74,6 +75,32 @@ TEST(TextMap, LegendSaysEachRule) {
     EXPECT_EQ(lines[6], "  " + thinkingTimeRule(limit) + ".");
     for (const std::string& line : lines)
       EXPECT_LE(line.size(), 80u) << line;
+  }
+}
+
+// One small history per state: the map shows the state's sign in the fact's
+// place, and the cell's title (the report's and the page's) says its word.
+TEST(TextMap, EachStateAsTheMapAndTheTitlesSayIt) {
+  struct Case {
+    std::vector<MadeUpAnswer> answersOf2Plus3;  // each on a sheet of its own
+    char sign;
+    const char* title;
+  };
+  const Case cases[] = {
+      {{}, '.', "2 + 3: not seen"},
+      {{{2, 3, false, 1}}, 'x', "2 + 3: missed, 1 answer, 0 right"},
+      {{{2, 3, true, 6}}, 's', "2 + 3: slow, 1 answer, 1 right"},
+      {{{2, 3, true, 1}}, 'o', "2 + 3: right once, 1 answer, 1 right"},
+      {{{2, 3, true, 1}, {2, 3, true, 1.5}}, '#', "2 + 3: known, 2 answers, 2 right"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    std::vector<MadeUpSheet> sheets = {{{{1, 1, true, 1}, {1, 2, true, 1}, {2, 1, true, 1}}}};
+    for (const MadeUpAnswer& answer : c.answersOf2Plus3)
+      sheets.push_back({{answer}});
+    const Mastery mastery = masteryOf(keptAnswersOf(sheets));
+    EXPECT_EQ(rowOf(linesOf(masteryTextMap(mastery)), 2).at(3), c.sign);
+    EXPECT_EQ(cellText(mastery.recordOf({2, 3})), c.title);
   }
 }
 
