@@ -18,7 +18,6 @@
 #include <iterator>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 #include "history/history_csv.hpp"
@@ -213,18 +212,15 @@ bool sameSheet(const KeptAnswer& answer, const KeptSheet& sheet) {
          answer.sheet.seed == sheet.seed && answer.sheet.sheet == sheet.sheet;
 }
 
-// Every state a fact can be in, as the map counts them: the page names
-// them in mastery's words and adds no state of its own.
-constexpr std::size_t kStateCount = std::tuple_size_v<decltype(mastery::SumBand::factsByState)>;
-
-mastery::FactState stateAt(std::size_t index) {
-  return static_cast<mastery::FactState>(index);
-}
-
+// The states in mastery's words, rules and order, with the sentence that
+// says what the rules' thinking time is: the page adds no state or word of
+// its own.
 std::string statesJson() {
   std::string out = "[";
-  for (std::size_t i = 0; i < kStateCount; ++i)
-    out += (i ? "," : "") + jsonString(mastery::stateName(stateAt(i)));
+  for (const mastery::FactState state : mastery::kStatesBestFirst) {
+    out += (out.size() > 1 ? "," : "") + std::string("{\"name\":") + jsonString(mastery::stateName(state));
+    out += ",\"rule\":" + jsonString(mastery::stateRule(state)) + "}";
+  }
   return out + "]";
 }
 
@@ -233,8 +229,11 @@ std::string statesJson() {
 std::string bandJson(const mastery::SumBand& band) {
   std::string out = "{\"lowest\":" + jsonString(mastery::wholeText(band.lowestSum));
   out += ",\"highest\":" + jsonString(mastery::wholeText(band.highestSum)) + ",\"counts\":[";
-  for (std::size_t i = 0; i < kStateCount; ++i)
-    out += (i ? "," : "") + jsonString(mastery::wholeText(band.factsByState[i]));
+  const char* separator = "";
+  for (const mastery::FactState state : mastery::kStatesBestFirst) {
+    out += separator + jsonString(mastery::wholeText(band.factsByState[static_cast<std::size_t>(state)]));
+    separator = ",";
+  }
   return out + "]}";
 }
 
@@ -397,7 +396,8 @@ EMSCRIPTEN_KEEPALIVE char* tallywick_views_progress(void* records, const char* c
     out += "],\"facts\":[";
     for (std::size_t i = 0; i < map.cells.size(); ++i)
       out += (i ? "," : "") + factJson(map.cells[i]);
-    out += "],\"states\":" + statesJson() + ",\"bands\":[";
+    out += "],\"states\":" + statesJson() + ",\"thinkingTime\":" + jsonString(mastery::thinkingTimeRule());
+    out += ",\"bands\":[";
     for (std::size_t i = 0; i < map.bands.size(); ++i)
       out += (i ? "," : "") + bandJson(map.bands[i]);
     // The chart's points: each sheet's date, score and seconds, the latest

@@ -569,7 +569,9 @@
   const chartBox = element('details', { id: 'views-chart-box' },
     element('summary', { text: 'The chart as a table' }), element('div', { class: 'views-table-box' }, chartTable));
   factsBox.append(bandsTable);
-  panels.progress.append(progressStatus, pictures, factsBox, chartBox);
+  const legend = element('table', { id: 'views-legend' });
+  const thinkingTime = element('p', { id: 'views-thinking-time' });
+  panels.progress.append(progressStatus, pictures, legend, thinkingTime, factsBox, chartBox);
 
   function fillFacts(facts) {
     factsTable.replaceChildren(element('caption', { text: `Each sum of ${history.child()}` }));
@@ -585,12 +587,24 @@
     factsTable.append(body);
   }
 
-  // The states in the module's words and order: the page adds none.
+  // The states in the module's words, rules and order: the page adds none.
+  function fillLegend(progress) {
+    legend.replaceChildren(element('caption', { text: 'What each state means' }));
+    const body = element('tbody');
+    for (const state of progress.states) {
+      body.append(element('tr', {}, element('th', { scope: 'row', text: state.name }),
+        element('td', { text: state.rule })));
+    }
+    legend.append(body);
+    thinkingTime.textContent = `${progress.thinkingTime}.`;
+  }
+
   function fillBands(states, bands) {
     bandsTable.hidden = bands.length === 0;
-    const head = ['Sums', ...states].map((name) => `<th scope="col">${escaped(name)}</th>`).join('');
+    const head = ['Sums', ...states.map((state) => state.name)].map((name) => `<th scope="col">${escaped(name)}</th>`)
+      .join('');
     const rows = bands.map((band) => `<tr><th scope="row">${escaped(`${band.lowest} to ${band.highest}`)}</th>` +
-      band.counts.map((count, i) => `<td data-label="${escaped(states[i])}">${escaped(count)}</td>`).join('') +
+      band.counts.map((count, i) => `<td data-label="${escaped(states[i].name)}">${escaped(count)}</td>`).join('') +
       '</tr>');
     bandsTable.innerHTML = '<caption>The larger sums, by how many facts are in each state</caption>' +
       `<thead><tr>${head}</tr></thead><tbody>${rows.join('')}</tbody>`;
@@ -616,6 +630,7 @@
       }
       pictures.innerHTML = progress.pictures.join('');
       fillFacts(progress.facts);
+      fillLegend(progress);
       fillBands(progress.states, progress.bands);
       fillChartTable(progress);
     }).catch((error) => {
