@@ -20,6 +20,8 @@ class PageHistoryStore final : public AnswerLog {
  public:
   void sheetStarted(const SheetStart& sheet) override;
   void answerJudged(const JudgedAnswer& answer) override;
+  // The twelfth answer and the sheet's score and time, in one write.
+  void lastAnswerJudged(const JudgedAnswer& answer, const SheetFinish& finish) override;
   void sheetEnded(const SheetFinish& finish) override;
 };
 

@@ -8,7 +8,8 @@ and through poppler's pdftotext and pdfinfo.
     views_test.py --page DIR --program TALLYWICK CASE
 
 CASE is one of: reload, export_import, two_tabs, no_storage, keep_off, delete, practice, print, progress,
-controls, at_hand, print_title, export_name, delete_focus, slow_after_reload."""
+controls, at_hand, print_title, export_name, delete_focus, slow_after_reload,
+closed_tab."""
 
 import base64
 import csv
@@ -306,8 +307,9 @@ def case_delete(args, server):
         open_view(browser, "history")
         set_child(browser, "Ann")
         play_sheet(browser)
-        browser.press(" ")
+        # A name typed in holds from the next sheet, which Space starts.
         set_child(browser, "Bo")
+        browser.press(" ")
         play_sheet(browser, leave_title=False)
         check(kept(browser, "Ann")["answers"] == 12 and kept(browser, "Bo")["answers"] == 12,
               "each child's sheet is kept under the name the page gave as it started")
@@ -825,6 +827,37 @@ def case_slow_after_reload(args, server):
               "the sums answered at once twice are known: %s" % {f: states.get(f) for f in quick})
 
 
+def case_closed_tab(args, server):
+    """A sheet is kept whole when its twelfth answer is judged: its tab closed
+    right at the end of the sheet, the same profile opened again shows the
+    sheet's score and time, ended with all judged."""
+    with Browser() as browser:
+        other = Tab(browser)
+        try:
+            open_page(other, server)
+            play_sheet(other)  # every answer handed over is written; the sheet's end is on the screen
+        finally:
+            other.close()
+        # The tab closed as a child leaves it, at the end of the sheet.
+        targets = browser.send("Target.getTargets")["targetInfos"]
+        for info in targets:
+            if info["type"] == "page" and info["url"].startswith(server.url):
+                browser.send("Target.closeTarget", targetId=info["targetId"])
+        open_page(browser, server)
+        sheets = browser.evaluate("TallywickHistory.read('child').then((k) => k.map((s) =>"
+                                  " [s.end, s.score, s.elapsedSeconds, s.answers.length]))", await_promise=True)
+        check(len(sheets) == 1, "the closed tab's sheet is kept: %s" % sheets)
+        if sheets:
+            end, score, seconds, answers = sheets[0]
+            check(end == "all-judged" and answers == 12, "it is kept ended with all twelve judged: %s" % sheets[0])
+            check(isinstance(score, (int, float)) and 0 <= score <= 12 and isinstance(seconds, int) and seconds >= 0,
+                  "its score and time are kept: %s" % sheets[0])
+        open_view(browser, "history")
+        rows = table_rows(browser, "#views-sheets")
+        check(len(rows) == 1 and rows[0][3] != "" and rows[0][4] != "" and rows[0][7] == "",
+              "the History shows its score and seconds, and no note: %s" % rows)
+
+
 CASES = {
     "reload": case_reload,
     "export_import": case_export_import,
@@ -841,6 +874,7 @@ CASES = {
     "export_name": case_export_name,
     "delete_focus": case_delete_focus,
     "slow_after_reload": case_slow_after_reload,
+    "closed_tab": case_closed_tab,
 }
 
 
