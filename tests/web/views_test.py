@@ -518,6 +518,15 @@ def case_progress(args, server):
               "the map and the chart are both shown")
         chart = table_rows(browser, "#views-chart-sheets")
         check(len(chart) == 1 and chart[0][2] == "10", "the chart's one sheet is in its table too: %s" % chart)
+        # The legend says every state the map can show, in the map's own words, each with its rule.
+        legend = browser.evaluate("[...document.querySelectorAll('#views-legend tr')].map((r) =>"
+                                  " [r.cells[0].textContent, r.cells[1].textContent])")
+        names = [name for name, _ in legend]
+        check(names == ["known", "right once", "slow", "missed", "not seen"] and all(rule for _, rule in legend),
+              "the legend names each state with its rule: %s" % legend)
+        check(states <= set(names), "every state of the table is in the legend: %s" % states)
+        thinking = browser.evaluate("document.getElementById('views-thinking-time').textContent")
+        check("2 s" in thinking, "the legend says the thinking time's numbers: %r" % thinking)
 
 
 def named_controls(browser):
