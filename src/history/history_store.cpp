@@ -312,7 +312,7 @@ void HistoryStore::migrate() {
 }
 
 std::int64_t HistoryStore::keepAnswer(const SheetStart& sheet, std::optional<std::int64_t> sheetRow,
-                                      const JudgedAnswer& answer) {
+                                      const JudgedAnswer& answer, const std::optional<SheetFinish>& sheetEnd) {
   execute("BEGIN IMMEDIATE");
   try {
     if (!sheetRow) {
@@ -340,6 +340,7 @@ std::int64_t HistoryStore::keepAnswer(const SheetStart& sheet, std::optional<std
         .bind(":seconds", answer.seconds)
         .bind(":practice", std::int64_t{answer.practice ? 1 : 0})
         .run();
+    if (sheetEnd) writeSheetEnd(*sheetRow, *sheetEnd);
     execute("COMMIT");
   } catch (...) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -348,18 +349,22 @@ std::int64_t HistoryStore::keepAnswer(const SheetStart& sheet, std::optional<std
   return *sheetRow;
 }
 
+void HistoryStore::writeSheetEnd(std::int64_t sheetRow, const SheetFinish& finish) {
+  prepared(updateSheet_,
+           "UPDATE sheets SET score = :score, elapsed_seconds = :elapsed, clock_stopped = :stopped,"
+           " ended = :ended WHERE id = :id")
+      .bind(":score", static_cast<double>(finish.score))
+      .bind(":elapsed", std::int64_t{finish.elapsedSeconds})
+      .bind(":stopped", std::int64_t{finish.clockStopped ? 1 : 0})
+      .bind(":ended", sheetEndName(finish.end))
+      .bind(":id", sheetRow)
+      .run();
+}
+
 void HistoryStore::keepSheetEnd(std::int64_t sheetRow, const SheetFinish& finish) {
   execute("BEGIN IMMEDIATE");
   try {
-    prepared(updateSheet_,
-             "UPDATE sheets SET score = :score, elapsed_seconds = :elapsed, clock_stopped = :stopped,"
-             " ended = :ended WHERE id = :id")
-        .bind(":score", static_cast<double>(finish.score))
-        .bind(":elapsed", std::int64_t{finish.elapsedSeconds})
-        .bind(":stopped", std::int64_t{finish.clockStopped ? 1 : 0})
-        .bind(":ended", sheetEndName(finish.end))
-        .bind(":id", sheetRow)
-        .run();
+    writeSheetEnd(sheetRow, finish);
     execute("COMMIT");
   } catch (...) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);

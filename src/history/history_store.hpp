@@ -54,8 +54,10 @@ class HistoryStore {
   HistoryStore& operator=(const HistoryStore&) = delete;
 
   // One answer in one transaction, with its sheet's row when `sheetRow` is
-  // nothing (the sheet's first answer); returns the sheet's row.
-  std::int64_t keepAnswer(const SheetStart& sheet, std::optional<std::int64_t> sheetRow, const JudgedAnswer& answer);
+  // nothing (the sheet's first answer) and its sheet's end when the answer
+  // carries it (the twelfth); returns the sheet's row.
+  std::int64_t keepAnswer(const SheetStart& sheet, std::optional<std::int64_t> sheetRow, const JudgedAnswer& answer,
+                          const std::optional<SheetFinish>& sheetEnd = std::nullopt);
   void keepSheetEnd(std::int64_t sheetRow, const SheetFinish& finish);
 
   // A child's history, oldest first.
@@ -69,6 +71,7 @@ class HistoryStore {
   void openFile(const std::string& path, bool create);
   void migrate();
   void execute(const char* sql);
+  void writeSheetEnd(std::int64_t sheetRow, const SheetFinish& finish);
   [[noreturn]] void fail(int code, const std::string& doing);
 
   Statement& prepared(std::unique_ptr<Statement>& slot, const char* sql);

@@ -84,6 +84,11 @@ void SqliteAnswerLog::answerJudged(const JudgedAnswer& answer) {
   attempt([&] { sheetRow_ = store_->keepAnswer(*sheet_, sheetRow_, answer); });
 }
 
+void SqliteAnswerLog::lastAnswerJudged(const JudgedAnswer& answer, const SheetFinish& finish) {
+  if (!sheet_) return;
+  attempt([&] { sheetRow_ = store_->keepAnswer(*sheet_, sheetRow_, answer, finish); });
+}
+
 void SqliteAnswerLog::sheetEnded(const SheetFinish& finish) {
   if (sheetRow_) attempt([&] { store_->keepSheetEnd(*sheetRow_, finish); });
   sheet_.reset();

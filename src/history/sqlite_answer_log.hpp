@@ -24,6 +24,7 @@ class SqliteAnswerLog final : public AnswerLog {
   void sheetStarted(const SheetStart& sheet) override;
   void answerJudged(const JudgedAnswer& answer) override;
   void sheetEnded(const SheetFinish& finish) override;
+  void lastAnswerJudged(const JudgedAnswer& answer, const SheetFinish& finish) override;
 
   // The one line for standard error after the drill, without the program's
   // name: that the history was not kept and why, or where a damaged file was

@@ -145,6 +145,9 @@ std::string sheetRowJson(const KeptSheet& sheet) {
   std::string row = "{\"date\":" + jsonString(dateOfTimeStamp(sheet.started));
   row += ",\"time\":" + jsonString(timeOfTimeStamp(sheet.started));
   row += ",\"largestSum\":" + jsonString(shortestText(sheet.largestSum));
+  // The seed and the sheet's number in its run print the sheet again.
+  row += ",\"seed\":" + jsonString(shortestText(sheet.seed));
+  row += ",\"sheet\":" + jsonString(std::to_string(sheet.sheet));
   row += ",\"score\":" + jsonString(sheet.score ? shortestText(*sheet.score) : "");
   row += ",\"seconds\":" + jsonString(sheet.elapsedSeconds ? std::to_string(*sheet.elapsedSeconds) : "");
   row += ",\"note\":" + jsonString(sheetNote(sheet)) + "}";
@@ -209,16 +212,29 @@ bool sameSheet(const KeptAnswer& answer, const KeptSheet& sheet) {
          answer.sheet.seed == sheet.seed && answer.sheet.sheet == sheet.sheet;
 }
 
-// The sums above the map's grid, band by band: how many facts of each state.
+// The states in mastery's words, rules and order, with the sentence that
+// says what the rules' thinking time is: the page adds no state or word of
+// its own.
+std::string statesJson() {
+  std::string out = "[";
+  for (const mastery::FactState state : mastery::kStatesBestFirst) {
+    out += (out.size() > 1 ? "," : "") + std::string("{\"name\":") + jsonString(mastery::stateName(state));
+    out += ",\"rule\":" + jsonString(mastery::stateRule(state)) + "}";
+  }
+  return out + "]";
+}
+
+// The sums above the map's grid, band by band: how many facts of each state,
+// in the order of the states' list.
 std::string bandJson(const mastery::SumBand& band) {
   std::string out = "{\"lowest\":" + jsonString(mastery::wholeText(band.lowestSum));
-  out += ",\"highest\":" + jsonString(mastery::wholeText(band.highestSum));
-  for (const mastery::FactState state :
-       {mastery::FactState::Known, mastery::FactState::Slow, mastery::FactState::Missed, mastery::FactState::NotSeen}) {
-    out += "," + jsonString(mastery::stateName(state)) + ":" +
-           jsonString(mastery::wholeText(band.factsByState[static_cast<std::size_t>(state)]));
+  out += ",\"highest\":" + jsonString(mastery::wholeText(band.highestSum)) + ",\"counts\":[";
+  const char* separator = "";
+  for (const mastery::FactState state : mastery::kStatesBestFirst) {
+    out += separator + jsonString(mastery::wholeText(band.factsByState[static_cast<std::size_t>(state)]));
+    separator = ",";
   }
-  return out + "}";
+  return out + "]}";
 }
 
 // The sheets listed beside the chart, as the History view lists its latest.
@@ -380,7 +396,8 @@ EMSCRIPTEN_KEEPALIVE char* tallywick_views_progress(void* records, const char* c
     out += "],\"facts\":[";
     for (std::size_t i = 0; i < map.cells.size(); ++i)
       out += (i ? "," : "") + factJson(map.cells[i]);
-    out += "],\"bands\":[";
+    out += "],\"states\":" + statesJson() + ",\"thinkingTime\":" + jsonString(mastery::thinkingTimeRule());
+    out += ",\"bands\":[";
     for (std::size_t i = 0; i < map.bands.size(); ++i)
       out += (i ? "," : "") + bandJson(map.bands[i]);
     // The chart's points: each sheet's date, score and seconds, the latest

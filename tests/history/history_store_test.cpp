@@ -131,26 +131,35 @@ TEST(HistoryStore, ReadsBackWhatTheMemoryLogKeeps) {
     tell(file);
     tell(memory);
   };
-  const auto sheet = [&](int number, int answers, SheetFinish finish, bool ends = true) {
+  // `withLast`: the sheet's end told with its last answer, and afterwards
+  // only when `ends`.
+  const auto sheet = [&](int number, int answers, SheetFinish finish, bool ends = true, bool withLast = false) {
     both([&](AnswerLog& log) { log.sheetStarted(sheetOf("Ada", number, 0.1 * number)); });
     for (int p = 1; p <= answers; ++p)
       both([&](AnswerLog& log) {
-        log.answerJudged(
-            judged(p, static_cast<float>(p), 0.5f, p % 3 == 0 ? "" : std::to_string(p), p % 2 == 0, 0.1 * p, p == 4));
+        const JudgedAnswer answer =
+            judged(p, static_cast<float>(p), 0.5f, p % 3 == 0 ? "" : std::to_string(p), p % 2 == 0, 0.1 * p, p == 4);
+        if (withLast && p == answers) {
+          log.lastAnswerJudged(answer, finish);
+        } else {
+          log.answerJudged(answer);
+        }
       });
     if (ends) both([&](AnswerLog& log) { log.sheetEnded(finish); });
   };
   sheet(1, 12, SheetFinish{6, 61, false, SheetEnd::AllJudged});
   sheet(2, 0, SheetFinish{0, 2, true, SheetEnd::Stopped});  // nothing kept of it
   sheet(3, 5, SheetFinish{2, 9, true, SheetEnd::Esc});
-  sheet(4, 2, SheetFinish{}, false);  // never ended
+  sheet(4, 2, SheetFinish{}, false);                                          // never ended
+  sheet(5, 12, SheetFinish{7, 33, false, SheetEnd::AllJudged}, false, true);  // whole with its twelfth answer
+  sheet(6, 12, SheetFinish{8, 34, true, SheetEnd::AllJudged}, true, true);    // and F1 afterwards
   ASSERT_EQ(file.endNote(), "");
 
   HistoryStore store(path);
   EXPECT_EQ(historyCsv(store.answersOf("Ada")), historyCsv(memory.answers));
   const std::vector<KeptSheet> kept = store.sheetsOf("Ada");
   ASSERT_EQ(kept.size(), memory.sheets.size());
-  ASSERT_EQ(kept.size(), 3u);
+  ASSERT_EQ(kept.size(), 5u);
   for (std::size_t at = 0; at < kept.size(); ++at) {
     EXPECT_EQ(kept[at].sheet, memory.sheets[at].sheet);
     EXPECT_EQ(kept[at].seed, memory.sheets[at].seed);
@@ -160,6 +169,9 @@ TEST(HistoryStore, ReadsBackWhatTheMemoryLogKeeps) {
     EXPECT_EQ(kept[at].end, memory.sheets[at].end);
   }
   EXPECT_EQ(kept[2].end, SheetEnd::Running);
+  EXPECT_EQ(kept[3].score, 7.0f);
+  EXPECT_EQ(kept[3].elapsedSeconds, std::int16_t{33});
+  EXPECT_EQ(kept[3].end, SheetEnd::AllJudged);
 }
 
 TEST(HistoryStore, NamesAreOnlyData) {

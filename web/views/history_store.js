@@ -73,6 +73,7 @@
   let failure = '';       // why nothing is kept, once something failed
   let writes = Promise.resolve();
   let last = null;        // the drill's latest sheet, kept or not: what Print goes on from
+  let seed = null;        // the seed the drill chose as it started, before its first sheet
   let current = null;     // { id, child } of the sheet whose answers are coming, once written
 
   function setting(name, fallback) {
@@ -195,6 +196,11 @@
     return database;
   }
 
+  function endOf(finish) {
+    return { score: finish.score, elapsedSeconds: finish.elapsedSeconds, clockStopped: finish.clockStopped,
+      end: finish.end };
+  }
+
   // One write after another; a failed one stops the rest quietly.
   function queue(write) {
     if (!keepSwitch || failure) return;
@@ -220,6 +226,11 @@
 
     packed,
 
+    seedChosen(chosen) {
+      seed = chosen;
+      last = null;  // a new drill: Print starts from its first sheet
+    },
+
     sheetStarted(sheet) {
       last = { seed: sheet.seed, sheet: sheet.sheet, largestSum: sheet.largestSum };
       queue((db) => {
@@ -243,22 +254,27 @@
       });
     },
 
-    answerJudged(answer) {
+    // `finish` comes with the sheet's twelfth answer: the sheet's score and
+    // time are kept in the same transaction as the answer, so a tab closed
+    // right after it loses nothing of the sheet.
+    answerJudged(answer, finish = null) {
       queue((db) => {
         if (current === null) return null;  // its sheet was not kept
         const { id } = current;
         const kept = [answer.problem, answer.first, answer.second, answer.typed, answer.right, answer.seconds,
           answer.practice];
+        const ended = finish && endOf(finish);
         const transaction = db.transaction('sheets', 'readwrite');
         const sheets = transaction.objectStore('sheets');
         const reading = sheets.get(id);
         reading.onsuccess = () => {
           if (!reading.result) return;  // deleted meanwhile, from the History view
           reading.result.answers.push(kept);
-          sheets.put(reading.result);
+          sheets.put(ended ? Object.assign(reading.result, ended) : reading.result);
         };
         return done(transaction).then(() => mirrored(id, (sheet) => {
           if (!sheet.answers.some((a) => a[0] === kept[0])) sheet.answers.push(kept);
+          if (ended) Object.assign(sheet, ended);
         }));
       });
     },
@@ -270,10 +286,7 @@
         current = null;
         const transaction = db.transaction('sheets', 'readwrite');
         const sheets = transaction.objectStore('sheets');
-        const ended = {
-          score: finish.score, elapsedSeconds: finish.elapsedSeconds, clockStopped: finish.clockStopped,
-          end: finish.end,
-        };
+        const ended = endOf(finish);
         const reading = sheets.get(id);
         reading.onsuccess = () => {
           if (!reading.result) return;  // deleted meanwhile, from the History view
@@ -334,6 +347,11 @@
     // { seed, sheet, largestSum } of the sheet the drill shows, or null.
     lastSheet() {
       return last;
+    },
+
+    // The drill's seed, known from its start, or null before the drill runs.
+    drillSeed() {
+      return seed;
     },
 
     defaultChild: kDefaultChild,
