@@ -163,6 +163,32 @@ def title_beside_blank(server, loads=7):
           " (budget 3)" % (title, min(titles), max(titles), blank, min(blanks), max(blanks), loads, title / blank))
 
 
+def processor_beside_blank(server, seconds, rounds=3):
+    """The processor of the whole browser while a problem waits in a visible
+    tab, against a blank page's, a new browser for each and the two taken in
+    turn, so that what else the machine does falls on both alike; the
+    medians. Returns the blank page's figure and its renderers' memory."""
+    drills, blanks, blank_kb = [], [], 0
+    for _ in range(rounds):
+        with Browser() as browser:
+            browser.send("Runtime.enable")
+            browser.send("Page.navigate", url="about:blank")
+            time.sleep(1.5)
+            blanks.append(processor_while(browser, seconds)[0])
+            blank_kb = sum(proportional_kb(pid) for pid in process_tree(browser.process.pid) if is_renderer(pid))
+        with Browser() as browser:
+            open_page(browser, server.url + "?seed=1")
+            browser.press("x")
+            time.sleep(1.5)
+            drills.append(processor_while(browser, seconds)[0])
+    drill, blank = statistics.median(drills), statistics.median(blanks)
+    print("processor while a problem waits in a visible tab, beside a blank page (whole browser, %g s, %d rounds):"
+          " median %.2f %% of one core (%s) against %.2f %% (%s): %.2f times (budget 1.3)" % (
+              seconds, rounds, drill, ", ".join("%.2f" % v for v in drills), blank,
+              ", ".join("%.2f" % v for v in blanks), drill / blank if blank > 0 else float("inf")))
+    return blank, blank_kb
+
+
 def server_folder(server):
     return server.server.RequestHandlerClass.folder
 
@@ -184,12 +210,7 @@ def main():
         first_visit(server)
         title_beside_blank(server)
 
-        with Browser() as browser:
-            browser.send("Runtime.enable")
-            browser.send("Page.navigate", url="about:blank")
-            time.sleep(1)
-            blank, _, _ = processor_while(browser, seconds)
-            blank_kb = sum(proportional_kb(pid) for pid in process_tree(browser.process.pid) if is_renderer(pid))
+        blank, blank_kb = processor_beside_blank(server, seconds)
         with Browser() as browser:
             open_page(browser, server.url + "?seed=1")
             browser.press("x")
@@ -204,10 +225,8 @@ def main():
             renderers = [pid for pid in process_tree(browser.process.pid) if is_renderer(pid)]
             renderer_kb = sum(proportional_kb(pid) for pid in renderers)
             print("processor while a problem waits, clock running (whole browser, %g s): visible tab %.2f %% of one core,"
-                  " %.1f wake-ups and %.1f cells drawn a second; %s tab %.2f %%, %.1f wake-ups a second; a blank page"
-                  " in the same browser %.2f %%: the visible tab %.2f times it (budget 1.3)" % (
-                      seconds, visible, visible_wakes, visible_cells, hidden_state, hidden, hidden_wakes, blank,
-                      visible / blank if blank > 0 else float("inf")))
+                  " %.1f wake-ups and %.1f cells drawn a second; %s tab %.2f %%, %.1f wake-ups a second" % (
+                      seconds, visible, visible_wakes, visible_cells, hidden_state, hidden, hidden_wakes))
             module_mb = browser.evaluate("tallywickPage.moduleMemoryBytes") / 1048576
             print("memory: JavaScript heap %.1f MB used; the module's memory %.0f MB (fixed, it does not grow);"
                   " the renderer processes %.0f MB (Pss, the drill's tab and a blank one), against %.0f MB for a"
