@@ -351,6 +351,7 @@
   // ---------------------------------------------------------------- the drill
 
   let drill = null;    // the running module and its input queue
+  let earlyPresses = null;  // keys typed on the build's title, before the module runs
   let compiled = null; // the module's code, fetched and compiled once
 
   // The page's head started the first compiling; a drill after a failed
@@ -413,6 +414,16 @@
     };
   }
 
+  // The frame that first shows the title, whoever drew it, timed as a blank
+  // page's first frame is, so the two compare.
+  function titleShown() {
+    if (observed.titleFrameMs !== null || titleShown.asked) return;
+    titleShown.asked = true;
+    requestAnimationFrame(() => {
+      observed.titleFrameMs = performance.now();
+    });
+  }
+
   // What the module asks of the page (console/web/page_bridge.hpp).
   function makeDrill() {
     const run = { module: null, ready: false, running: true, inputs: [], wake: null };
@@ -427,11 +438,7 @@
         observed.cellsDrawn += (width * height * 2000) / (screen.picture.width * screen.picture.height);
         if (observed.firstDrawMs === null) {
           observed.firstDrawMs = performance.now();
-          // The frame that shows the title, as a blank page's first frame is
-          // timed, so the two compare.
-          requestAnimationFrame(() => {
-            observed.titleFrameMs = performance.now();
-          });
+          titleShown();
         }
       },
       visible: () => !document.hidden,
@@ -487,6 +494,9 @@
         run.ready = true;
         observed.state = 'running';
         observed.drills += 1;
+        const early = earlyPresses || [];
+        earlyPresses = null;
+        for (const press of early) sendPress(...press);
       },
       print: (text) => console.log(text),
       printErr: (text) => console.error(text),
@@ -501,6 +511,7 @@
 
   function failedToLoad(error) {
     compiled = null;  // the next start fetches it again
+    earlyPresses = null;
     observed.state = 'failed';
     $('ended-text').textContent = `The drill could not start: ${error}`;
     $('ended').hidden = false;
@@ -511,7 +522,16 @@
 
   // A press, named as the browser names it, to the module; true when the
   // drill took it (the browser then does nothing with it).
+  //
+  // Before the module has arrived, the title is already on the screen (the
+  // build's picture of it), so a key pressed then waits for the drill, as a
+  // key typed on the title would; only those that work the browser (with
+  // Ctrl, Alt or Meta, and Tab) are left to it as well.
   function sendPress(code, key, modifiers, repeat) {
+    if (earlyPresses && !(drill && drill.ready)) {
+      earlyPresses.push([code, key, modifiers, repeat]);
+      return !/Control|Alt|Meta/.test(modifiers) && key !== 'Tab';
+    }
     if (!drill || !drill.ready || !drill.running) return false;
     drill.page.press = { code, key, modifiers };
     const packed = drill.module._tallywick_page_key(repeat ? 1 : 0);
@@ -691,7 +711,31 @@
     window.addEventListener('load', () => navigator.serviceWorker.register('service-worker.js').catch(() => {}));
   }
 
+  // The build's picture of the title, while the module is on its way: the
+  // same pixels as the module's own first frame, which replaces it.
+  function showEarlyTitle() {
+    const title = window.tallywickTitle;
+    const { picture } = screen;
+    if (!title || title.width !== picture.width || title.height !== picture.height) return;
+    const image = screen.source.createImageData(title.width, title.height);
+    const pixels = new Uint32Array(image.data.buffer);
+    const bits = atob(title.bits);
+    for (let i = 0; i < pixels.length; i += 1) pixels[i] = title.colours[(bits.charCodeAt(i >> 3) >> (7 - (i & 7))) & 1];
+    screen.source.putImageData(image, 0, 0);
+    screen.copy(0, 0, picture.width, picture.height);
+    earlyPresses = [];
+    observed.earlyTitle = true;
+    titleShown();
+  }
+
+  // The title first; the module's script and the rest of the page come
+  // after this one, so the drill starts once they are all there.
   fitScreen();
-  startDrill();
-  loadListedFiles();
+  showEarlyTitle();
+  const start = () => {
+    startDrill();
+    loadListedFiles();
+  };
+  if (window.createTallywick) start();
+  else document.addEventListener('DOMContentLoaded', start, { once: true });
 })();

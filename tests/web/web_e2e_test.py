@@ -6,7 +6,7 @@ and measured.
 
     web_e2e_test.py --page DIR --expected PROGRAM --font FONT.psf.gz CASE
 
-CASE is one of: screens, burst, tunes, tunes_script_processor, silent, bad_seed, layout, offline."""
+CASE is one of: screens, burst, early_title, tunes, tunes_script_processor, silent, bad_seed, layout, offline."""
 
 import gzip
 import subprocess
@@ -596,8 +596,38 @@ def case_burst(args):
         server.close()
 
 
+def case_early_title(args):
+    """With the module held back on the network, the canvas already shows the
+    title, pixel for pixel as the module draws it; a digit typed then is the
+    first digit of problem 1 once the module has come."""
+    font = load_font(args.font)
+    expected = expected_screens(args.expected, [("look", 500, "title"), ("key", 1000, "4"),
+                                                ("look", 1200, "typed_early")])
+    server = PageServer(args.page)
+    try:
+        with Browser() as browser:
+            browser.send("Runtime.enable")
+            browser.send("Fetch.enable", patterns=[{"urlPattern": "*tallywick.wasm*"}])
+            browser.send("Page.navigate", url=server.url + "?seed=1")
+            held = browser.wait_for_event("Fetch.requestPaused")
+            browser.wait_until("window.tallywickPage && tallywickPage.titleFrameMs !== null")
+            check(browser.evaluate("tallywickPage.state") == "loading", "the module is still held back")
+            wrong = compare_canvas(browser.screenshot_canvas(), expected["title"], font)
+            check(not wrong, "before the module, the canvas shows the title: %d cells differ\n%s" % (
+                len(wrong), describe(wrong, font)))
+            browser.press("4")
+            browser.send("Fetch.continueRequest", requestId=held["params"]["requestId"])
+            browser.wait_until("tallywickPage.phase === 'sheet'")
+            wrong = compare_canvas(browser.screenshot_canvas(), expected["typed_early"], font)
+            check(not wrong, "the digit typed before the module is problem 1's: %d cells differ\n%s" % (
+                len(wrong), describe(wrong, font)))
+    finally:
+        server.close()
+
+
 CASES = {
     "screens": case_screens,
+    "early_title": case_early_title,
     "burst": case_burst,
     "tunes": case_tunes,
     "tunes_script_processor": lambda args: case_tunes(args, without_worklet=True),
