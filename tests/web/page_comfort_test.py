@@ -388,6 +388,11 @@ def case_read_aloud(args):
             tap(browser, "#speech-switch")
             browser.press("x")
             time.sleep(1.0)
+            # The first touch also makes the page's audio, which a busy machine can take a while over.
+            try:
+                browser.wait_until("tallywickPage.spoken.join(' ').includes('2 plus 2')", timeout=5)
+            except BrowserError:
+                pass
             check(browser.evaluate("tallywickPage.state") == "running", "without a voice the drill runs on")
             check("2 plus 2" in " ".join(spoken(browser)), "and the live region still speaks")
     finally:
