@@ -30,6 +30,7 @@
 #include "mastery/fact_model.hpp"
 #include "mastery/mastery_map.hpp"
 #include "page/page_history_store.hpp"
+#include "page/view_records.hpp"
 #include "paper/report_layout.hpp"
 #include "paper/svg_writer.hpp"
 #include "paper/worksheet_layout.hpp"
@@ -37,8 +38,6 @@
 namespace tallywick {
 
 namespace {
-
-using ViewRecords = PageRecords;
 
 // ------------------------------------------------------------------ JSON
 
@@ -266,7 +265,15 @@ extern "C" {
 // typed right seconds practice. Records end at \x1e, fields at \x1f. The
 // text is cut up where it lies: the page frees it after this call.
 EMSCRIPTEN_KEEPALIVE void* tallywick_views_records(char* packed) {
-  return new ViewRecords(pageRecordsOfText(packed));
+  auto* records = new ViewRecords;
+  addToViewRecords(*records, packed);
+  return records;
+}
+
+// More sheets in the same text, new ones or ones held that have changed
+// since: a view after a sheet hands over that sheet alone.
+EMSCRIPTEN_KEEPALIVE void tallywick_views_add(void* records, char* packed) {
+  addToViewRecords(recordsAt(records), packed);
 }
 
 EMSCRIPTEN_KEEPALIVE void tallywick_views_free_records(void* records) {
@@ -281,7 +288,7 @@ EMSCRIPTEN_KEEPALIVE void tallywick_views_free(char* text) {
 
 // Every kept answer as the program's --history-csv writes it.
 EMSCRIPTEN_KEEPALIVE char* tallywick_views_csv(void* records) {
-  const ViewRecords& kept = recordsAt(records);
+  const PageRecords& kept = recordsAt(records).kept;
   return handedOver(historyCsv(kept.answers));
 }
 
@@ -291,7 +298,7 @@ EMSCRIPTEN_KEEPALIVE char* tallywick_views_csv(void* records) {
 // `nowSeconds` is the browser's clock, seconds since 1970 UTC.
 EMSCRIPTEN_KEEPALIVE char* tallywick_views_history(void* records, const char* child, double nowSeconds) {
   try {
-    const ViewRecords& kept = recordsAt(records);
+    const PageRecords& kept = recordsAt(records).kept;
     std::vector<KeptSheet> sheetsCopy;
     std::vector<KeptAnswer> answersCopy;
     const std::vector<KeptSheet>& sheets = onlyChild(kept.sheets, child, sheetsCopy);
@@ -314,7 +321,7 @@ EMSCRIPTEN_KEEPALIVE char* tallywick_views_history(void* records, const char* ch
 // file was}. Nothing kept is changed: the page only adds what comes back.
 EMSCRIPTEN_KEEPALIVE char* tallywick_views_import(void* records, const char* csv) {
   try {
-    const ViewRecords& kept = recordsAt(records);
+    const PageRecords& kept = recordsAt(records).kept;
     const CsvImport imported = parseHistoryCsv(csv);
     if (!imported.refusal.empty()) {
       return handedOver("{\"refused\":" + jsonString(imported.refusal) + "}");
@@ -383,10 +390,15 @@ EMSCRIPTEN_KEEPALIVE char* tallywick_views_worksheets(double seed, double larges
 // [{first, second, state, asked, right}]}.
 EMSCRIPTEN_KEEPALIVE char* tallywick_views_progress(void* records, const char* child) {
   try {
-    const ViewRecords& kept = recordsAt(records);
+    ViewRecords& held = recordsAt(records);
+    const PageRecords& kept = held.kept;
     std::vector<KeptSheet> sheetsCopy;
     std::vector<KeptAnswer> answersCopy;
-    const mastery::Mastery mastery = mastery::masteryOf(onlyChild(kept.answers, child, answersCopy));
+    // The summaries are the child's when every answer held is: then the map
+    // reads them, and no answer.
+    const std::vector<KeptAnswer>& answers = onlyChild(kept.answers, child, answersCopy);
+    const mastery::Mastery mastery =
+        &answers == &kept.answers ? mastery::masteryOfSummaries(summariesOf(held)) : mastery::masteryOf(answers);
     const mastery::MasteryMap map = mastery::masteryMapOf(mastery);
     const paper::Page mapPage = paper::masteryMapPage(mastery);
     const paper::Page chartPage = paper::progressChartPage(onlyChild(kept.sheets, child, sheetsCopy), mapPage.widthPt);

@@ -288,6 +288,15 @@ def case_two_tabs(args, server):
                   "each answer stands under its own tab's sheet: %s" % sorted({(a[0], a[1]) for a in answers}))
             # The view open in the first tab follows the other's writes too.
             browser.wait_until("document.querySelectorAll('#views-sheets tbody tr').length === 2", timeout=10)
+            # What the Progress view made of the other tab's sheet, handed over
+            # alone, is what it makes of everything read anew.
+            followed = fact_states(browser)
+            facts = table_rows(browser, "#views-facts")
+            browser.evaluate("new BroadcastChannel('tallywick-history').postMessage('changed'); 0")
+            browser.wait_until("TallywickHistory.epoch() > 0", timeout=5)
+            check(fact_states(browser) == followed and table_rows(browser, "#views-facts") == facts,
+                  "the progress after the other tab's sheet is the progress read anew: %s" % followed)
+            check(sum(int(row[2]) for row in facts) == 24, "it counts both tabs' answers: %s" % facts)
         finally:
             other.close()
 
