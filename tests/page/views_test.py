@@ -593,12 +593,12 @@ PLACE = """((selector) => {
   const e = document.querySelector(selector);
   if (!e) return null;
   const r = e.getBoundingClientRect();
-  const view = [innerWidth, innerHeight];
+  const view = [document.documentElement.clientWidth, innerHeight];  // without a scroll bar
   let wide = [];
   for (const inner of document.querySelectorAll('#views-dialog *, #views-print-dialog *')) {
     if (!inner.getClientRects().length) continue;
     const b = inner.getBoundingClientRect();
-    if (b.right > innerWidth + 0.5 || b.left < -0.5) wide.push((inner.id || inner.tagName) + ' ' + b.left + '..' + b.right);
+    if (b.right > view[0] + 0.5 || b.left < -0.5) wide.push((inner.id || inner.tagName) + ' ' + b.left + '..' + b.right);
     if (inner.scrollWidth > inner.clientWidth + 1 && getComputedStyle(inner).overflowX !== 'visible')
       wide.push((inner.id || inner.tagName) + ' scrolls ' + inner.scrollWidth + ' > ' + inner.clientWidth);
   }
@@ -637,7 +637,8 @@ def check_in_view(browser, selector, where, whole=False):
 def case_at_hand(args, server):
     """On a phone the views are one tap away: the control in the first
     screenful opens them, each view comes into view, and their tables fit the
-    phone's width as cards; the keys' list stays below the screenful."""
+    phone's width as cards; the keys' list stays below the screenful. On a
+    laptop the control stays within the column beside the screen."""
     for name, width, height, ratio in PHONES:
         with Browser() as browser:
             emulate_phone(browser, width, height, ratio)
@@ -673,6 +674,14 @@ def case_at_hand(args, server):
             browser.evaluate(settled_close, await_promise=True)  # the dialog's close event comes after
             check(browser.evaluate("document.getElementById('views').closest('#more') !== null"),
                   "%s: closed, the views are back below the drill" % name)
+    # A laptop: the control in the column beside the screen, within it.
+    with Browser() as browser:
+        browser.send("Emulation.setDeviceMetricsOverride", width=1366, height=768, deviceScaleFactor=1, mobile=False)
+        open_page(browser, server)
+        check_in_view(browser, "#views-open", "laptop 1366 x 768", whole=True)
+        click(browser, "#views-open")
+        browser.evaluate("tallywickViews.refreshed().then(() => true)", await_promise=True)
+        check_in_view(browser, "#views-history", "laptop 1366 x 768")
 
 
 def worksheets_of(path):
