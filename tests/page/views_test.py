@@ -749,7 +749,13 @@ def case_print_title(args, server):
         what = print_from_dialog(browser, {"views-print-seed": "42", "views-print-first": "3", "views-print-count": "2",
                                            "views-print-largest": "10"})
         check("From sheet 3 of seed 42: 2 sheets (3 to 4)" in what, "the dialog says what it prints: %r" % what)
+        check("Practise missed sums" not in what, "without practice the dialog says nothing of it: %r" % what)
         page_sheets = worksheets_of(print_to_pdf(browser, folder, "seed42.pdf"))
+        # With practice the drill's sheets carry sums the printed ones do not: said.
+        click(browser, "#views-practice")
+        what = print_from_dialog(browser)
+        check("Practise missed sums on" in what and "the seed's own" in what,
+              "with practice the dialog says the printed sheets are the seed's own: %r" % what)
     program_pdf = os.path.join(folder, "program.pdf")
     subprocess.run([args.program, "--print", program_pdf, "--seed", "42", "--sheets", "4", "--paper", "a4"],
                    capture_output=True, check=True)

@@ -519,8 +519,13 @@
     }
     const { seed, first, count, largestSum } = chosen;
     const which = count === 1 ? '1 sheet' : `${count} sheets (${first} to ${first + count - 1})`;
+    // The practice puts sums of its own on the drill's sheets; the printed
+    // ones are the seed's, and the dialog says so rather than let them differ
+    // unsaid.
+    const practice = history.practising()
+      ? ' With Practise missed sums on, the drill adds practice sums to its sheets; these are the seed\'s own.' : '';
     printWhat.textContent = `From sheet ${first} of seed ${seed}: ${which}, with sums up to ${largestSum}, and ` +
-      `${count === 1 ? 'its' : 'their'} answer key.`;
+      `${count === 1 ? 'its' : 'their'} answer key.${practice}`;
   }
   for (const input of [seedInput, firstInput, sheetsInput, largestInput]) {
     input.addEventListener('input', sayWhatIsPrinted);
