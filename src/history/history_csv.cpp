@@ -5,8 +5,8 @@
 #include <limits>
 #include <optional>
 
+#include "console/number_text.hpp"
 #include "history/child_name.hpp"
-#include "history/number_text.hpp"
 #include "history/sheet_end.hpp"
 #include "history/time_stamp.hpp"
 

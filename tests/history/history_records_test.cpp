@@ -56,6 +56,34 @@ TEST(TimeStamp, SecondsOfStamps) {
     EXPECT_EQ(secondsOfTimeStamp(c.stamp), c.seconds) << c.stamp;
 }
 
+TEST(TimeStamp, DayNumbersAndBack) {
+  const struct {
+    const char* date;
+    std::optional<std::int64_t> day;
+  } cases[] = {
+      {"1970-01-01", 0},
+      {"1969-12-31", -1},
+      {"2000-03-01", 11017},
+      {"2024-02-29", 19782},
+      {"2027-01-02", 20820},
+      {"0000-03-01", -719468},
+      {"9999-12-31", 2932896},
+      {"2023-02-29", std::nullopt},
+      {"2027-04-31", std::nullopt},
+      {"2027-00-10", std::nullopt},
+      {"2027-1-02", std::nullopt},
+      {"2027/01/02", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(dayNumber(c.date), c.day) << c.date;
+    if (c.day) {
+      EXPECT_EQ(dateOfDay(*c.day), c.date);
+    }
+  }
+  for (std::int64_t day = -719468; day <= 2932896; day += 997)
+    EXPECT_EQ(dayNumber(dateOfDay(day)), day) << dateOfDay(day);
+}
+
 // In zones with summer time and with half hours too.
 TEST(TimeStamp, LocalStampReadsBackAsTheSameMoment) {
   for (const char* zone : {"UTC0", "CET-1CEST,M3.5.0,M10.5.0/3", "NST3:30NDT,M3.2.0,M11.1.0"}) {
