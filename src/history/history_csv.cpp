@@ -448,6 +448,10 @@ CsvImport parseHistoryCsv(std::string_view text) {
   return result;
 }
 
+std::string rowCountText(std::size_t rows) {
+  return std::to_string(rows) + (rows == 1 ? " row" : " rows");
+}
+
 // ---------------------------------------------------------------- writing
 
 std::string historyCsvHeader() {

@@ -93,4 +93,7 @@ struct CsvImport {
 };
 CsvImport parseHistoryCsv(std::string_view text);
 
+// "1 row", "2 rows": how the readers' reports count them.
+std::string rowCountText(std::size_t rows);
+
 }  // namespace tallywick
