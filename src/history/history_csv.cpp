@@ -11,6 +11,7 @@
 #include "history/child_name.hpp"
 #include "history/sheet_end.hpp"
 #include "history/time_stamp.hpp"
+#include "state/drill_state.hpp"
 
 namespace tallywick {
 
@@ -44,11 +45,6 @@ constexpr std::array<std::string_view, kColumnCount> kColumnNames{
 constexpr bool isOptional(std::size_t column) {
   return column >= kPractice;
 }
-
-// The largest sums the drill takes (any other is taken as the nearest of
-// these), so also the bounds of every addend it draws.
-constexpr double kLowestLargestSum = -4999999;
-constexpr double kHighestLargestSum = 9999999;
 
 // An answer's seconds are real time and have no bound of their own; a
 // billion (31 years) is more than any drill can last and keeps the text short.
@@ -127,25 +123,26 @@ bool isTypedText(std::string_view text) {
 std::string readDrillNumber(std::string_view text, std::string_view column, bool whole, float& value) {
   const auto number = numberOfText(text);
   if (!number) return std::string(column) + ": not a number";
-  if (*number < kLowestLargestSum || *number > kHighestLargestSum || (whole && *number != std::trunc(*number)))
-    return std::string(column) + (whole ? ": not a whole number" : ": not a number") + " from -4999999 to 9999999";
+  if (*number < kLowestMaxSum || *number > kHighestMaxSum || (whole && *number != std::trunc(*number)))
+    return std::string(column) + (whole ? ": not a whole number from " : ": not a number from ") +
+           wholeText(kLowestMaxSum) + " to " + wholeText(kHighestMaxSum);
   value = static_cast<float>(*number);
   return {};
 }
 
 // The sheet's start and the run it belongs to, or why not.
 std::string readSheetStart(const Row& row, KeptAnswer& answer) {
-  answer.child = row[kChild];
-  if (std::string problem = childNameProblem(answer.child); !problem.empty()) return "child: " + problem;
-  answer.started = row[kStarted];
-  if (!secondsOfTimeStamp(answer.started)) return "started: not a date and time with its offset";
+  answer.sheet.child = row[kChild];
+  if (std::string problem = childNameProblem(answer.sheet.child); !problem.empty()) return "child: " + problem;
+  answer.sheet.started = row[kStarted];
+  if (!secondsOfTimeStamp(answer.sheet.started)) return "started: not a date and time with its offset";
   const auto seed = numberOfText(row[kSeed]);
   if (!seed) return "seed: not a number";
-  answer.seed = *seed;
+  answer.sheet.seed = *seed;
   const auto sheet = wholeOfText(row[kSheet], 1, std::numeric_limits<int>::max());
   if (!sheet) return "sheet: not a whole number from 1";
-  answer.sheet = static_cast<int>(*sheet);
-  return readDrillNumber(row[kLargestSum], "largest_sum", false, answer.largestSum);
+  answer.sheet.sheet = static_cast<int>(*sheet);
+  return readDrillNumber(row[kLargestSum], "largest_sum", false, answer.sheet.largestSum);
 }
 
 // The problem and its judgement, or why not.
@@ -165,7 +162,7 @@ std::string readJudgement(const Row& row, KeptAnswer& answer) {
   answer.seconds = *seconds;
   const auto stopped = flagOf(row[kClockStopped]);
   if (!stopped) return "clock_stopped: not 0 or 1";
-  answer.clockStopped = *stopped;
+  answer.sheet.clockStopped = *stopped;
   answer.practice = false;
   if (row.has(kPractice)) {
     const auto practice = flagOf(row[kPractice]);
@@ -177,24 +174,24 @@ std::string readJudgement(const Row& row, KeptAnswer& answer) {
 
 // How the sheet ended, where the file says it, or why not.
 std::string readSheetEnd(const Row& row, KeptAnswer& answer) {
-  answer.sheetScore.reset();
+  answer.sheet.score.reset();
   if (!row[kScore].empty()) {
     const auto score = wholeOfText(row[kScore], 0, 12);
     if (!score) return "score: not a whole number from 0 to 12";
-    answer.sheetScore = static_cast<float>(*score);
+    answer.sheet.score = static_cast<float>(*score);
   }
-  answer.sheetSeconds.reset();
+  answer.sheet.elapsedSeconds.reset();
   if (!row[kTime].empty()) {
     const auto time =
         wholeOfText(row[kTime], std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max());
     if (!time) return "time: not a whole number of seconds from -32768 to 32767";
-    answer.sheetSeconds = static_cast<std::int16_t>(*time);
+    answer.sheet.elapsedSeconds = static_cast<std::int16_t>(*time);
   }
-  answer.sheetEnd = SheetEnd::Running;
+  answer.sheet.end = SheetEnd::Running;
   if (!row[kEnded].empty()) {
     const auto end = sheetEndFromName(row[kEnded]);
     if (!end) return "ended: not a way a sheet ends";
-    answer.sheetEnd = *end;
+    answer.sheet.end = *end;
   }
   return {};
 }
@@ -464,26 +461,26 @@ std::string historyCsvHeader() {
 }
 
 std::string historyCsvRow(const KeptAnswer& a) {
-  std::string row = nameCell(a.child);
+  std::string row = nameCell(a.sheet.child);
   const auto add = [&row](std::string_view field) {
     row += ',';
     row += field;
   };
-  add(quoted(a.started));
-  add(shortestText(a.seed));
-  add(std::to_string(a.sheet));
-  add(shortestText(a.largestSum));
+  add(quoted(a.sheet.started));
+  add(shortestText(a.sheet.seed));
+  add(std::to_string(a.sheet.sheet));
+  add(shortestText(a.sheet.largestSum));
   add(std::to_string(a.problem));
   add(shortestText(a.first));
   add(shortestText(a.second));
   add(quoted(a.typed));
   add(a.right ? "1" : "0");
   add(tenthsText(a.seconds));
-  add(a.clockStopped ? "1" : "0");
+  add(a.sheet.clockStopped ? "1" : "0");
   add(a.practice ? "1" : "0");
-  add(a.sheetScore ? shortestText(*a.sheetScore) : "");
-  add(a.sheetSeconds ? std::to_string(*a.sheetSeconds) : "");
-  add(a.sheetEnd == SheetEnd::Running ? "" : sheetEndName(a.sheetEnd));
+  add(a.sheet.score ? shortestText(*a.sheet.score) : "");
+  add(a.sheet.elapsedSeconds ? std::to_string(*a.sheet.elapsedSeconds) : "");
+  add(a.sheet.end == SheetEnd::Running ? "" : sheetEndName(a.sheet.end));
   return row + "\r\n";
 }
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "console/number_text.hpp"
-#include "drill/drill_state.hpp"
 #include "paper/page_shapes.hpp"
 #include "paper/paper_size.hpp"
+#include "state/drill_state.hpp"
 
 namespace tallywick::paper {
 

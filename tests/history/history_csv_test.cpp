@@ -75,12 +75,12 @@ TEST(HistoryCsv, HeaderNamesTheColumns) {
 
 TEST(HistoryCsv, RowsAreQuotedWhereTheyMustBe) {
   KeptAnswer a = answer("2027-01-02T18:39:41+01:00", 3, 4, 5, "", false);
-  a.child = "Ann \"Bee\", Jr.";
-  a.seed = 68231.5234375;
+  a.sheet.child = "Ann \"Bee\", Jr.";
+  a.sheet.seed = 68231.5234375;
   a.seconds = 12.25;
-  a.sheetScore = 7;
-  a.sheetSeconds = 45;
-  a.sheetEnd = SheetEnd::AllJudged;
+  a.sheet.score = 7;
+  a.sheet.elapsedSeconds = 45;
+  a.sheet.end = SheetEnd::AllJudged;
   EXPECT_EQ(
       historyCsvRow(a),
       "\"Ann \"\"Bee\"\", Jr.\",2027-01-02T18:39:41+01:00,68231.5234375,1,10,3,4,5,,0,12.2,0,0,7,45,all-judged\r\n");
@@ -90,23 +90,23 @@ TEST(HistoryCsv, WhatIsWrittenReadsBackTheSame) {
   std::vector<KeptAnswer> answers;
   answers.push_back(answer("2027-01-02T18:39:41+01:00", 1, 2, 2, "4", true));
   answers.push_back(answer("2027-01-02T18:39:41+01:00", 2, 8, 2, "1234567", false));
-  answers[1].child = "Zoë, \"the\"\nsecond";
-  answers[1].child = "Zoë, \"the\" second";
-  answers[1].seed = 0.1;
+  answers[1].sheet.child = "Zoë, \"the\"\nsecond";
+  answers[1].sheet.child = "Zoë, \"the\" second";
+  answers[1].sheet.seed = 0.1;
   answers[1].practice = true;
-  answers[1].clockStopped = true;
-  answers[1].sheetScore = 1;
-  answers[1].sheetSeconds = -3;
-  answers[1].sheetEnd = SheetEnd::Stopped;
+  answers[1].sheet.clockStopped = true;
+  answers[1].sheet.score = 1;
+  answers[1].sheet.elapsedSeconds = -3;
+  answers[1].sheet.end = SheetEnd::Stopped;
   const std::string csv = historyCsv(answers);
   const CsvImport back = parseHistoryCsv(csv);
   EXPECT_TRUE(back.refusal.empty()) << back.refusal;
   EXPECT_EQ(back.skippedCount, 0u);
   ASSERT_EQ(back.answers.size(), 2u);
   EXPECT_EQ(historyCsv(back.answers), csv);
-  EXPECT_EQ(back.answers[1].seed, 0.1);
-  EXPECT_EQ(back.answers[1].sheetEnd, SheetEnd::Stopped);
-  EXPECT_EQ(back.answers[0].sheetScore, std::nullopt);
+  EXPECT_EQ(back.answers[1].sheet.seed, 0.1);
+  EXPECT_EQ(back.answers[1].sheet.end, SheetEnd::Stopped);
+  EXPECT_EQ(back.answers[0].sheet.score, std::nullopt);
 }
 
 TEST(HistoryCsv, BadRowsAreSkippedLineByLine) {
@@ -188,10 +188,10 @@ TEST(HistoryCsv, ColumnsInAnotherOrderWithOthersBeside) {
   EXPECT_EQ(a.typed, "13");
   EXPECT_EQ(a.problem, 4);
   EXPECT_EQ(a.first + a.second, 13);
-  EXPECT_TRUE(a.clockStopped);
-  EXPECT_EQ(a.seed, 42);
-  EXPECT_EQ(a.sheet, 2);
-  EXPECT_EQ(a.largestSum, 20);
+  EXPECT_TRUE(a.sheet.clockStopped);
+  EXPECT_EQ(a.sheet.seed, 42);
+  EXPECT_EQ(a.sheet.sheet, 2);
+  EXPECT_EQ(a.sheet.largestSum, 20);
   EXPECT_FALSE(a.practice);
 }
 
@@ -256,10 +256,10 @@ TEST(HistoryCsv, NoCellBeginsAsAFormula) {
   };
   for (const auto& c : cases) {
     KeptAnswer a = answer("2027-01-02T18:39:41+01:00", 1, c.first, 2, "", false);
-    a.child = c.child;
-    a.sheetSeconds = c.time;
-    a.sheetScore = 0;
-    a.sheetEnd = SheetEnd::AllJudged;
+    a.sheet.child = c.child;
+    a.sheet.elapsedSeconds = c.time;
+    a.sheet.score = 0;
+    a.sheet.end = SheetEnd::AllJudged;
     const std::string row = historyCsvRow(a);
     for (const std::string& cell : cellsOf(row))
       EXPECT_FALSE(beginsAsAFormula(cell)) << c.what << ": " << cell << " in " << row;
@@ -357,12 +357,12 @@ TEST(HistoryCsv, AByteOrderMarkBeforeTheHeaderIsPassedOver) {
     const CsvImport read = parseHistoryCsv("\xEF\xBB\xBF" + header + row);
     EXPECT_TRUE(read.refusal.empty()) << read.refusal;
     ASSERT_EQ(read.answers.size(), 1u);
-    EXPECT_EQ(read.answers[0].child, "Ada");
+    EXPECT_EQ(read.answers[0].sheet.child, "Ada");
   }
   // Only at the start: a mark before a row is not passed over.
   const CsvImport inside = parseHistoryCsv(historyCsvHeader() + "\xEF\xBB\xBF" + row);
   ASSERT_EQ(inside.answers.size(), 1u);
-  EXPECT_EQ(inside.answers[0].child,
+  EXPECT_EQ(inside.answers[0].sheet.child,
             "\xEF\xBB\xBF"
             "Ada");
 }
@@ -410,15 +410,15 @@ TEST(HistoryCsv, ALineLongerThanAnyRowIsRefused) {
   }
   // The longest row an export writes is well within it.
   KeptAnswer widest = answer("2027-01-02T18:39:41-05:30", 12, -4999999, 9999999, "1234567", false);
-  widest.child.clear();
+  widest.sheet.child.clear();
   for (int k = 0; k < 20; ++k)
-    widest.child += "\"\xF0\x9F\x98\x80";  // a quote and a four-byte character, 40 in all
-  widest.seed = -1.2345678901234567e-300;
-  widest.largestSum = -4999999;
+    widest.sheet.child += "\"\xF0\x9F\x98\x80";  // a quote and a four-byte character, 40 in all
+  widest.sheet.seed = -1.2345678901234567e-300;
+  widest.sheet.largestSum = -4999999;
   widest.seconds = 999999999.9;
-  widest.sheetScore = 12;
-  widest.sheetSeconds = -32768;
-  widest.sheetEnd = SheetEnd::AllJudged;
+  widest.sheet.score = 12;
+  widest.sheet.elapsedSeconds = -32768;
+  widest.sheet.end = SheetEnd::AllJudged;
   EXPECT_LT(historyCsvRow(widest).size(), 400u);
   EXPECT_EQ(parseHistoryCsv(historyCsv({widest})).answers.size(), 1u);
 }
@@ -428,7 +428,7 @@ TEST(HistoryCsv, PiecesOfAnySizeReadAsTheWhole) {
   std::vector<KeptAnswer> answers;
   for (int problem = 1; problem <= 4; ++problem)
     answers.push_back(answer("2027-01-02T18:39:41+01:00", problem, 2, static_cast<float>(problem), "4", true));
-  answers[1].child = "Zoë, \"the\" second";
+  answers[1].sheet.child = "Zoë, \"the\" second";
   const std::string text = "\xEF\xBB\xBF" + historyCsv(answers) + "Ada,\"cut\r\nacross\",x\r\n\"unended";
   const CsvImport whole = parseHistoryCsv(text);
   ASSERT_EQ(whole.answers.size(), 4u);

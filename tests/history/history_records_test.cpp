@@ -8,9 +8,9 @@
 
 #include "history/history_summary.hpp"
 #include "history/merge_answers.hpp"
+#include "history/sample_answer.hpp"
 #include "history/sheet_log.hpp"
 #include "history/time_stamp.hpp"
-#include "history/sample_answer.hpp"
 #include "support/scoped_environment.hpp"
 
 namespace tallywick {
@@ -92,18 +92,18 @@ TEST(MergeAnswers, NothingTwiceAndNothingKeptChanged) {
   incoming.push_back(answer("2027-01-01T09:00:00+01:00", 1, 1, 1, "2", true));  // an older sheet
   incoming.push_back(incoming.back());                                          // twice in one file
   KeptAnswer otherChild = answer("2027-01-02T18:39:41+01:00", 1, 2, 2, "4", true);
-  otherChild.child = "Bo";
+  otherChild.sheet.child = "Bo";
   incoming.push_back(otherChild);
   KeptAnswer otherSeed = answer("2027-01-02T18:39:41+01:00", 1, 2, 2, "4", true);
-  otherSeed.seed = 2;
+  otherSeed.sheet.seed = 2;
   incoming.push_back(otherSeed);
 
   EXPECT_EQ(answersNotKept(kept, incoming).size(), 3u);
   const std::vector<KeptAnswer> merged = mergeAnswers(kept, incoming);
   ASSERT_EQ(merged.size(), 5u);
-  EXPECT_EQ(merged[0].started, "2027-01-01T09:00:00+01:00");  // oldest first
+  EXPECT_EQ(merged[0].sheet.started, "2027-01-01T09:00:00+01:00");  // oldest first
   const auto kept2 = std::find_if(merged.begin(), merged.end(), [](const KeptAnswer& a) {
-    return a.child == "Ada" && a.seed == 1 && a.problem == 2;
+    return a.sheet.child == "Ada" && a.sheet.seed == 1 && a.problem == 2;
   });
   ASSERT_NE(kept2, merged.end());
   EXPECT_EQ(kept2->typed, "9");
@@ -116,7 +116,7 @@ TEST(MergeAnswers, MomentsOfDifferentZonesSortAsTimePassed) {
       mergeAnswers({answer("2027-01-02T10:00:00+01:00", 1, 1, 1, "2", true)},
                    {answer("2027-01-02T09:30:00+00:00", 1, 1, 1, "2", true)});  // 10:30 at +01:00
   ASSERT_EQ(merged.size(), 2u);
-  EXPECT_EQ(merged[0].started, "2027-01-02T10:00:00+01:00");
+  EXPECT_EQ(merged[0].sheet.started, "2027-01-02T10:00:00+01:00");
 }
 
 // ---------------------------------------------------------------- summary

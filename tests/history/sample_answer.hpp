@@ -10,11 +10,11 @@ namespace tallywick {
 
 inline KeptAnswer answer(std::string started, int problem, float first, float second, std::string typed, bool right) {
   KeptAnswer a;
-  a.child = "Ada";
-  a.started = std::move(started);
-  a.seed = 1;
-  a.sheet = 1;
-  a.largestSum = 10;
+  a.sheet.child = "Ada";
+  a.sheet.started = std::move(started);
+  a.sheet.seed = 1;
+  a.sheet.sheet = 1;
+  a.sheet.largestSum = 10;
   a.problem = problem;
   a.first = first;
   a.second = second;
