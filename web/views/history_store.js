@@ -18,11 +18,10 @@
   const kLongestName = 40;
   const kPracticeSetting = 'tallywick.practice';
 
-  // Kept sheets as one text for the program's code (pageRecordsOfText): a
-  // record a sheet ("S", then its fields) followed by a record an answer
-  // ("A", ...), split by the ASCII record and unit separators, which no name
-  // or typed key can hold. One copy into a module's memory, however long the
-  // history.
+  // Kept sheets as one text for the program's code, in the page's record
+  // format: its one description is at pageRecordsOfText, in
+  // src/page/page_history_store.hpp. One copy into a module's memory,
+  // however long the history.
   const kRecord = '\x1e';
   const kUnit = '\x1f';
 
