@@ -319,10 +319,13 @@
       changed();
     },
 
-    // A name as the program takes it: up to 40 characters, none of them a
-    // control character (the program's table prints names to a terminal).
+    // A name as the program takes it (childNameProblem): up to 40
+    // characters, none of them a control character (the program's table
+    // prints names to a terminal), not blank, and not beginning with "-",
+    // "=", "+" or "@" (an option, or a spreadsheet's formula in the CSV).
     setChild(name) {
-      const printable = String(name).replace(/[\u0000-\u001f\u007f-\u009f]/g, '').trim();
+      const printable = String(name).replace(/[\u0000-\u001f\u007f-\u009f]/g, '').trim()
+        .replace(/^[-=+@\s]+/, '');
       const trimmed = [...printable].slice(0, kLongestName).join('');
       childName = trimmed || kDefaultChild;
       remember(kChildSetting, childName);
