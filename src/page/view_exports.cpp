@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -20,16 +19,17 @@
 #include <string_view>
 #include <vector>
 
+#include "console/number_text.hpp"
 #include "history/history_csv.hpp"
 #include "history/history_summary.hpp"
 #include "history/merge_answers.hpp"
-#include "history/number_text.hpp"
 #include "history/records.hpp"
 #include "history/sheet_end.hpp"
 #include "history/time_stamp.hpp"
 #include "mastery/fact_model.hpp"
 #include "mastery/mastery_map.hpp"
 #include "page/page_history_store.hpp"
+#include "page/view_records.hpp"
 #include "paper/report_layout.hpp"
 #include "paper/svg_writer.hpp"
 #include "paper/worksheet_layout.hpp"
@@ -37,8 +37,6 @@
 namespace tallywick {
 
 namespace {
-
-using ViewRecords = PageRecords;
 
 // ------------------------------------------------------------------ JSON
 
@@ -85,9 +83,7 @@ std::string jsonString(std::string_view text) {
 // A number as JavaScript reads it back exactly; JSON has no infinity.
 std::string jsonNumber(double value) {
   if (!std::isfinite(value)) return "null";
-  char text[32];
-  std::snprintf(text, sizeof text, "%.17g", value);
-  return text;
+  return shortestText(value);
 }
 
 std::string jsonBool(bool value) {
@@ -146,7 +142,7 @@ std::string sheetRowJson(const KeptSheet& sheet) {
   row += ",\"time\":" + jsonString(timeOfTimeStamp(sheet.started));
   row += ",\"largestSum\":" + jsonString(shortestText(sheet.largestSum));
   // The seed and the sheet's number in its run print the sheet again.
-  row += ",\"seed\":" + jsonString(shortestText(sheet.seed));
+  row += ",\"seed\":" + jsonString(seedText(sheet.seed));
   row += ",\"sheet\":" + jsonString(std::to_string(sheet.sheet));
   row += ",\"score\":" + jsonString(sheet.score ? shortestText(*sheet.score) : "");
   row += ",\"seconds\":" + jsonString(sheet.elapsedSeconds ? std::to_string(*sheet.elapsedSeconds) : "");
@@ -259,14 +255,19 @@ extern "C" {
 
 // ------------------------------------------------------------ the records
 
-// The page's kept sheets in one text (web/views/views.js writes it): a
-// record a sheet, "S" child started seed sheet largestSum score elapsed
-// clockStopped end (score and elapsed empty while the end was never
-// written), each followed by a record an answer, "A" problem first second
-// typed right seconds practice. Records end at \x1e, fields at \x1f. The
-// text is cut up where it lies: the page frees it after this call.
+// The page's kept sheets in the page's record format (pageRecordsOfText,
+// page/page_history_store.hpp). The text is cut up where it lies: the page
+// frees it after this call.
 EMSCRIPTEN_KEEPALIVE void* tallywick_views_records(char* packed) {
-  return new ViewRecords(pageRecordsOfText(packed));
+  auto* records = new ViewRecords;
+  addToViewRecords(*records, packed);
+  return records;
+}
+
+// More sheets in the same text, new ones or ones held that have changed
+// since: a view after a sheet hands over that sheet alone.
+EMSCRIPTEN_KEEPALIVE void tallywick_views_add(void* records, char* packed) {
+  addToViewRecords(recordsAt(records), packed);
 }
 
 EMSCRIPTEN_KEEPALIVE void tallywick_views_free_records(void* records) {
@@ -281,7 +282,7 @@ EMSCRIPTEN_KEEPALIVE void tallywick_views_free(char* text) {
 
 // Every kept answer as the program's --history-csv writes it.
 EMSCRIPTEN_KEEPALIVE char* tallywick_views_csv(void* records) {
-  const ViewRecords& kept = recordsAt(records);
+  const PageRecords& kept = recordsAt(records).kept;
   return handedOver(historyCsv(kept.answers));
 }
 
@@ -291,7 +292,7 @@ EMSCRIPTEN_KEEPALIVE char* tallywick_views_csv(void* records) {
 // `nowSeconds` is the browser's clock, seconds since 1970 UTC.
 EMSCRIPTEN_KEEPALIVE char* tallywick_views_history(void* records, const char* child, double nowSeconds) {
   try {
-    const ViewRecords& kept = recordsAt(records);
+    const PageRecords& kept = recordsAt(records).kept;
     std::vector<KeptSheet> sheetsCopy;
     std::vector<KeptAnswer> answersCopy;
     const std::vector<KeptSheet>& sheets = onlyChild(kept.sheets, child, sheetsCopy);
@@ -314,7 +315,7 @@ EMSCRIPTEN_KEEPALIVE char* tallywick_views_history(void* records, const char* ch
 // file was}. Nothing kept is changed: the page only adds what comes back.
 EMSCRIPTEN_KEEPALIVE char* tallywick_views_import(void* records, const char* csv) {
   try {
-    const ViewRecords& kept = recordsAt(records);
+    const PageRecords& kept = recordsAt(records).kept;
     const CsvImport imported = parseHistoryCsv(csv);
     if (!imported.refusal.empty()) {
       return handedOver("{\"refused\":" + jsonString(imported.refusal) + "}");
@@ -383,10 +384,15 @@ EMSCRIPTEN_KEEPALIVE char* tallywick_views_worksheets(double seed, double larges
 // [{first, second, state, asked, right}]}.
 EMSCRIPTEN_KEEPALIVE char* tallywick_views_progress(void* records, const char* child) {
   try {
-    const ViewRecords& kept = recordsAt(records);
+    ViewRecords& held = recordsAt(records);
+    const PageRecords& kept = held.kept;
     std::vector<KeptSheet> sheetsCopy;
     std::vector<KeptAnswer> answersCopy;
-    const mastery::Mastery mastery = mastery::masteryOf(onlyChild(kept.answers, child, answersCopy));
+    // The summaries are the child's when every answer held is: then the map
+    // reads them, and no answer.
+    const std::vector<KeptAnswer>& answers = onlyChild(kept.answers, child, answersCopy);
+    const mastery::Mastery mastery =
+        &answers == &kept.answers ? mastery::masteryOfSummaries(summariesOf(held)) : mastery::masteryOf(answers);
     const mastery::MasteryMap map = mastery::masteryMapOf(mastery);
     const paper::Page mapPage = paper::masteryMapPage(mastery);
     const paper::Page chartPage = paper::progressChartPage(onlyChild(kept.sheets, child, sheetsCopy), mapPage.widthPt);

@@ -18,11 +18,10 @@
   const kLongestName = 40;
   const kPracticeSetting = 'tallywick.practice';
 
-  // Kept sheets as one text for the program's code (pageRecordsOfText): a
-  // record a sheet ("S", then its fields) followed by a record an answer
-  // ("A", ...), split by the ASCII record and unit separators, which no name
-  // or typed key can hold. One copy into a module's memory, however long the
-  // history.
+  // Kept sheets as one text for the program's code, in the page's record
+  // format: its one description is at pageRecordsOfText, in
+  // src/page/page_history_store.hpp. One copy into a module's memory,
+  // however long the history.
   const kRecord = '\x1e';
   const kUnit = '\x1f';
 
@@ -60,6 +59,8 @@
   // an import, a delete) drops it. The database's answer is the truth: a
   // write already in what was read is not applied twice.
   let mirror = null;  // { child, sheets (oldest first), byId }
+  let epoch = 0;      // counts the times the mirror was dropped
+  let catchingUp = Promise.resolve();  // another tab's sheets being read into the mirror
 
   function mirrored(id, update) {
     const sheet = mirror && mirror.byId.get(id);
@@ -131,16 +132,66 @@
     }
   }
 
-  function changed() {
+  // `ids`: the sheets written, when that is all that changed.
+  function changed(ids) {
     told();
-    if (otherTabs) otherTabs.postMessage('changed');
+    if (otherTabs) otherTabs.postMessage(Array.isArray(ids) ? { ids } : 'changed');
   }
 
+  // Another tab's writes: the sheets it names are read again, one by one
+  // (a history of years stays where it is); anything else it did (an import,
+  // a delete) has everything read again.
   if (otherTabs) {
-    otherTabs.onmessage = () => {
-      mirror = null;  // another tab wrote: read it all again
-      told();
+    otherTabs.onmessage = (event) => {
+      const ids = event.data && event.data.ids;
+      if (!mirror || !Array.isArray(ids)) {
+        dropMirror();
+        told();
+        return;
+      }
+      // Until the sheets are read, what is read waits for them.
+      const update = catchingUp.then(() => {
+        const reading = mirror;
+        return open().then((db) => {
+          const sheets = db.transaction('sheets', 'readonly').objectStore('sheets');
+          return Promise.all(ids.map((id) => request(sheets.get(id))));
+        }).then((found) => {
+          if (mirror && mirror === reading) found.forEach((sheet, i) => refreshMirrored(ids[i], sheet));
+        }, () => dropMirror());
+      });
+      catchingUp = update;
+      update.then(() => {
+        if (catchingUp === update) catchingUp = Promise.resolve();
+        told();
+      });
     };
+  }
+
+  // A sheet as it is kept now (or undefined when it is gone) in place of the
+  // mirror's copy.
+  function refreshMirrored(id, sheet) {
+    const held = mirror.byId.get(id);
+    if (held) {
+      const at = mirror.sheets.indexOf(held);
+      if (sheet && sheet.child === mirror.child) {
+        mirror.sheets[at] = sheet;
+        mirror.byId.set(id, sheet);
+      } else {
+        mirror.sheets.splice(at, 1);
+        mirror.byId.delete(id);
+      }
+    } else if (sheet && sheet.child === mirror.child) {
+      mirror.sheets.push(sheet);
+      mirror.byId.set(id, sheet);
+      if (mirror.sheets.length > 1 && startOf(mirror.sheets[mirror.sheets.length - 2]) > startOf(sheet)) {
+        mirror.sheets = oldestFirst(mirror.sheets);
+      }
+    }
+  }
+
+  function dropMirror() {
+    mirror = null;
+    epoch += 1;
   }
 
   function request(r) {
@@ -204,7 +255,7 @@
   // One write after another; a failed one stops the rest quietly.
   function queue(write) {
     if (!keepSwitch || failure) return;
-    writes = writes.then(() => (failure ? null : open().then(write))).catch(fail).then(changed);
+    writes = writes.then(() => (failure ? null : open().then(write))).catch(fail).then((ids) => changed(ids));
   }
 
   const store = {
@@ -250,6 +301,7 @@
             mirror.sheets.push(copy);
             mirror.byId.set(id, copy);
           }
+          return [id];
         });
       });
     },
@@ -275,7 +327,7 @@
         return done(transaction).then(() => mirrored(id, (sheet) => {
           if (!sheet.answers.some((a) => a[0] === kept[0])) sheet.answers.push(kept);
           if (ended) Object.assign(sheet, ended);
-        }));
+        })).then(() => [id]);
       });
     },
 
@@ -292,7 +344,7 @@
           if (!reading.result) return;  // deleted meanwhile, from the History view
           sheets.put(Object.assign(reading.result, ended));
         };
-        return done(transaction).then(() => mirrored(id, (sheet) => Object.assign(sheet, ended)));
+        return done(transaction).then(() => mirrored(id, (sheet) => Object.assign(sheet, ended))).then(() => [id]);
       });
     },
 
@@ -333,10 +385,13 @@
       changed();
     },
 
-    // A name as the program takes it: up to 40 characters, none of them a
-    // control character (the program's table prints names to a terminal).
+    // A name as the program takes it (childNameProblem): up to 40
+    // characters, none of them a control character (the program's table
+    // prints names to a terminal), not blank, and not beginning with "-",
+    // "=", "+" or "@" (an option, or a spreadsheet's formula in the CSV).
     setChild(name) {
-      const printable = String(name).replace(/[\u0000-\u001f\u007f-\u009f]/g, '').trim();
+      const printable = String(name).replace(/[\u0000-\u001f\u007f-\u009f]/g, '').trim()
+        .replace(/^[-=+@\s]+/, '');
       const trimmed = [...printable].slice(0, kLongestName).join('');
       childName = trimmed || kDefaultChild;
       remember(kChildSetting, childName);
@@ -366,6 +421,12 @@
       return generation;
     },
 
+    // Changes when what read() gives is read anew from the database rather
+    // than kept up to date sheet by sheet.
+    epoch() {
+      return epoch;
+    },
+
     onChange(listener) {
       listeners.add(listener);
     },
@@ -392,15 +453,7 @@
 
     // A child's sheets, oldest first, each with its answers.
     read(child) {
-      if (mirror && mirror.child === child) return Promise.resolve(mirror.sheets.slice());
-      return open().then((db) => {
-        const transaction = db.transaction('sheets', 'readonly');
-        return request(transaction.objectStore('sheets').index('child').getAll(child));
-      }).then((sheets) => {
-        const ordered = oldestFirst(sheets);
-        mirror = { child, sheets: ordered, byId: new Map(ordered.map((sheet) => [sheet.id, sheet])) };
-        return ordered.slice();
-      });
+      return catchingUp.then(() => readNow(child));
     },
 
     // Every child's.
@@ -418,7 +471,7 @@
         for (const sheet of imported) sheets.add({ ...sheet });
         return done(transaction);
       }).finally(() => {
-        mirror = null;
+        dropMirror();
         changed();
       });
     },
@@ -436,20 +489,34 @@
         };
         return done(transaction);
       }).finally(() => {
-        mirror = null;
+        dropMirror();
         changed();
       });
     },
   };
 
+  function readNow(child) {
+    if (mirror && mirror.child === child) return Promise.resolve(mirror.sheets.slice());
+    return open().then((db) => {
+      const transaction = db.transaction('sheets', 'readonly');
+      return request(transaction.objectStore('sheets').index('child').getAll(child));
+    }).then((sheets) => {
+      const ordered = oldestFirst(sheets);
+      mirror = { child, sheets: ordered, byId: new Map(ordered.map((sheet) => [sheet.id, sheet])) };
+      return ordered.slice();
+    });
+  }
+
   // Oldest first by the moment each started; the key breaks ties, so a sheet
   // written earlier in the same second comes first. Each moment is read once:
   // a long history has thousands of sheets.
+  function startOf(sheet) {
+    const moment = Date.parse(sheet.started);
+    return Number.isNaN(moment) ? 0 : moment;
+  }
+
   function oldestFirst(sheets) {
-    const keyed = sheets.map((sheet) => {
-      const moment = Date.parse(sheet.started);
-      return { sheet, moment: Number.isNaN(moment) ? 0 : moment, id: sheet.id || 0 };
-    });
+    const keyed = sheets.map((sheet) => ({ sheet, moment: startOf(sheet), id: sheet.id || 0 }));
     keyed.sort((a, b) => a.moment - b.moment || a.id - b.id);
     return keyed.map((k) => k.sheet);
   }

@@ -79,17 +79,32 @@
 
   // The child's records in the module, kept while nothing kept changes: the
   // History and the Progress view read the same ones, and opening a view
-  // again costs no new reading.
-  let cached = null;  // { generation, child, records, sheets, answers }
+  // again costs no new reading. After a sheet, written here or in another
+  // tab, that sheet alone is handed over; only a new child, an import or a
+  // delete has them all handed over again.
+  let cached = null;  // { generation, epoch, child, records, handed: sheet id -> what it held, sheets, answers }
+
+  function heldOf(sheet) {
+    return `${sheet.answers ? sheet.answers.length : 0} ${sheet.end} ${sheet.score} ${sheet.elapsedSeconds} ` +
+      `${sheet.clockStopped}`;
+  }
 
   function childRecords(module) {
     const generation = history.generation();
     const child = history.child();
     if (cached && cached.generation === generation && cached.child === child) return Promise.resolve(cached);
     return history.read(child).then((sheets) => {
-      if (cached) module._tallywick_views_free_records(cached.records);
-      cached = { generation, child, records: call(module, 'records', history.packed(sheets)), sheets: sheets.length,
-        answers: answerCount(sheets) };
+      const epoch = history.epoch();
+      if (cached && cached.child === child && cached.epoch === epoch) {
+        const changed = sheets.filter((sheet) => cached.handed.get(sheet.id) !== heldOf(sheet));
+        if (changed.length) call(module, 'add', cached.records, history.packed(changed));
+        for (const sheet of changed) cached.handed.set(sheet.id, heldOf(sheet));
+      } else {
+        if (cached) module._tallywick_views_free_records(cached.records);
+        cached = { epoch, child, records: call(module, 'records', history.packed(sheets)),
+          handed: new Map(sheets.map((sheet) => [sheet.id, heldOf(sheet)])) };
+      }
+      Object.assign(cached, { generation, sheets: sheets.length, answers: answerCount(sheets) });
       return cached;
     });
   }
@@ -504,8 +519,13 @@
     }
     const { seed, first, count, largestSum } = chosen;
     const which = count === 1 ? '1 sheet' : `${count} sheets (${first} to ${first + count - 1})`;
+    // The practice puts sums of its own on the drill's sheets; the printed
+    // ones are the seed's, and the dialog says so rather than let them differ
+    // unsaid.
+    const practice = history.practising()
+      ? ' With Practise missed sums on, the drill adds practice sums to its sheets; these are the seed\'s own.' : '';
     printWhat.textContent = `From sheet ${first} of seed ${seed}: ${which}, with sums up to ${largestSum}, and ` +
-      `${count === 1 ? 'its' : 'their'} answer key.`;
+      `${count === 1 ? 'its' : 'their'} answer key.${practice}`;
   }
   for (const input of [seedInput, firstInput, sheetsInput, largestInput]) {
     input.addEventListener('input', sayWhatIsPrinted);

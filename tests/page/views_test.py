@@ -288,6 +288,15 @@ def case_two_tabs(args, server):
                   "each answer stands under its own tab's sheet: %s" % sorted({(a[0], a[1]) for a in answers}))
             # The view open in the first tab follows the other's writes too.
             browser.wait_until("document.querySelectorAll('#views-sheets tbody tr').length === 2", timeout=10)
+            # What the Progress view made of the other tab's sheet, handed over
+            # alone, is what it makes of everything read anew.
+            followed = fact_states(browser)
+            facts = table_rows(browser, "#views-facts")
+            browser.evaluate("new BroadcastChannel('tallywick-history').postMessage('changed'); 0")
+            browser.wait_until("TallywickHistory.epoch() > 0", timeout=5)
+            check(fact_states(browser) == followed and table_rows(browser, "#views-facts") == facts,
+                  "the progress after the other tab's sheet is the progress read anew: %s" % followed)
+            check(sum(int(row[2]) for row in facts) == 24, "it counts both tabs' answers: %s" % facts)
         finally:
             other.close()
 
@@ -329,6 +338,22 @@ def case_delete(args, server):
         check(kept(browser, "Bo")["answers"] == 12, "nothing of Bo is")
         open_view(browser, "history")
         check(len(table_rows(browser, "#views-sheets")) == 0, "the view shows Ann's history gone")
+
+
+def case_names(args, server):
+    """A name the program would refuse is made one it takes, in the field
+    itself, and the drill keeps the sheet under the name the field shows."""
+    with Browser() as browser:
+        open_page(browser, server)
+        open_view(browser, "history")
+        field = "document.getElementById('views-child').value"
+        for typed, shown in [("=1+1", "1+1"), ("@Ann", "Ann"), (" -- Bo", "Bo"), ("   ", "child"),
+                             ("Ann-Marie", "Ann-Marie")]:
+            set_child(browser, typed)
+            check(browser.evaluate(field) == shown, "%r is shown as %r: %r" % (typed, shown, browser.evaluate(field)))
+        set_child(browser, "+Cy")
+        play_sheet(browser)
+        check(kept(browser, "Cy")["answers"] == 12, "the sheet is kept under the name shown: %s" % kept(browser, "Cy"))
 
 
 def reload_page(browser):
@@ -584,12 +609,12 @@ PLACE = """((selector) => {
   const e = document.querySelector(selector);
   if (!e) return null;
   const r = e.getBoundingClientRect();
-  const view = [innerWidth, innerHeight];
+  const view = [document.documentElement.clientWidth, innerHeight];  // without a scroll bar
   let wide = [];
   for (const inner of document.querySelectorAll('#views-dialog *, #views-print-dialog *')) {
     if (!inner.getClientRects().length) continue;
     const b = inner.getBoundingClientRect();
-    if (b.right > innerWidth + 0.5 || b.left < -0.5) wide.push((inner.id || inner.tagName) + ' ' + b.left + '..' + b.right);
+    if (b.right > view[0] + 0.5 || b.left < -0.5) wide.push((inner.id || inner.tagName) + ' ' + b.left + '..' + b.right);
     if (inner.scrollWidth > inner.clientWidth + 1 && getComputedStyle(inner).overflowX !== 'visible')
       wide.push((inner.id || inner.tagName) + ' scrolls ' + inner.scrollWidth + ' > ' + inner.clientWidth);
   }
@@ -628,7 +653,8 @@ def check_in_view(browser, selector, where, whole=False):
 def case_at_hand(args, server):
     """On a phone the views are one tap away: the control in the first
     screenful opens them, each view comes into view, and their tables fit the
-    phone's width as cards; the keys' list stays below the screenful."""
+    phone's width as cards; the keys' list stays below the screenful. On a
+    laptop the control stays within the column beside the screen."""
     for name, width, height, ratio in PHONES:
         with Browser() as browser:
             emulate_phone(browser, width, height, ratio)
@@ -664,6 +690,14 @@ def case_at_hand(args, server):
             browser.evaluate(settled_close, await_promise=True)  # the dialog's close event comes after
             check(browser.evaluate("document.getElementById('views').closest('#more') !== null"),
                   "%s: closed, the views are back below the drill" % name)
+    # A laptop: the control in the column beside the screen, within it.
+    with Browser() as browser:
+        browser.send("Emulation.setDeviceMetricsOverride", width=1366, height=768, deviceScaleFactor=1, mobile=False)
+        open_page(browser, server)
+        check_in_view(browser, "#views-open", "laptop 1366 x 768", whole=True)
+        click(browser, "#views-open")
+        browser.evaluate("tallywickViews.refreshed().then(() => true)", await_promise=True)
+        check_in_view(browser, "#views-history", "laptop 1366 x 768")
 
 
 def worksheets_of(path):
@@ -731,7 +765,13 @@ def case_print_title(args, server):
         what = print_from_dialog(browser, {"views-print-seed": "42", "views-print-first": "3", "views-print-count": "2",
                                            "views-print-largest": "10"})
         check("From sheet 3 of seed 42: 2 sheets (3 to 4)" in what, "the dialog says what it prints: %r" % what)
+        check("Practise missed sums" not in what, "without practice the dialog says nothing of it: %r" % what)
         page_sheets = worksheets_of(print_to_pdf(browser, folder, "seed42.pdf"))
+        # With practice the drill's sheets carry sums the printed ones do not: said.
+        click(browser, "#views-practice")
+        what = print_from_dialog(browser)
+        check("Practise missed sums on" in what and "the seed's own" in what,
+              "with practice the dialog says the printed sheets are the seed's own: %r" % what)
     program_pdf = os.path.join(folder, "program.pdf")
     subprocess.run([args.program, "--print", program_pdf, "--seed", "42", "--sheets", "4", "--paper", "a4"],
                    capture_output=True, check=True)
@@ -874,6 +914,7 @@ CASES = {
     "no_storage": case_no_storage,
     "keep_off": case_keep_off,
     "delete": case_delete,
+    "names": case_names,
     "practice": case_practice,
     "print": case_print,
     "progress": case_progress,
