@@ -9,6 +9,7 @@
 #include "console/system_clock.hpp"
 #include "paper/render.hpp"
 #include "paper/worksheet_layout.hpp"
+#include "program/drilled_worksheets.hpp"
 #include "program/run_program.hpp"
 
 namespace tallywick {
@@ -48,7 +49,7 @@ int runPrintCommand(const PrintOptions& print, const DrillOptions& drill) {
   request.large = print.large;
   request.answerKey = print.answerKey;
   try {
-    paper::writeDocument(paper::layOutWorksheets(request), print.file, format);
+    paper::writeDocument(layOutDrilledWorksheets(request), print.file, format);
   } catch (const paper::WriteError& e) {
     sayError(e.what());
     return kExitOutputFailed;

@@ -96,8 +96,10 @@ TEST(PrintCommand, TheDrillsSheetsWithTheirKey) {
       for (int p = 1; p <= pagesPerSheet; ++p) {
         const int page = k * pagesPerSheet + p;
         const testing::PrintedPage read = testing::readWorksheetPage(testing::pdfWords(pdf, page, page));
-        EXPECT_EQ(read.header, (std::vector<std::string>{"Name", "Date", "Score", "of", "12", "Time"}));
-        EXPECT_EQ(read.foot, "seed " + seed + ", sheet " + std::to_string(k + 1)) << "page " << page;
+        EXPECT_EQ(read.header,
+                  (std::vector<std::string>{"Name", "Date", "Score", "of", c.large ? "6" : "12", "Time"}));
+        const std::string part = c.large ? "part " + std::to_string(p) + " of 2 " : "";
+        EXPECT_EQ(read.foot, part + "seed " + seed + ", sheet " + std::to_string(k + 1)) << "page " << page;
         printed.insert(printed.end(), read.problems.begin(), read.problems.end());
         // Large clear digits: every addend and "+" at the least size or more.
         // Every word but the header's and the foot's lines: the addends and
@@ -105,13 +107,17 @@ TEST(PrintCommand, TheDrillsSheetsWithTheirKey) {
         const std::vector<testing::WordBox> words = testing::pdfWordBoxes(pdf, page);
         double headerLine = -1;
         double footLine = -1;
+        double partLine = -1;
         for (const testing::WordBox& word : words) {
           if (word.text == "Name") headerLine = word.yMin;
           if (word.text == "seed") footLine = word.yMin;
+          if (word.text == "part") partLine = word.yMin;
         }
         int problemWords = 0;
         for (const testing::WordBox& word : words) {
-          if (std::abs(word.yMin - headerLine) < 0.5 || std::abs(word.yMin - footLine) < 0.5) continue;
+          if (std::abs(word.yMin - headerLine) < 0.5 || std::abs(word.yMin - footLine) < 0.5 ||
+              std::abs(word.yMin - partLine) < 0.5)
+            continue;
           EXPECT_GE(sizeOfWord(word), c.large ? 35.9 : 17.9) << word.text << " on page " << page;
           ++problemWords;
         }

@@ -17,6 +17,7 @@
 
 #include "paper/drill_screens.hpp"
 #include "paper/worksheet_layout.hpp"
+#include "program/drilled_worksheets.hpp"
 #include "support/scratch_folder.hpp"
 
 namespace tallywick::paper {
@@ -35,7 +36,7 @@ Document worksheets(int sheets, PaperSize paper = kA4) {
   request.seed = 1;
   request.sheets = sheets;
   request.paper = paper;
-  return layOutWorksheets(request);
+  return layOutDrilledWorksheets(request);
 }
 
 TEST(Render, PdfPagesPaperAndFonts) {
