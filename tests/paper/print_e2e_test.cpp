@@ -96,8 +96,7 @@ TEST(PrintCommand, TheDrillsSheetsWithTheirKey) {
       for (int p = 1; p <= pagesPerSheet; ++p) {
         const int page = k * pagesPerSheet + p;
         const testing::PrintedPage read = testing::readWorksheetPage(testing::pdfWords(pdf, page, page));
-        EXPECT_EQ(read.header,
-                  (std::vector<std::string>{"Name", "Date", "Score", "of", c.large ? "6" : "12", "Time"}));
+        EXPECT_EQ(read.header, (std::vector<std::string>{"Name", "Date", "Score", "of", c.large ? "6" : "12", "Time"}));
         const std::string part = c.large ? "part " + std::to_string(p) + " of 2 " : "";
         EXPECT_EQ(read.foot, part + "seed " + seed + ", sheet " + std::to_string(k + 1)) << "page " << page;
         printed.insert(printed.end(), read.problems.begin(), read.problems.end());
