@@ -25,7 +25,10 @@ namespace {
 // sizes of the layout are the sizes on paper.
 constexpr double kPangoPointsPerInch = 72;
 
+// Andika first where it is installed; fontconfig takes DejaVu Sans, which
+// every installation has, where it is not.
 const char* familyOf(Face face) {
+  if (face == Face::Digits) return "Andika, DejaVu Sans";
   return face == Face::Mono || face == Face::MonoBold ? "DejaVu Sans Mono" : "DejaVu Sans";
 }
 

@@ -26,9 +26,10 @@ constexpr double kLabelPt = 12;
 constexpr double kFootPt = 8;
 constexpr double kPartPt = 10;
 constexpr double kBoxPaddingPt = 4;
-// DejaVu Sans Mono's advance is 1233/2048 of its size; the problems are
-// written in character columns, as on the screen.
-constexpr double kMonoAdvance = 0.602;
+// The problems are written in character columns, as on the screen, of the
+// digits' advance: Andika's is 1200/2048 of its size, DejaVu Sans's (where
+// Andika is missing) 1303/2048, and the wider keeps either inside its box.
+constexpr double kDigitAdvance = 0.637;
 // A rough width of DejaVu Sans at a size, for placing the blank lines after
 // the labels; the labels are short, so a generous guess is enough.
 constexpr double kSansAdvance = 0.62;
@@ -93,22 +94,23 @@ Grid gridFor(const WorksheetRequest& request, int widest) {
   }
   const double frameWidth = request.paper.widthPt - 2 * kMarginPt;
   const double boxWidth = frameWidth / grid.columns - 2 * kDoubleGapPt - 2 * kBoxPaddingPt;
-  const double fits = boxWidth / (widest * kMonoAdvance);
+  const double fits = boxWidth / (widest * kDigitAdvance);
   grid.digitPt = std::max(smallest, std::min(nominal, fits));
   return grid;
 }
 
 void addProblem(Page& page, const Box& box, const Problem& problem, double size, int widest) {
-  const double column = kMonoAdvance * size;
+  const double column = kDigitAdvance * size;
   // The problems stand in the middle of their boxes, their last digits in one
   // line down the column of boxes, as the screen's do.
   const double right = (box.left + box.right) / 2 + widest * column / 2;
   const double first = box.top + 1.6 * size;
   const double second = first + 1.25 * size;
-  page.shapes.emplace_back(text({right, first}, digitsOf(problem.first), size, Face::Mono, Align::Right));
+  page.shapes.emplace_back(text({right, first}, digitsOf(problem.first), size, Face::Digits, Align::Right));
   const int secondLength = textLength(problem.second);
-  page.shapes.emplace_back(text({right - (secondLength + 0.5) * column, second}, "+", size, Face::Mono, Align::Centre));
-  page.shapes.emplace_back(text({right, second}, digitsOf(problem.second), size, Face::Mono, Align::Right));
+  page.shapes.emplace_back(
+      text({right - (secondLength + 0.5) * column, second}, "+", size, Face::Digits, Align::Centre));
+  page.shapes.emplace_back(text({right, second}, digitsOf(problem.second), size, Face::Digits, Align::Right));
   const double under = second + 0.3 * size;
   page.shapes.emplace_back(Line{{right - problemColumns(problem) * column, under}, {right, under}, 0.06 * size, kInk});
 }
@@ -248,7 +250,7 @@ void addKeyPart(Page& page, const Box& area, const KeyShape& shape, const Proble
     if (k > kProblemsPerSheet) break;
     const double x = area.left + (slot % shape.grid.columns + 1) * columnWidth;
     const double y = top + kKeySumPt + (slot / shape.grid.columns) * kKeyRowPt;
-    page.shapes.emplace_back(text({x, y}, digitsOf(sheet[k].sum), kKeySumPt, Face::Mono, Align::Right));
+    page.shapes.emplace_back(text({x, y}, digitsOf(sheet[k].sum), kKeySumPt, Face::Digits, Align::Right));
   }
 }
 

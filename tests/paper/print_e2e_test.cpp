@@ -45,10 +45,10 @@ ProgramRun runPrint(const std::string& arguments, const std::string& environment
   return run;
 }
 
-// The height pdftotext gives a word of DejaVu is 1.164 times its size (the
-// font's ascent and descent).
+// The height pdftotext gives a word of the digits' face, Andika, is 1.611
+// times its size (the font's ascent and descent).
 double sizeOfWord(const testing::WordBox& word) {
-  return (word.yMax - word.yMin) / 1.164;
+  return (word.yMax - word.yMin) / 1.611;
 }
 
 struct PrintCase {

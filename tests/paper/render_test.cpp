@@ -49,10 +49,17 @@ TEST(Render, PdfPagesPaperAndFonts) {
     EXPECT_EQ(testing::pdfPageSize(pdf), paper.name == "A4" ? "595.276 x 841.89 pts (A4)" : "612 x 792 pts (letter)");
     const auto fonts = testing::pdfFonts(pdf);
     ASSERT_FALSE(fonts.empty());
+    // The labels in DejaVu Sans, the digits in Andika, made for children
+    // learning to read; nothing else.
+    std::set<std::string> families;
     for (const auto& [name, embedded] : fonts) {
       EXPECT_TRUE(embedded) << name;
-      EXPECT_NE(name.find("DejaVu"), std::string::npos) << name;
+      const bool dejaVu = name.find("DejaVu") != std::string::npos;
+      const bool andika = name.find("Andika") != std::string::npos;
+      EXPECT_TRUE(dejaVu || andika) << name;
+      families.insert(andika ? "Andika" : "DejaVu");
     }
+    EXPECT_EQ(families, (std::set<std::string>{"Andika", "DejaVu"}));
     const std::vector<std::string> words = testing::pdfWords(pdf, 1, 1);
     EXPECT_EQ(testing::readWorksheetPage(words).foot, "seed 1, sheet 1");
   }

@@ -33,11 +33,11 @@ std::vector<const Text*> textsOf(const Page& page) {
 }
 
 // The problems of a page in the order they are drawn: first addend, "+",
-// second addend, each in the monospaced face the columns are counted in.
+// second addend, each in the digits' face the columns are counted in.
 std::vector<WrittenProblem> problemsOf(const Page& page) {
   std::vector<const Text*> mono;
   for (const Text* text : textsOf(page))
-    if (text->face == Face::Mono) mono.push_back(text);
+    if (text->face == Face::Digits) mono.push_back(text);
   std::vector<WrittenProblem> problems;
   for (std::size_t i = 0; i + 2 < mono.size(); i += 3) {
     EXPECT_EQ(mono[i + 1]->text, "+");
@@ -133,10 +133,10 @@ TEST(WorksheetLayout, LegibleAndInsideTheMargins) {
           EXPECT_EQ(page.widthPt, paper.widthPt);
           EXPECT_EQ(page.heightPt, paper.heightPt);
           for (const Text* text : textsOf(page)) {
-            // DejaVu Sans Mono's advance exactly; Sans's widest letters as a
-            // bound on the rest.
+            // The digits' wider advance (DejaVu Sans's, where Andika is
+            // missing); Sans's widest letters as a bound on the rest.
             const double width =
-                static_cast<double>(text->text.size()) * text->sizePt * (text->face == Face::Mono ? 0.602 : 0.8);
+                static_cast<double>(text->text.size()) * text->sizePt * (text->face == Face::Digits ? 0.637 : 0.8);
             double left = text->baseline.x;
             if (text->align == Align::Right) left -= width;
             if (text->align == Align::Centre) left -= width / 2;
@@ -144,7 +144,7 @@ TEST(WorksheetLayout, LegibleAndInsideTheMargins) {
             EXPECT_LE(left + width, paper.widthPt - kPrinterMarginPt) << text->text;
             EXPECT_GE(text->baseline.y - text->sizePt, kPrinterMarginPt) << text->text;
             EXPECT_LE(text->baseline.y, paper.heightPt - kPrinterMarginPt) << text->text;
-            if (text->face == Face::Mono && !keyPage) {
+            if (text->face == Face::Digits && !keyPage) {
               EXPECT_GE(text->sizePt, large ? kSmallestLargeDigitPt : kSmallestDigitPt) << text->text;
             }
           }
@@ -173,7 +173,7 @@ TEST(WorksheetLayout, DigitsAtTheirFullSizeForSmallSums) {
     request.large = large;
     const Document document = layOutDrilledWorksheets(request);
     for (const Text* text : textsOf(document.pages.front()))
-      if (text->face == Face::Mono) {
+      if (text->face == Face::Digits) {
         EXPECT_EQ(text->sizePt, large ? kLargeDigitPt : kDigitPt);
       }
   }
@@ -255,7 +255,7 @@ TEST(WorksheetLayout, LargePrintInHalvesAndItsKeyAlike) {
     for (const Text* text : key) {
       const bool starts = c.large ? text->text.starts_with("part ") : text->text.starts_with("Sheet ");
       if (starts) parts.emplace_back();
-      if (!parts.empty() && text->face == Face::Mono) parts.back().push_back(text);
+      if (!parts.empty() && text->face == Face::Digits) parts.back().push_back(text);
     }
     ASSERT_EQ(parts.size(), 3 * c.parts.size());
     for (std::size_t k = 0; k < parts.size(); ++k) {
