@@ -74,9 +74,14 @@ TEST(Render, SvgAndPngOnePageAFile) {
   writeDocument(document, folder.path / "sheets.png", FileFormat::Png);
   EXPECT_EQ(folder.names(), (std::set<std::string>{"sheets.svg", "sheets-2.svg", "sheets.png", "sheets-2.png"}));
 
+  // Our own SVG, as the page shows it: the texts as text a reader can find,
+  // not the outlines cairo would draw.
   const std::string svg = fileText(folder.path / "sheets.svg");
   EXPECT_NE(svg.find("<svg"), std::string::npos);
-  EXPECT_NE(svg.find("width=\"595.2756pt\""), std::string::npos) << svg.substr(0, 300);
+  EXPECT_NE(svg.find("width=\"595.28pt\""), std::string::npos) << svg.substr(0, 300);
+  EXPECT_NE(svg.find(">seed 1, sheet 1</text>"), std::string::npos);
+  EXPECT_NE(fileText(folder.path / "sheets-2.svg").find(">Answers</text>"), std::string::npos);
+  EXPECT_EQ(svg.find("<symbol"), std::string::npos) << "no glyphs drawn as outlines";
 
   const std::string png = fileText(folder.path / "sheets.png");
   ASSERT_GT(png.size(), 24u);
