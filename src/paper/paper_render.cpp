@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/sdl/module_loader.hpp"
+#include "modules/module_loader.hpp"
 #include "paper/paper_module.hpp"
 #include "paper/part_files.hpp"
 #include "paper/render.hpp"
