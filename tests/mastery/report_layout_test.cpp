@@ -248,6 +248,41 @@ TEST(ReportChart, ManySheetsLineTheDaysMeans) {
   EXPECT_EQ(lineLengths, (std::vector<std::size_t>{10, 10})) << "score, then time";
 }
 
+// Thousands of sheets: each day drawn as one, its mean on the line and a
+// thin range from its lowest value to its highest, so the chart's memory
+// follows the days, not the sheets.
+TEST(ReportChart, BeyondThousandsOfSheetsEachDayAsOne) {
+  struct Case {
+    std::size_t perDay;
+    std::size_t circles;  // in both panels
+    std::size_t ranges;
+  };
+  const std::size_t days = 10;
+  const std::size_t many = kMostSheetsDrawnOneByOne / days + 1;
+  for (const Case& c : {Case{40, 2 * 40 * days, 0}, Case{many, 2 * days, 2 * days}}) {
+    SCOPED_TRACE(c.perDay);
+    ChartData chart;
+    for (std::size_t day = 1; day <= days; ++day)
+      for (std::size_t k = 0; k < c.perDay; ++k)
+        addToChart(chart, sheetOn("2027-01-" + std::string(day < 10 ? "0" : "") + std::to_string(day), 10,
+                                  static_cast<float>(k % 2 == 0 ? 12 : 6), static_cast<std::int16_t>(30 + k % 50)));
+    EXPECT_EQ(chart.count, days * c.perDay);
+    std::size_t circles = 0;
+    std::size_t ranges = 0;
+    std::vector<std::string> means;
+    for (const Element& e : elementsOf(svgOfPage(progressChartPageOf(chart, 500)))) {
+      if (e.name == "circle") ++circles;
+      if (e.name == "line" && e.attributes.at("stroke") == "rgb(204,204,204)") ++ranges;
+      if (e.name == "polyline" && !e.attributes.contains("stroke-dasharray"))
+        means.push_back(e.attributes.at("points"));
+    }
+    EXPECT_EQ(circles, c.circles);
+    EXPECT_EQ(ranges, c.ranges);
+    ASSERT_EQ(means.size(), 2u) << "score, then time";
+    EXPECT_EQ(std::count(means[0].begin(), means[0].end(), ' ') + 1, static_cast<long>(days));
+  }
+}
+
 TEST(ReportChart, NoSheetYet) {
   const std::vector<Element> elements = elementsOf(svgOfPage(progressChartPage({}, 400)));
   bool said = false;

@@ -1,0 +1,66 @@
+#include "paper/report_data.hpp"
+
+#include <algorithm>
+
+#include "history/time_stamp.hpp"
+
+namespace tallywick::paper {
+
+namespace {
+
+void addToDay(ChartDay& day, const ChartSheet& sheet) {
+  if (day.sheets == 0) {
+    day.lowestScore = day.highestScore = sheet.score;
+    day.fewestSeconds = day.mostSeconds = sheet.seconds;
+    day.largestSum = sheet.largestSum;
+  }
+  ++day.sheets;
+  day.scores += sheet.score;
+  day.seconds += sheet.seconds;
+  day.lowestScore = std::min(day.lowestScore, sheet.score);
+  day.highestScore = std::max(day.highestScore, sheet.score);
+  day.fewestSeconds = std::min(day.fewestSeconds, sheet.seconds);
+  day.mostSeconds = std::max(day.mostSeconds, sheet.seconds);
+}
+
+}  // namespace
+
+void addToChart(ChartData& chart, const KeptSheet& sheet) {
+  if (!sheet.score || !sheet.elapsedSeconds) return;
+  const auto day = dayNumber(dateOfTimeStamp(sheet.started));
+  if (!day) return;
+  const ChartSheet drawn{*day, static_cast<double>(*sheet.score), static_cast<double>(*sheet.elapsedSeconds),
+                         sheet.end == SheetEnd::AllJudged && !sheet.clockStopped, sheet.largestSum};
+  addToDay(chart.days[*day], drawn);
+  ++chart.count;
+  if (!chart.bySheet) return;
+  chart.sheets.push_back(drawn);
+  if (chart.sheets.size() > kMostSheetsDrawnOneByOne) {
+    chart.bySheet = false;
+    chart.sheets.clear();
+    chart.sheets.shrink_to_fit();
+  }
+}
+
+ChildReportData emptyReportData(const std::string& child, std::int64_t now) {
+  ChildReportData data;
+  data.child = child;
+  data.summary.nowSeconds = now;
+  return data;
+}
+
+void addSheet(ChildReportData& data, const KeptSheet& sheet) {
+  ++data.sheets;
+  addToChart(data.chart, sheet);
+  addSheetToSummary(data.summary, sheet);
+  data.dates.emplace(dateOfTimeStamp(sheet.started));
+  data.lastStarted = sheet.started;
+}
+
+void addAnswer(ChildReportData& data, const KeptAnswer& answer) {
+  ++data.answers;
+  addKeptAnswer(data.facts, answer);
+  addAnswerToSummary(data.summary, answer);
+}
+
+}  // namespace tallywick::paper
