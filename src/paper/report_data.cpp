@@ -23,6 +23,34 @@ void addToDay(ChartDay& day, const ChartSheet& sheet) {
   day.mostSeconds = std::max(day.mostSeconds, sheet.seconds);
 }
 
+void mergeDays(ChartDay& into, const ChartDay& day) {
+  if (into.sheets == 0) {
+    into = day;
+    return;
+  }
+  into.sheets += day.sheets;
+  into.scores += day.scores;
+  into.seconds += day.seconds;
+  into.lowestScore = std::min(into.lowestScore, day.lowestScore);
+  into.highestScore = std::max(into.highestScore, day.highestScore);
+  into.fewestSeconds = std::min(into.fewestSeconds, day.fewestSeconds);
+  into.mostSeconds = std::max(into.mostSeconds, day.mostSeconds);
+}
+
+long long stretchOf(long long day, long long daysPerPoint) {
+  const long long offset = ((day % daysPerPoint) + daysPerPoint) % daysPerPoint;
+  return day - offset;
+}
+
+// Twice as many days a point, the stretches merged pairwise in order.
+void widenStretches(ChartData& chart) {
+  chart.daysPerPoint *= 2;
+  std::map<long long, ChartDay> wider;
+  for (const auto& [day, sheets] : chart.days)
+    mergeDays(wider[stretchOf(day, chart.daysPerPoint)], sheets);
+  chart.days = std::move(wider);
+}
+
 }  // namespace
 
 void addToChart(ChartData& chart, const KeptSheet& sheet) {
@@ -31,7 +59,11 @@ void addToChart(ChartData& chart, const KeptSheet& sheet) {
   if (!day) return;
   const ChartSheet drawn{*day, static_cast<double>(*sheet.score), static_cast<double>(*sheet.elapsedSeconds),
                          sheet.end == SheetEnd::AllJudged && !sheet.clockStopped, sheet.largestSum};
-  addToDay(chart.days[*day], drawn);
+  const long long at = *day;
+  chart.firstDay = chart.count == 0 ? at : std::min(chart.firstDay, at);
+  chart.lastDay = chart.count == 0 ? at : std::max(chart.lastDay, at);
+  addToDay(chart.days[stretchOf(*day, chart.daysPerPoint)], drawn);
+  if (chart.days.size() > kMostPointsAcross) widenStretches(chart);
   ++chart.count;
   if (!chart.bySheet) return;
   chart.sheets.push_back(drawn);

@@ -43,10 +43,18 @@ struct ChartDay {
 // Beyond this many sheets a point each would be a band, and cost memory
 // without telling more: the chart draws each day instead.
 inline constexpr std::size_t kMostSheetsDrawnOneByOne = 5000;
+// Beyond this many days a point each would be narrower than a printer's dot:
+// the days are taken two, four, eight... together, so the chart's memory stays
+// the same whatever the years of history.
+inline constexpr std::size_t kMostPointsAcross = 1000;
 
 struct ChartData {
   std::vector<ChartSheet> sheets;  // emptied once there are more than kMostSheetsDrawnOneByOne
+  // By the first day of each stretch of daysPerPoint days.
   std::map<long long, ChartDay> days;
+  long long daysPerPoint = 1;
+  long long firstDay = 0;  // of the sheets themselves, whatever the stretches
+  long long lastDay = 0;
   std::size_t count = 0;  // sheets with a score and a time
   bool bySheet = true;
 };

@@ -226,6 +226,7 @@ struct ChartFrame {
   long long firstDay;
   long long days;
   double dayWidth;
+  long long daysPerPoint = 1;  // more where each point stands for a stretch of days
 };
 
 // The sheets with a score and a time, on the days they were done, in order;
@@ -236,9 +237,10 @@ std::vector<PlottedSheet> plottedSheets(const ChartData& chart) {
     for (const ChartSheet& sheet : chart.sheets)
       plotted.push_back({sheet});
   } else {
+    // A stretch that began before the first sheet is drawn from that sheet's day.
     for (const auto& [day, sheets] : chart.days)
-      plotted.push_back(
-          {{day, sheets.scores / sheets.sheets, sheets.seconds / sheets.sheets, true, sheets.largestSum}});
+      plotted.push_back({{std::max(day, chart.firstDay), sheets.scores / sheets.sheets, sheets.seconds / sheets.sheets,
+                          true, sheets.largestSum}});
   }
   std::stable_sort(plotted.begin(), plotted.end(), [](const auto& a, const auto& b) { return a.day() < b.day(); });
   return plotted;
@@ -264,7 +266,7 @@ int placeAlongTheDays(std::vector<PlottedSheet>& plotted, const ChartFrame& fram
 void drawDaysWithoutPractice(std::vector<Shape>& shapes, const std::vector<PlottedSheet>& plotted,
                              const ChartFrame& frame) {
   for (std::size_t k = 1; k < plotted.size(); ++k) {
-    const long long from = plotted[k - 1].day() + 1;
+    const long long from = plotted[k - 1].day() + frame.daysPerPoint;
     const long long to = plotted[k].day() - 1;
     if (to < from) continue;
     const double x = frame.left + static_cast<double>(from - frame.firstDay) * frame.dayWidth;
@@ -317,7 +319,7 @@ std::vector<Shape> seriesLines(const std::vector<PlottedSheet>& plotted, const S
   };
   for (std::size_t k = 0; k < plotted.size(); ++k) {
     const PlottedSheet& p = plotted[k];
-    if (p.day() > lastDay + 1) endRun();
+    if (p.day() > lastDay + series.frame.daysPerPoint) endRun();
     lastDay = p.day();
     if (!series.crowded) {
       run.points.push_back({p.x, panelY(panel.top, valueOf(p.sheet), panel.highest)});
@@ -364,7 +366,8 @@ void drawSeries(std::vector<Shape>& shapes, const std::vector<PlottedSheet>& plo
 void drawDayRanges(std::vector<Shape>& shapes, const ChartData& chart, const ChartFrame& frame, const Panel& scores,
                    const Panel& times) {
   for (const auto& [day, sheets] : chart.days) {
-    const double x = frame.left + (static_cast<double>(day - frame.firstDay) + 0.5) * frame.dayWidth;
+    const long long from = std::max(day, frame.firstDay);
+    const double x = frame.left + (static_cast<double>(from - frame.firstDay) + 0.5) * frame.dayWidth;
     shapes.push_back(rule(x, panelY(scores.top, sheets.lowestScore, scores.highest), x,
                           panelY(scores.top, sheets.highestScore, scores.highest), kRangeShade, 1));
     shapes.push_back(rule(x, panelY(times.top, sheets.fewestSeconds, times.highest), x,
@@ -440,7 +443,7 @@ Page progressChartPageOf(const ChartData& chart, double widthPt) {
   page.heightPt = kChartHeightPt;
   std::vector<Shape>& shapes = page.shapes;
   std::vector<PlottedSheet> plotted = plottedSheets(chart);
-  ChartFrame frame{kAxisRoomPt, widthPt - 8, 0, 0, 1};
+  ChartFrame frame{kAxisRoomPt, widthPt - 8, 0, 0, 1, chart.daysPerPoint};
   double slowest = 0;
   for (const auto& [day, sheets] : chart.days)
     slowest = std::max(slowest, sheets.mostSeconds);
@@ -454,8 +457,8 @@ Page progressChartPageOf(const ChartData& chart, double widthPt) {
                             Face::Sans, Align::Centre, kGreyInk));
     return page;
   }
-  frame.firstDay = plotted.front().day();
-  frame.days = plotted.back().day() - frame.firstDay + 1;
+  frame.firstDay = chart.firstDay;
+  frame.days = chart.lastDay - frame.firstDay + 1;
   frame.dayWidth = (frame.right - frame.left) / static_cast<double>(frame.days);
   const int firstDaySheets = placeAlongTheDays(plotted, frame);
   drawDaysWithoutPractice(shapes, plotted, frame);

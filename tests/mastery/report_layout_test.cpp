@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "history/time_stamp.hpp"
 #include "mastery/made_up_history.hpp"
 #include "mastery/mastery_map.hpp"
 #include "paper/svg_writer.hpp"
@@ -281,6 +282,30 @@ TEST(ReportChart, BeyondThousandsOfSheetsEachDayAsOne) {
     ASSERT_EQ(means.size(), 2u) << "score, then time";
     EXPECT_EQ(std::count(means[0].begin(), means[0].end(), ' ') + 1, static_cast<long>(days));
   }
+}
+
+// Years of days: each point stands for a stretch of days, so the chart has
+// at most a thousand points across however long the history, and still
+// spans it from its first date to its last.
+TEST(ReportChart, YearsOfDaysInStretches) {
+  ChartData chart;
+  const std::int64_t first = *dayNumber("2027-01-01");
+  const std::int64_t days = 3000;
+  for (std::int64_t day = 0; day < days; ++day)
+    for (int k = 0; k < 2; ++k)
+      addToChart(chart, sheetOn(dateOfDay(first + day), 10, 12, 40));
+  EXPECT_EQ(chart.count, static_cast<std::size_t>(2 * days));
+  EXPECT_LE(chart.days.size(), kMostPointsAcross);
+  EXPECT_EQ(chart.daysPerPoint, 4);
+  std::size_t circles = 0;
+  std::set<std::string> texts;
+  for (const Element& e : elementsOf(svgOfPage(progressChartPageOf(chart, 500)))) {
+    if (e.name == "circle") ++circles;
+    if (e.name == "text") texts.insert(e.text);
+  }
+  EXPECT_EQ(circles, 2 * chart.days.size());
+  EXPECT_TRUE(texts.contains("2027-01-01"));
+  EXPECT_TRUE(texts.contains(dateOfDay(first + days - 1)));
 }
 
 TEST(ReportChart, NoSheetYet) {

@@ -1,0 +1,114 @@
+// The peak memory of --report --from-csv, for one child and for a class of
+// three, at 100,000 and 1,000,000 answers (goal: under 32 MiB at any size),
+// and of --report from the store where a history of that size is quick to
+// make. The report folds the answers as they stream, so the figure should
+// not grow with the history.
+//
+//   report_memory_bench PROGRAM [ANSWERS...]
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "history/history_csv.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tallywick::KeptAnswer;
+
+// Made up as a child drills: twelve answers a sheet, a few sheets a day, one
+// in six wrong, the largest sum rising now and then; written a row at a time
+// so the bench itself holds no history.
+void writeHistory(const fs::path& file, const std::string& child, long answers, unsigned seed) {
+  std::ofstream out(file, std::ios::binary);
+  out << tallywick::historyCsvHeader();
+  std::mt19937 random(seed);
+  float largestSum = 10;
+  long written = 0;
+  int sheet = 0;
+  for (int day = 0; written < answers; ++day) {
+    if (day % 60 == 59 && largestSum < 20) largestSum += 2;
+    const int sheetsToday = 1 + static_cast<int>(random() % 12);
+    for (int s = 0; s < sheetsToday && written < answers; ++s) {
+      KeptAnswer a;
+      char started[64];
+      std::snprintf(started, sizeof started, "%04d-%02d-%02dT%02d:%02d:00+01:00", 2027 + day / 336, 1 + (day / 28) % 12,
+                    1 + day % 28, 8 + s / 6, (s % 6) * 10);
+      a.sheet = {
+          child, started, 1, ++sheet, largestSum, 10.0F, std::int16_t{45}, false, tallywick::SheetEnd::AllJudged};
+      for (int problem = 1; problem <= 12 && written < answers; ++problem, ++written) {
+        a.problem = problem;
+        do {
+          a.first = static_cast<float>(random() % static_cast<unsigned>(largestSum));
+          a.second = static_cast<float>(random() % static_cast<unsigned>(largestSum));
+        } while (a.first + a.second > largestSum);
+        a.right = random() % 6 != 0;
+        a.typed = a.right ? std::to_string(static_cast<int>(a.first + a.second)) : "0";
+        a.seconds = 1 + static_cast<double>(random() % 60) / 10;
+        out << tallywick::historyCsvRow(a);
+      }
+    }
+  }
+}
+
+// The program's peak resident memory in MiB, as the kernel counted it, or -1
+// when it did not end well.
+double peakMib(const std::string& program, const std::vector<std::string>& arguments, const fs::path& folder) {
+  std::fflush(stdout);  // the child would write the buffer again
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::chdir(folder.c_str()) != 0) ::_exit(127);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) ::_exit(127);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return static_cast<double>(usage.ru_maxrss) / 1024;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: report_memory_bench PROGRAM [ANSWERS...]\n");
+    return 2;
+  }
+  const std::string program = fs::absolute(argv[1]).string();
+  std::vector<long> sizes;
+  for (int k = 2; k < argc; ++k)
+    sizes.push_back(std::atol(argv[k]));
+  if (sizes.empty()) sizes = {100000, 1000000};
+  std::string pattern = fs::temp_directory_path() / "tallywick-report-memory-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) return 1;
+  const fs::path folder = pattern;
+  ::setenv("XDG_STATE_HOME", (folder / "state").c_str(), 1);
+  std::printf("Peak memory of --report (goal: under 32 MiB at any size):\n");
+  for (const long answers : sizes) {
+    writeHistory(folder / "ada.csv", "Ada", answers, 1);
+    writeHistory(folder / "ben.csv", "Ben", answers / 3, 2);
+    writeHistory(folder / "cy.csv", "Cy", answers / 3, 3);
+    writeHistory(folder / "di.csv", "Di", answers - 2 * (answers / 3), 4);
+    const double child = peakMib(program, {"--report", "ada.pdf", "--from-csv", "ada.csv"}, folder);
+    const double group =
+        peakMib(program, {"--report", "class.pdf", "--from-csv", "ben.csv", "cy.csv", "di.csv"}, folder);
+    const double svg = peakMib(program, {"--report", "ada.svg", "--from-csv", "ada.csv"}, folder);
+    std::printf("  %8ld answers  one child %6.1f MiB  a class of three %6.1f MiB  one child as SVG %6.1f MiB%s\n",
+                answers, child, group, svg, child < 0 || group < 0 || svg < 0 ? "  (a run failed)" : "");
+  }
+  fs::remove_all(folder);
+  return 0;
+}
