@@ -20,7 +20,6 @@
 #include <string_view>
 #include <vector>
 
-#include "console/web/page_history_store.hpp"
 #include "history/history_csv.hpp"
 #include "history/history_summary.hpp"
 #include "history/merge_answers.hpp"
@@ -30,6 +29,7 @@
 #include "history/time_stamp.hpp"
 #include "mastery/fact_model.hpp"
 #include "mastery/mastery_map.hpp"
+#include "page/page_history_store.hpp"
 #include "paper/report_layout.hpp"
 #include "paper/svg_writer.hpp"
 #include "paper/worksheet_layout.hpp"

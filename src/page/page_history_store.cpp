@@ -1,4 +1,4 @@
-#include "console/web/page_history_store.hpp"
+#include "page/page_history_store.hpp"
 
 #include <emscripten.h>
 
