@@ -9,14 +9,18 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string_view>
 #include <thread>
 
+#include "console/number_text.hpp"
 #include "history/history_path.hpp"
+#include "history/kept_checks.hpp"
 #include "history/kept_records.hpp"
 #include "history/merge_answers.hpp"
 #include "history/sheet_end.hpp"
+#include "state/drill_state.hpp"
 
 namespace tallywick {
 
@@ -93,20 +97,91 @@ std::string sheetColumns(const std::string& prefix) {
   return columns;
 }
 
-// The sheet in the first columns of a row selected with sheetColumns.
+// The columns of a row read one after the other, each checked for the kind
+// of value the drill writes there; the first that is not says why.
 template <typename Row>
-KeptSheet sheetOfRow(Row& select) {
-  KeptSheet s;
-  s.child = select.text(0);
-  s.started = select.text(1);
-  s.seed = select.real(2);
-  s.sheet = static_cast<int>(select.whole(3));
-  s.largestSum = static_cast<float>(select.real(4));
-  if (!select.isNull(5)) s.score = static_cast<float>(select.real(5));
-  if (!select.isNull(6)) s.elapsedSeconds = static_cast<std::int16_t>(select.whole(6));
-  s.clockStopped = select.whole(7) != 0;
-  s.end = sheetEndFromName(select.text(8)).value_or(SheetEnd::Running);
-  return s;
+class CheckedColumns {
+ public:
+  CheckedColumns(const Row& row, int first) : row_(row), at_(first) {}
+
+  std::string text(const char* name) {
+    const int column = next();
+    if (row_.type(column) != SQLITE_TEXT) refuse(name, "not text");
+    return row_.text(column);
+  }
+  // A number within [low, high], or nothing where the column may be NULL.
+  std::optional<double> number(const char* name, double low, double high, bool mayBeNull = false) {
+    const int column = next();
+    const int type = row_.type(column);
+    if (type == SQLITE_NULL && mayBeNull) return std::nullopt;
+    const double value = row_.real(column);
+    if ((type != SQLITE_INTEGER && type != SQLITE_FLOAT) || !(value >= low && value <= high)) {
+      refuse(name, "not a number from " + shortestText(low) + " to " + shortestText(high));
+      return std::nullopt;
+    }
+    return value;
+  }
+  std::optional<std::int64_t> whole(const char* name, std::int64_t low, std::int64_t high, bool mayBeNull = false) {
+    const int column = next();
+    const int type = row_.type(column);
+    if (type == SQLITE_NULL && mayBeNull) return std::nullopt;
+    const std::int64_t value = row_.whole(column);
+    if (type != SQLITE_INTEGER || value < low || value > high) {
+      refuse(name, "not a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+      return std::nullopt;
+    }
+    return value;
+  }
+  bool flag(const char* name) { return whole(name, 0, 1).value_or(0) != 0; }
+  void refuse(const char* name, const std::string& why) {
+    if (problem.empty()) problem = std::string(name) + ": " + why;
+  }
+
+  std::string problem;
+
+ private:
+  int next() { return at_++; }
+  const Row& row_;
+  int at_;
+};
+
+// The sheet in the columns of a row selected with sheetColumns from
+// `first`, or why it is not one the drill can have written.
+template <typename Row>
+std::string readSheet(const Row& row, int first, KeptSheet& s) {
+  CheckedColumns columns(row, first);
+  s.child = columns.text("child");
+  s.started = columns.text("started");
+  s.seed = columns.number("seed", -std::numeric_limits<double>::max(), std::numeric_limits<double>::max()).value_or(0);
+  s.sheet = static_cast<int>(columns.whole("sheet", 1, std::numeric_limits<int>::max()).value_or(1));
+  s.largestSum = static_cast<float>(columns.number("largest_sum", kLowestMaxSum, kHighestMaxSum).value_or(0));
+  s.score.reset();
+  if (const auto score = columns.number("score", 0, kProblemsPerSheet, true)) s.score = static_cast<float>(*score);
+  s.elapsedSeconds.reset();
+  if (const auto seconds = columns.whole("elapsed_seconds", std::numeric_limits<std::int16_t>::min(),
+                                         std::numeric_limits<std::int16_t>::max(), true))
+    s.elapsedSeconds = static_cast<std::int16_t>(*seconds);
+  s.clockStopped = columns.flag("clock_stopped");
+  const std::optional<SheetEnd> end = sheetEndFromName(columns.text("ended"));
+  if (!end) columns.refuse("ended", "not a way a sheet ends");
+  s.end = end.value_or(SheetEnd::Running);
+  if (!columns.problem.empty()) return columns.problem;
+  return keptSheetProblem(s);
+}
+
+// The answer's own columns from `first`, or why they are not the drill's.
+template <typename Row>
+std::string readAnswer(const Row& row, int first, KeptAnswer& a) {
+  CheckedColumns columns(row, first);
+  a.problem = static_cast<int>(columns.whole("problem", 1, kProblemsPerSheet).value_or(1));
+  a.first = static_cast<float>(columns.number("first_addend", kLowestMaxSum, kHighestMaxSum).value_or(0));
+  a.second = static_cast<float>(columns.number("second_addend", kLowestMaxSum, kHighestMaxSum).value_or(0));
+  a.typed = columns.text("typed");
+  a.right = columns.flag("is_right");
+  a.seconds = columns.number("seconds", 0, kMostAnswerSeconds).value_or(0);
+  a.practice = columns.flag("practice");
+  if (!columns.problem.empty()) return columns.problem;
+  return keptAnswerProblem(a);
 }
 
 }  // namespace
@@ -166,7 +241,8 @@ class HistoryStore::Statement {
   }
   double real(int column) const { return sqlite3_column_double(statement_, column); }
   std::int64_t whole(int column) const { return sqlite3_column_int64(statement_, column); }
-  bool isNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
+  bool isNull(int column) const { return type(column) == SQLITE_NULL; }
+  int type(int column) const { return sqlite3_column_type(statement_, column); }
 
  private:
   int index(const char* name) {
@@ -373,40 +449,69 @@ void HistoryStore::keepSheetEnd(std::int64_t sheetRow, const SheetFinish& finish
   }
 }
 
-std::vector<KeptAnswer> HistoryStore::answersOf(const std::string& child) {
-  const std::string sql = "SELECT " + sheetColumns("s.") +
+LeftOut HistoryStore::readHistory(const std::string& child, const HistoryVisit& visit) {
+  // One snapshot: a drill writing meanwhile cannot pair a sheet with answers
+  // it did not have when the sheet was read.
+  execute("BEGIN");
+  try {
+    const LeftOut leftOut = readHistoryRows(child, visit);
+    execute("COMMIT");
+    return leftOut;
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+LeftOut HistoryStore::readHistoryRows(const std::string& child, const HistoryVisit& visit) {
+  // A sheet with no answer yet comes once, with NULL in the answer's columns.
+  const std::string sql = "SELECT s.id, " + sheetColumns("s.") +
                           ", a.problem, a.first_addend, a.second_addend, a.typed, a.is_right, a.seconds, a.practice"
-                          " FROM sheets AS s JOIN answers AS a ON a.sheet_id = s.id"
+                          " FROM sheets AS s LEFT JOIN answers AS a ON a.sheet_id = s.id"
                           " WHERE s.child = :child ORDER BY s.id, a.problem";
   Statement select(*this, sql.c_str());
   select.bind(":child", child);
-  std::vector<KeptAnswer> answers;
+  LeftOut leftOut;
+  const auto leave = [&leftOut](std::int64_t row, const char* what, const std::string& why) {
+    if (leftOut.rows++ == 0) leftOut.firstReason = std::string(what) + " " + std::to_string(row) + ": " + why;
+  };
+  std::optional<std::int64_t> sheetId;
+  KeptAnswer answer;
+  bool sheetReadable = false;
   while (select.step()) {
-    KeptAnswer a;
-    a.sheet = sheetOfRow(select);
-    a.problem = static_cast<int>(select.whole(kSheetColumns));
-    a.first = static_cast<float>(select.real(kSheetColumns + 1));
-    a.second = static_cast<float>(select.real(kSheetColumns + 2));
-    a.typed = select.text(kSheetColumns + 3);
-    a.right = select.whole(kSheetColumns + 4) != 0;
-    a.seconds = select.real(kSheetColumns + 5);
-    a.practice = select.whole(kSheetColumns + 6) != 0;
-    answers.push_back(std::move(a));
+    const std::int64_t id = select.whole(0);
+    if (id != sheetId) {
+      sheetId = id;
+      const std::string why = readSheet(select, 1, answer.sheet);
+      sheetReadable = why.empty();
+      if (!sheetReadable) leave(id, "sheet", why);
+      if (sheetReadable && visit.sheet) visit.sheet(answer.sheet);
+    }
+    if (select.isNull(kSheetColumns + 1)) continue;
+    if (!sheetReadable) {
+      ++leftOut.rows;  // an answer of a sheet left out
+      continue;
+    }
+    if (const std::string why = readAnswer(select, kSheetColumns + 1, answer); !why.empty()) {
+      leave(id, "an answer of sheet", why);
+      continue;
+    }
+    if (visit.answer) visit.answer(answer);
   }
+  return leftOut;
+}
+
+std::vector<KeptAnswer> HistoryStore::answersOf(const std::string& child) {
+  std::vector<KeptAnswer> answers;
+  readHistory(child, {.sheet = nullptr, .answer = [&](const KeptAnswer& a) { answers.push_back(a); }});
   return answers;
 }
 
 std::vector<KeptSheet> HistoryStore::sheetsOf(const std::string& child) {
-  const std::string sql = "SELECT " + sheetColumns("") + " FROM sheets WHERE child = :child ORDER BY id";
-  Statement select(*this, sql.c_str());
-  select.bind(":child", child);
   std::vector<KeptSheet> sheets;
-  while (select.step())
-    sheets.push_back(sheetOfRow(select));
+  readHistory(child, {.sheet = [&](const KeptSheet& s) { sheets.push_back(s); }, .answer = nullptr});
   return sheets;
 }
-
-// ------------------------------------------------ answers kept elsewhere
 
 void HistoryStore::importAnswers(const std::function<void(const AnswerImporter&)>& feed) {
   // Each child's kept sheets are read once, at their first incoming answer,
@@ -482,8 +587,8 @@ std::optional<ChildHistory> readChildHistory(const std::string& path, const std:
   if (::access(path.c_str(), F_OK) != 0 && errno == ENOENT) return std::nullopt;
   HistoryStore store(path, StoreOpening{.create = false});
   ChildHistory history;
-  history.sheets = store.sheetsOf(child);
-  history.answers = store.answersOf(child);
+  history.leftOut = store.readHistory(child, {.sheet = [&](const KeptSheet& s) { history.sheets.push_back(s); },
+                                              .answer = [&](const KeptAnswer& a) { history.answers.push_back(a); }});
   return history;
 }
 

@@ -47,6 +47,20 @@ struct StoreOpening {
   bool create = true;
 };
 
+// What a reading left out: rows holding a value the drill never writes (a
+// hand-edited, damaged or foreign file), each skipped whole.
+struct LeftOut {
+  std::size_t rows = 0;
+  std::string firstReason;  // where, by the file's row number, and why
+};
+
+// What a reading hands over, row by row as it reads: each sheet, then its
+// answers. Either may be empty.
+struct HistoryVisit {
+  std::function<void(const KeptSheet&)> sheet;
+  std::function<void(const KeptAnswer&)> answer;
+};
+
 class HistoryStore {
  public:
   // Opens `path`, a new file 0600, and brings its schema to
@@ -63,7 +77,11 @@ class HistoryStore {
                           const std::optional<SheetFinish>& sheetEnd = std::nullopt);
   void keepSheetEnd(std::int64_t sheetRow, const SheetFinish& finish);
 
-  // A child's history, oldest first.
+  // A child's history, oldest first, streamed in one read transaction: what
+  // is handed over never grows with the history, and a drill writing
+  // meanwhile is not half seen.
+  LeftOut readHistory(const std::string& child, const HistoryVisit& visit);
+  // The same, gathered.
   std::vector<KeptAnswer> answersOf(const std::string& child);
   std::vector<KeptSheet> sheetsOf(const std::string& child);
 
@@ -89,6 +107,7 @@ class HistoryStore {
   void migrate();
   void execute(const char* sql);
   void writeSheetEnd(std::int64_t sheetRow, const SheetFinish& finish);
+  LeftOut readHistoryRows(const std::string& child, const HistoryVisit& visit);
   [[noreturn]] void fail(int code, const std::string& doing);
 
   Statement& prepared(std::unique_ptr<Statement>& slot, const char* sql);
@@ -113,6 +132,7 @@ class HistoryStore {
 struct ChildHistory {
   std::vector<KeptSheet> sheets;
   std::vector<KeptAnswer> answers;
+  LeftOut leftOut;
 };
 std::optional<ChildHistory> readChildHistory(const std::string& path, const std::string& child);
 
