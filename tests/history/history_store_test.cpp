@@ -138,7 +138,7 @@ TEST(HistoryStore, ReadsBackWhatTheMemoryLogKeeps) {
     for (int p = 1; p <= answers; ++p)
       both([&](AnswerLog& log) {
         const JudgedAnswer answer =
-            judged(p, static_cast<float>(p), 0.5f, p % 3 == 0 ? "" : std::to_string(p), p % 2 == 0, 0.1 * p, p == 4);
+            judged(p, static_cast<float>(p), 5, p % 3 == 0 ? "" : std::to_string(p), p % 2 == 0, 0.1 * p, p == 4);
         if (withLast && p == answers) {
           log.lastAnswerJudged(answer, finish);
         } else {
