@@ -297,7 +297,16 @@ HistoryStore::Statement& HistoryStore::prepared(std::unique_ptr<Statement>& slot
   return *slot;
 }
 
+void HistoryStore::leaveDamageAsItIs(int code) {
+  // Closing folds the journal into the file and deletes it; the journal of a
+  // damaged file may hold its latest answers, and goes aside with it.
+  const StoreFault fault = faultOf(code);
+  if (db_ != nullptr && (fault == StoreFault::Damaged || fault == StoreFault::NotADatabase))
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+}
+
 void HistoryStore::fail(int code, const std::string& doing) {
+  leaveDamageAsItIs(code);
   std::string what = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
   if (what.empty() || what == "not an error") what = sqlite3_errstr(code);
   throw StoreError(faultOf(code), doing + ": " + what);
@@ -309,6 +318,7 @@ void HistoryStore::execute(const char* sql) {
   if (code == SQLITE_OK) return;
   const std::string what = message != nullptr ? message : sqlite3_errstr(code);
   sqlite3_free(message);
+  leaveDamageAsItIs(code);
   throw StoreError(faultOf(code), what);
 }
 
@@ -325,10 +335,17 @@ void HistoryStore::openFile(const std::string& path, bool create) {
                        "cannot make the file: " + std::string(std::strerror(error)));
     }
   }
+  // Only a file of our own is opened: a link could lead the drill's writes
+  // into another program's database, and another user's file is not ours
+  // to change. SQLite's own flag closes the gap between this look and the
+  // opening for links.
   struct stat status {};
-  if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
-    throw StoreError(StoreFault::CannotOpen, "it is not a file");
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+  if (::lstat(path.c_str(), &status) == 0) {
+    if (S_ISLNK(status.st_mode)) throw StoreError(StoreFault::NotOurs, "it is a link, not a file of its own");
+    if (!S_ISREG(status.st_mode)) throw StoreError(StoreFault::CannotOpen, "it is not a file");
+    if (status.st_uid != ::geteuid()) throw StoreError(StoreFault::NotOurs, "it belongs to another user");
+  }
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOFOLLOW;
   const int code = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
   if (code != SQLITE_OK) fail(code, "opening");
   sqlite3_extended_result_codes(db_, 1);
@@ -337,6 +354,28 @@ void HistoryStore::openFile(const std::string& path, bool create) {
   // The file is data from outside: nothing in it may change what SQL does.
   sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+}
+
+std::int64_t HistoryStore::applicationId() {
+  Statement id(*this, "PRAGMA application_id");
+  return id.step() ? id.whole(0) : 0;
+}
+
+void HistoryStore::checkItIsOurs() {
+  const std::int64_t id = applicationId();
+  if (id == kHistoryApplicationId) return;
+  if (id != 0) throw StoreError(StoreFault::NotOurs, "it is another program's database");
+  // Without our mark: a file just made, or one an older tallywick made, with
+  // its tables; anything else is another program's.
+  Statement tables(*this,
+                   "SELECT count(*), count(*) FILTER (WHERE name IN ('sheets', 'answers'))"
+                   " FROM sqlite_schema WHERE type = 'table'");
+  const bool read = tables.step();
+  const std::int64_t all = read ? tables.whole(0) : 0;
+  const std::int64_t drills = read ? tables.whole(1) : 0;
+  const int version = schemaVersion();
+  if ((version == 0 && all != 0) || (version > 0 && drills != 2))
+    throw StoreError(StoreFault::NotOurs, "it is another program's database");
 }
 
 int HistoryStore::schemaVersion() {
@@ -350,6 +389,7 @@ void HistoryStore::migrate() {
   // of another kind shows itself.
   if (schemaVersion() > kHistorySchemaVersion)
     throw StoreError(StoreFault::Newer, "it was written by a newer version of tallywick");
+  checkItIsOurs();
   // Readers never wait for the writer, and a writer's commit is one append.
   // The mode stays in the file; it is set only where it is not yet.
   bool inWal = false;
@@ -373,6 +413,9 @@ void HistoryStore::migrate() {
       const int version = schemaVersion();
       if (version > kHistorySchemaVersion)
         throw StoreError(StoreFault::Newer, "it was written by a newer version of tallywick");
+      // Our mark, on a new file and on one an older tallywick made.
+      if (applicationId() != kHistoryApplicationId)
+        execute(("PRAGMA application_id = " + std::to_string(kHistoryApplicationId)).c_str());
       if (version == kHistorySchemaVersion) {
         execute("COMMIT");
         return;

@@ -26,11 +26,15 @@ namespace tallywick {
 // whether an answer was practice.
 inline constexpr int kHistorySchemaVersion = 2;
 
+// What the file's header says it is (PRAGMA application_id): "Twck".
+inline constexpr std::int32_t kHistoryApplicationId = 0x5477636B;
+
 enum class StoreFault {
   CannotOpen,    // the folder or the file cannot be made or opened
   NotADatabase,  // the file is something else
   Damaged,       // the file is a database whose pages are broken
   Newer,         // made by a newer version of the program: left alone
+  NotOurs,       // another program's database, a link or another user's file: left alone
   Busy,          // another program held it locked past the timeout
   ReadOnly,
   Full,
@@ -86,6 +90,7 @@ class HistoryStore {
   std::vector<KeptSheet> sheetsOf(const std::string& child);
 
   int schemaVersion();
+  std::int64_t applicationId();
 
   // ------------------------------------------------ answers kept elsewhere
   // Another computer's export, or the page's, merged into this history.
@@ -105,10 +110,12 @@ class HistoryStore {
   class Statement;
   void openFile(const std::string& path, bool create);
   void migrate();
+  void checkItIsOurs();
   void execute(const char* sql);
   void writeSheetEnd(std::int64_t sheetRow, const SheetFinish& finish);
   LeftOut readHistoryRows(const std::string& child, const HistoryVisit& visit);
   [[noreturn]] void fail(int code, const std::string& doing);
+  void leaveDamageAsItIs(int code);
 
   Statement& prepared(std::unique_ptr<Statement>& slot, const char* sql);
 

@@ -34,6 +34,8 @@ std::string reasonText(const StoreError& error) {
     case StoreFault::Busy:
       // Every wait for a lock, the opening's too, lasts the busy timeout.
       return "another program kept it locked for more than 5 seconds";
+    case StoreFault::NotOurs:
+      return "it is not tallywick's history file, so it was left as it is (" + std::string(error.what()) + ")";
     case StoreFault::ReadOnly:
       return "it cannot be written (" + std::string(error.what()) + ")";
     case StoreFault::Full:

@@ -324,12 +324,120 @@ TEST(HistoryStore, ADamagedFileIsMovedAside) {
     const std::string note = log.endNote();
     EXPECT_NE(note.find("was damaged and was moved to " + path + ".damaged-"), std::string::npos) << note;
   }
-  const std::vector<std::string> names = namesIn(folder.path());
+  // The files beside it, its journal and index among them, went with it.
+  std::vector<std::string> names;
+  for (const std::string& name : namesIn(folder.path()))
+    if (!name.ends_with("-wal") && !name.ends_with("-shm")) names.push_back(name);
   ASSERT_EQ(names.size(), 2u) << names.back();
   EXPECT_EQ(fileBytes(folder / names[1]), bytes);
   const std::vector<KeptAnswer> kept = HistoryStore(path).answersOf("Ada");
   ASSERT_EQ(kept.size(), 2u);
   EXPECT_EQ(kept[0].sheet.sheet, 41);
+}
+
+// The journal beside a damaged file belongs to it: left beside a new file,
+// SQLite would read it into that one.
+TEST(HistoryStore, ADamagedFileGoesAsideWithItsJournal) {
+  TemporaryFolder folder;
+  const std::string path = folder / "history.sqlite3";
+  {
+    SqliteAnswerLog log(path);
+    for (int sheet = 1; sheet <= 40; ++sheet)
+      drillSheet(log, sheetOf("Ada", sheet), 12);
+  }
+  std::string bytes = fileBytes(path);
+  for (std::size_t at = 4096; at < bytes.size(); ++at)
+    bytes[at] = static_cast<char>((at * 7919) % 251);
+  writeFile(path, bytes);
+  const std::string wal(3000, 'w');
+  const std::string shm(32768, 's');
+  writeFile(path + "-wal", wal);
+  writeFile(path + "-shm", shm);
+
+  {
+    SqliteAnswerLog log(path);
+    drillSheet(log, sheetOf("Ada", 41), 2);
+    ASSERT_NE(log.endNote().find("was damaged and was moved to"), std::string::npos) << log.endNote();
+  }
+  std::string moved;
+  for (const std::string& name : namesIn(folder.path()))
+    if (name.find(".damaged-") != std::string::npos && !name.ends_with("-wal") && !name.ends_with("-shm"))
+      moved = folder / name;
+  ASSERT_FALSE(moved.empty());
+  EXPECT_TRUE(fileBytes(moved) == bytes);
+  EXPECT_TRUE(fileBytes(moved + "-wal") == wal) << fileBytes(moved + "-wal").size() << " bytes";
+  // The index is SQLite's own, rebuilt from the journal: only where it went.
+  EXPECT_TRUE(std::filesystem::exists(moved + "-shm"));
+  EXPECT_FALSE(std::filesystem::exists(path + "-wal") && fileBytes(path + "-wal") == wal);
+  EXPECT_EQ(HistoryStore(path).answersOf("Ada").size(), 2u);
+}
+
+// The store opens only its own file: another program's database, reached by
+// name or through a link, and another user's file are left as they are.
+TEST(HistoryStore, OnlyItsOwnFileIsOpened) {
+  const struct {
+    const char* what;
+    const char* sql;  // of the other database, or nothing for tallywick's own
+    bool throughALink;
+    bool anotherUsers;
+    const char* said;
+  } cases[] = {
+      {"another program's database", "CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('hello');", false,
+       false, "another program's database"},
+      {"a link to another program's database", "CREATE TABLE notes (text TEXT);", true, false, "it is a link"},
+      {"a link to a history", nullptr, true, false, "it is a link"},
+      {"another program's mark on the drill's tables",
+       "PRAGMA application_id = 1234; CREATE TABLE sheets (id INTEGER); CREATE TABLE answers (id INTEGER);"
+       " PRAGMA user_version = 1;",
+       false, false, "another program's database"},
+      {"tables of the drill's names at version 0", "CREATE TABLE sheets (id INTEGER);", false, false,
+       "another program's database"},
+      {"another user's history", nullptr, false, true, "belongs to another user"},
+  };
+  for (const auto& c : cases) {
+    if (c.anotherUsers && ::geteuid() != 0) continue;  // only root can give a file away
+    TemporaryFolder folder;
+    const std::string path = folder / "history.sqlite3";
+    const std::string other = c.throughALink ? folder / "other.db" : path;
+    if (c.sql != nullptr) {
+      makeFile(other, c.sql);
+    } else {
+      SqliteAnswerLog log(other);
+      drillSheet(log, sheetOf("Ada", 1), 1);
+    }
+    if (c.throughALink) std::filesystem::create_symlink(other, path);
+    if (c.anotherUsers) {
+      ASSERT_EQ(::chown(other.c_str(), 65534, 65534), 0);
+    }
+    const std::string bytes = fileBytes(other);
+    const std::vector<std::string> names = namesIn(folder.path());
+    {
+      SqliteAnswerLog log(path);
+      drillSheet(log, sheetOf("Ada", 2), 3);
+      EXPECT_NE(log.endNote().find("is not tallywick's history file, so it was left as it is"), std::string::npos)
+          << c.what << ": " << log.endNote();
+      EXPECT_NE(log.endNote().find(c.said), std::string::npos) << c.what << ": " << log.endNote();
+    }
+    EXPECT_EQ(fileBytes(other), bytes) << c.what;
+    EXPECT_EQ(namesIn(folder.path()), names) << c.what;
+    if (!c.anotherUsers) {
+      EXPECT_THROW(readChildHistory(path, "Ada"), StoreError) << c.what;
+    }
+  }
+}
+
+// Our mark goes on a new file and on one an older program made, so that the
+// next opening knows it for ours.
+TEST(HistoryStore, ItsOwnFilesAreMarked) {
+  TemporaryFolder folder;
+  const std::string fresh = folder / "new.sqlite3";
+  const std::string older = folder / "older.sqlite3";
+  makeFile(older, kVersion1);
+  for (const std::string& path : {fresh, older}) {
+    HistoryStore store(path);
+    EXPECT_EQ(store.applicationId(), kHistoryApplicationId) << path;
+  }
+  EXPECT_EQ(HistoryStore(older).answersOf("Ada").size(), 1u);
 }
 
 TEST(HistoryStore, AFolderThatIsAFileKeepsNothingAndSaysWhy) {
