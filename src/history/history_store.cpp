@@ -26,10 +26,6 @@ namespace tallywick {
 
 namespace {
 
-// Long enough for another drill's write, or a reader of the whole history,
-// to finish; short enough that a lock never left would not hide for ever.
-constexpr int kBusyTimeoutMs = 5000;
-
 // Migrations, one step each: the entry at index v takes a file from version
 // v to v + 1. They run in the transaction that bumps the version, so a file
 // is always at one version or the next, never between.
@@ -260,11 +256,11 @@ class HistoryStore::Statement {
 
 HistoryStore::HistoryStore(const std::string& path, StoreOpening opening) : path_(path) {
   try {
-    openFile(path, opening.create);
+    openFile(path, opening.create, opening.busyWait);
     // While another drill turns a new file to WAL, or its first connection
     // builds the WAL's index, SQLite says "locked" at once instead of calling
     // the busy handler: waited out here within the same timeout.
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    const auto giveUp = std::chrono::steady_clock::now() + opening.busyWait;
     for (;;) {
       try {
         migrate();
@@ -278,6 +274,10 @@ HistoryStore::HistoryStore(const std::string& path, StoreOpening opening) : path
     sqlite3_close_v2(db_);
     throw;
   }
+}
+
+void HistoryStore::waitForLocks(std::chrono::milliseconds most) {
+  sqlite3_busy_timeout(db_, static_cast<int>(most.count()));
 }
 
 HistoryStore::~HistoryStore() {
@@ -322,7 +322,7 @@ void HistoryStore::execute(const char* sql) {
   throw StoreError(faultOf(code), what);
 }
 
-void HistoryStore::openFile(const std::string& path, bool create) {
+void HistoryStore::openFile(const std::string& path, bool create, std::chrono::milliseconds busyWait) {
   if (create) {
     if (std::string problem = makeFoldersFor(path); !problem.empty()) throw StoreError(StoreFault::CannotOpen, problem);
     // Made here rather than by SQLite, so that it is 0600 whatever the umask;
@@ -350,7 +350,7 @@ void HistoryStore::openFile(const std::string& path, bool create) {
   if (code != SQLITE_OK) fail(code, "opening");
   sqlite3_extended_result_codes(db_, 1);
   // At once, so that everything that follows waits for another writer.
-  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  waitForLocks(busyWait);
   // The file is data from outside: nothing in it may change what SQL does.
   sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
@@ -431,42 +431,53 @@ void HistoryStore::migrate() {
   }
 }
 
-std::int64_t HistoryStore::keepAnswer(const SheetStart& sheet, std::optional<std::int64_t> sheetRow,
-                                      const JudgedAnswer& answer, const std::optional<SheetFinish>& sheetEnd) {
+void HistoryStore::inOneWrite(const std::function<void()>& writes) {
   execute("BEGIN IMMEDIATE");
   try {
-    if (!sheetRow) {
-      prepared(insertSheet_,
-               "INSERT INTO sheets (child, started, seed, sheet, largest_sum)"
-               " VALUES (:child, :started, :seed, :sheet, :largest_sum)")
-          .bind(":child", sheet.child)
-          .bind(":started", sheet.started)
-          .bind(":seed", sheet.seed)
-          .bind(":sheet", std::int64_t{sheet.sheetNumber})
-          .bind(":largest_sum", static_cast<double>(sheet.largestSum))
-          .run();
-      sheetRow = sqlite3_last_insert_rowid(db_);
-    }
-    prepared(insertAnswer_,
-             "INSERT INTO answers (sheet_id, problem, first_addend, second_addend, typed, is_right,"
-             " seconds, practice)"
-             " VALUES (:sheet_id, :problem, :first, :second, :typed, :right, :seconds, :practice)")
-        .bind(":sheet_id", *sheetRow)
-        .bind(":problem", std::int64_t{answer.problem})
-        .bind(":first", static_cast<double>(answer.first))
-        .bind(":second", static_cast<double>(answer.second))
-        .bind(":typed", answer.typed)
-        .bind(":right", std::int64_t{answer.right ? 1 : 0})
-        .bind(":seconds", answer.seconds)
-        .bind(":practice", std::int64_t{answer.practice ? 1 : 0})
-        .run();
-    if (sheetEnd) writeSheetEnd(*sheetRow, *sheetEnd);
+    writes();
     execute("COMMIT");
   } catch (...) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     throw;
   }
+}
+
+std::int64_t HistoryStore::writeAnswer(const SheetStart& sheet, std::optional<std::int64_t> sheetRow,
+                                       const JudgedAnswer& answer, const std::optional<SheetFinish>& sheetEnd) {
+  if (!sheetRow) {
+    prepared(insertSheet_,
+             "INSERT INTO sheets (child, started, seed, sheet, largest_sum)"
+             " VALUES (:child, :started, :seed, :sheet, :largest_sum)")
+        .bind(":child", sheet.child)
+        .bind(":started", sheet.started)
+        .bind(":seed", sheet.seed)
+        .bind(":sheet", std::int64_t{sheet.sheetNumber})
+        .bind(":largest_sum", static_cast<double>(sheet.largestSum))
+        .run();
+    sheetRow = sqlite3_last_insert_rowid(db_);
+  }
+  prepared(insertAnswer_,
+           "INSERT INTO answers (sheet_id, problem, first_addend, second_addend, typed, is_right,"
+           " seconds, practice)"
+           " VALUES (:sheet_id, :problem, :first, :second, :typed, :right, :seconds, :practice)")
+      .bind(":sheet_id", *sheetRow)
+      .bind(":problem", std::int64_t{answer.problem})
+      .bind(":first", static_cast<double>(answer.first))
+      .bind(":second", static_cast<double>(answer.second))
+      .bind(":typed", answer.typed)
+      .bind(":right", std::int64_t{answer.right ? 1 : 0})
+      .bind(":seconds", answer.seconds)
+      .bind(":practice", std::int64_t{answer.practice ? 1 : 0})
+      .run();
+  if (sheetEnd) writeSheetEnd(*sheetRow, *sheetEnd);
   return *sheetRow;
+}
+
+std::int64_t HistoryStore::keepAnswer(const SheetStart& sheet, std::optional<std::int64_t> sheetRow,
+                                      const JudgedAnswer& answer, const std::optional<SheetFinish>& sheetEnd) {
+  std::int64_t row = 0;
+  inOneWrite([&] { row = writeAnswer(sheet, sheetRow, answer, sheetEnd); });
+  return row;
 }
 
 void HistoryStore::writeSheetEnd(std::int64_t sheetRow, const SheetFinish& finish) {
@@ -482,14 +493,7 @@ void HistoryStore::writeSheetEnd(std::int64_t sheetRow, const SheetFinish& finis
 }
 
 void HistoryStore::keepSheetEnd(std::int64_t sheetRow, const SheetFinish& finish) {
-  execute("BEGIN IMMEDIATE");
-  try {
-    writeSheetEnd(sheetRow, finish);
-    execute("COMMIT");
-  } catch (...) {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    throw;
-  }
+  inOneWrite([&] { writeSheetEnd(sheetRow, finish); });
 }
 
 LeftOut HistoryStore::readHistory(const std::string& child, const HistoryVisit& visit) {

@@ -5,6 +5,7 @@
 // into silence and one line after the drill.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -49,6 +50,10 @@ struct StoreError : std::runtime_error {
 struct StoreOpening {
   // Make the folders and the file when they are missing; readers do not.
   bool create = true;
+  // How long a statement waits for another program's lock before it is
+  // Busy: long enough for another drill's write, or a reader of the whole
+  // history, to finish; the drill's own log waits far less.
+  std::chrono::milliseconds busyWait{5000};
 };
 
 // What a reading left out: rows holding a value the drill never writes (a
@@ -81,6 +86,15 @@ class HistoryStore {
                           const std::optional<SheetFinish>& sheetEnd = std::nullopt);
   void keepSheetEnd(std::int64_t sheetRow, const SheetFinish& finish);
 
+  // Several writes in one IMMEDIATE transaction, all or none: `writes`
+  // calls the two below, which write only inside it.
+  void inOneWrite(const std::function<void()>& writes);
+  std::int64_t writeAnswer(const SheetStart& sheet, std::optional<std::int64_t> sheetRow, const JudgedAnswer& answer,
+                           const std::optional<SheetFinish>& sheetEnd = std::nullopt);
+  void writeSheetEnd(std::int64_t sheetRow, const SheetFinish& finish);
+
+  void waitForLocks(std::chrono::milliseconds most);
+
   // A child's history, oldest first, streamed in one read transaction: what
   // is handed over never grows with the history, and a drill writing
   // meanwhile is not half seen.
@@ -108,11 +122,10 @@ class HistoryStore {
 
  private:
   class Statement;
-  void openFile(const std::string& path, bool create);
+  void openFile(const std::string& path, bool create, std::chrono::milliseconds busyWait);
   void migrate();
   void checkItIsOurs();
   void execute(const char* sql);
-  void writeSheetEnd(std::int64_t sheetRow, const SheetFinish& finish);
   LeftOut readHistoryRows(const std::string& child, const HistoryVisit& visit);
   [[noreturn]] void fail(int code, const std::string& doing);
   void leaveDamageAsItIs(int code);

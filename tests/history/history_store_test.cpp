@@ -540,22 +540,78 @@ TEST(HistoryStore, TwoWritersAtOnceKeepEverything) {
 // Another program holds the file's write lock past the busy timeout: the
 // answer is given up after 5 s, the log goes quiet and says so, and what was
 // kept before stays.
-TEST(HistoryStore, ALockHeldPastTheTimeoutKeepsNothingMoreAndSaysWhy) {
-  TemporaryFolder folder;
-  const std::string path = folder / "history.sqlite3";
-  SqliteAnswerLog log(path);
-  log.sheetStarted(sheetOf("Ada", 1));
-  log.answerJudged(judged(1, 2, 2, "4", true));
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-  log.answerJudged(judged(2, 8, 2, "10", true));
-  EXPECT_EQ(log.endNote(),
-            "the history was not kept: another program kept it locked for more than 5 seconds (" + path + ")");
-  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-  sqlite3_close(other);
-  log.answerJudged(judged(3, 4, 4, "8", true));  // quiet for the rest of the run
-  EXPECT_EQ(HistoryStore(path).answersOf("Ada").size(), 1u);
+// Another program's write lock on the file, for as long as it lives.
+class HeldLock {
+ public:
+  explicit HeldLock(const std::string& path) {
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db_);
+  }
+  ~HeldLock() {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db_);
+  }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+// A lock held elsewhere never holds the drill up: what cannot be written
+// waits in memory and goes with the next answer, or at the end; only a lock
+// held past the end loses anything, and that is said.
+TEST(HistoryStore, ALockHeldElsewhereLosesNothing) {
+  const struct {
+    const char* what;
+    int lockedAt;    // the answer before which the lock is taken
+    int releasedAt;  // the answer before which it is let go; 0: after the end
+    std::size_t heldBeforeRelease;
+    const char* note;
+  } cases[] = {
+      {"for a few answers", 2, 5, 3, ""},
+      {"from before the first answer", 1, 3, 2, ""},
+      {"past the end", 3, 0, 10,
+       "another program kept it locked past the end of the drill, so 10 answers were not kept"},
+  };
+  for (const auto& c : cases) {
+    TemporaryFolder folder;
+    const std::string path = folder / "history.sqlite3";
+    { HistoryStore made(path); }
+    std::unique_ptr<HeldLock> lock;
+    std::size_t heldAtRelease = 0;
+    {
+      SqliteAnswerLog log(path);
+      log.sheetStarted(sheetOf("Ada", 1));
+      for (int p = 1; p <= 12; ++p) {
+        if (p == c.lockedAt) lock = std::make_unique<HeldLock>(path);
+        if (p == c.releasedAt) {
+          heldAtRelease = log.held();
+          lock.reset();
+        }
+        const JudgedAnswer answer = judged(p, 1, 1, "2", true);
+        if (p == 12) {
+          log.lastAnswerJudged(answer, SheetFinish{12, 40, false, SheetEnd::AllJudged});
+        } else {
+          log.answerJudged(answer);
+        }
+      }
+      if (c.releasedAt == 0) heldAtRelease = log.held();
+      log.finish();
+      const std::string note =
+          c.note[0] == '\0' ? std::string() : "the history was not kept: " + std::string(c.note) + " (" + path + ")";
+      EXPECT_EQ(log.endNote(), note) << c.what;
+      lock.reset();
+    }
+    EXPECT_EQ(heldAtRelease, c.heldBeforeRelease) << c.what;
+    const std::vector<KeptSheet> sheets = HistoryStore(path).sheetsOf("Ada");
+    const std::size_t kept = HistoryStore(path).answersOf("Ada").size();
+    EXPECT_EQ(kept, c.releasedAt == 0 ? 2u : 12u) << c.what;
+    if (c.releasedAt != 0) {
+      ASSERT_EQ(sheets.size(), 1u) << c.what;
+      EXPECT_EQ(sheets[0].score, 12.0f) << c.what;
+    }
+  }
 }
 
 TEST(HistoryStore, ASheetWithoutAnAnswerOpensNothing) {
