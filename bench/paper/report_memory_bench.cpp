@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "history/history_csv.hpp"
+#include "history/history_store.hpp"
 
 namespace {
 
@@ -25,11 +26,10 @@ namespace fs = std::filesystem;
 using tallywick::KeptAnswer;
 
 // Made up as a child drills: twelve answers a sheet, a few sheets a day, one
-// in six wrong, the largest sum rising now and then; written a row at a time
-// so the bench itself holds no history.
-void writeHistory(const fs::path& file, const std::string& child, long answers, unsigned seed) {
-  std::ofstream out(file, std::ios::binary);
-  out << tallywick::historyCsvHeader();
+// in six wrong, the largest sum rising now and then; handed over one at a
+// time so the bench itself holds no history.
+template <typename Take>
+void madeUpAnswers(const std::string& child, long answers, unsigned seed, Take take) {
   std::mt19937 random(seed);
   float largestSum = 10;
   long written = 0;
@@ -53,10 +53,26 @@ void writeHistory(const fs::path& file, const std::string& child, long answers, 
         a.right = random() % 6 != 0;
         a.typed = a.right ? std::to_string(static_cast<int>(a.first + a.second)) : "0";
         a.seconds = 1 + static_cast<double>(random() % 60) / 10;
-        out << tallywick::historyCsvRow(a);
+        take(a);
       }
     }
   }
+}
+
+void writeHistory(const fs::path& file, const std::string& child, long answers, unsigned seed) {
+  std::ofstream out(file, std::ios::binary);
+  out << tallywick::historyCsvHeader();
+  madeUpAnswers(child, answers, seed, [&out](const KeptAnswer& a) { out << tallywick::historyCsvRow(a); });
+}
+
+// The same history kept in the store, in one transaction.
+void keepHistory(const fs::path& file, const std::string& child, long answers) {
+  fs::remove(file);
+  fs::create_directories(file.parent_path());
+  tallywick::HistoryStore store(file.string());
+  store.importAnswers([&](const tallywick::HistoryStore::AnswerImporter& import) {
+    madeUpAnswers(child, answers, 1, [&import](const KeptAnswer& a) { import(a); });
+  });
 }
 
 // The program's peak resident memory in MiB, as the kernel counted it, or -1
@@ -106,8 +122,12 @@ int main(int argc, char** argv) {
     const double group =
         peakMib(program, {"--report", "class.pdf", "--from-csv", "ben.csv", "cy.csv", "di.csv"}, folder);
     const double svg = peakMib(program, {"--report", "ada.svg", "--from-csv", "ada.csv"}, folder);
-    std::printf("  %8ld answers  one child %6.1f MiB  a class of three %6.1f MiB  one child as SVG %6.1f MiB%s\n",
-                answers, child, group, svg, child < 0 || group < 0 || svg < 0 ? "  (a run failed)" : "");
+    keepHistory(folder / "state" / "tallywick" / "history.sqlite3", "Ada", answers);
+    const double store = peakMib(program, {"--report", "store.pdf", "--child", "Ada"}, folder);
+    std::printf(
+        "  %8ld answers  from the store %6.1f MiB  from a CSV: one child %6.1f MiB, a class of three %6.1f MiB,"
+        " one child as SVG %6.1f MiB%s\n",
+        answers, store, child, group, svg, store < 0 || child < 0 || group < 0 || svg < 0 ? "  (a run failed)" : "");
   }
   fs::remove_all(folder);
   return 0;

@@ -1,5 +1,8 @@
 #include "program/report_command.hpp"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -131,27 +134,31 @@ MadeReport reportOfCsvFiles(const ReportOptions& report, paper::PaperSize paperS
   return {paper::classReport(children, paperSize, leftOut), "the report of a class of " + childText(children.size())};
 }
 
+// The child's history streamed from the store and folded as it comes, so the
+// report of a million answers holds the memory of its facts and days.
+paper::ChildReportData childOfStore(const std::string& child, const std::string& file, std::int64_t now) {
+  paper::ChildReportData data = paper::emptyReportData(child, now);
+  if (file.empty() || (::access(file.c_str(), F_OK) != 0 && errno == ENOENT)) return data;
+  LeftOut leftOut;
+  try {
+    HistoryStore store(file, StoreOpening{.create = false});
+    leftOut = store.readHistory(child, {.sheet = [&data](const KeptSheet& s) { paper::addSheet(data, s); },
+                                        .answer = [&data](const KeptAnswer& a) { paper::addAnswer(data, a); }});
+  } catch (const std::exception& e) {
+    throw std::runtime_error("the history cannot be read: " + std::string(e.what()) + " (" + file + ")");
+  }
+  if (leftOut.rows > 0) sayError(rowCountText(leftOut.rows) + " of the history left out (" + leftOut.firstReason + ")");
+  return data;
+}
+
 MadeReport reportOfStore(const std::string& child, const HistoryPath& where, paper::PaperSize paperSize,
                          std::int64_t now) {
-  paper::ChildHistoryData data;
-  data.child = child;
-  if (!where.file.empty()) {
-    std::optional<ChildHistory> kept;
-    try {
-      kept = readChildHistory(where.file, child);
-    } catch (const std::exception& e) {
-      throw std::runtime_error("the history cannot be read: " + std::string(e.what()) + " (" + where.file + ")");
-    }
-    if (kept) {
-      data.sheets = std::move(kept->sheets);
-      data.answers = std::move(kept->answers);
-    }
-  }
+  const paper::ChildReportData data = childOfStore(child, where.file, now);
   // A report of nothing would read as a child who did nothing: none is made.
-  if (data.sheets.empty() && data.answers.empty())
+  if (data.sheets == 0 && data.answers == 0)
     throw std::runtime_error("no history is kept for " + child + ": no report written");
-  const std::string sheets = std::to_string(data.sheets.size()) + (data.sheets.size() == 1 ? " sheet)" : " sheets)");
-  return {paper::childReport(data, paperSize, now), "the report of " + child + " (" + sheets};
+  const std::string sheets = std::to_string(data.sheets) + (data.sheets == 1 ? " sheet)" : " sheets)");
+  return {paper::childReport(data, paperSize), "the report of " + child + " (" + sheets};
 }
 
 }  // namespace
