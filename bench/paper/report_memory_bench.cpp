@@ -13,56 +13,23 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "history/history_csv.hpp"
 #include "history/history_store.hpp"
+#include "made_up_answers.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using tallywick::KeptAnswer;
 
-// Made up as a child drills: twelve answers a sheet, a few sheets a day, one
-// in six wrong, the largest sum rising now and then; handed over one at a
-// time so the bench itself holds no history.
-template <typename Take>
-void madeUpAnswers(const std::string& child, long answers, unsigned seed, Take take) {
-  std::mt19937 random(seed);
-  float largestSum = 10;
-  long written = 0;
-  int sheet = 0;
-  for (int day = 0; written < answers; ++day) {
-    if (day % 60 == 59 && largestSum < 20) largestSum += 2;
-    const int sheetsToday = 1 + static_cast<int>(random() % 12);
-    for (int s = 0; s < sheetsToday && written < answers; ++s) {
-      KeptAnswer a;
-      char started[64];
-      std::snprintf(started, sizeof started, "%04d-%02d-%02dT%02d:%02d:00+01:00", 2027 + day / 336, 1 + (day / 28) % 12,
-                    1 + day % 28, 8 + s / 6, (s % 6) * 10);
-      a.sheet = {
-          child, started, 1, ++sheet, largestSum, 10.0F, std::int16_t{45}, false, tallywick::SheetEnd::AllJudged};
-      for (int problem = 1; problem <= 12 && written < answers; ++problem, ++written) {
-        a.problem = problem;
-        do {
-          a.first = static_cast<float>(random() % static_cast<unsigned>(largestSum));
-          a.second = static_cast<float>(random() % static_cast<unsigned>(largestSum));
-        } while (a.first + a.second > largestSum);
-        a.right = random() % 6 != 0;
-        a.typed = a.right ? std::to_string(static_cast<int>(a.first + a.second)) : "0";
-        a.seconds = 1 + static_cast<double>(random() % 60) / 10;
-        take(a);
-      }
-    }
-  }
-}
-
 void writeHistory(const fs::path& file, const std::string& child, long answers, unsigned seed) {
   std::ofstream out(file, std::ios::binary);
   out << tallywick::historyCsvHeader();
-  madeUpAnswers(child, answers, seed, [&out](const KeptAnswer& a) { out << tallywick::historyCsvRow(a); });
+  tallywick::bench::madeUpAnswers(child, answers, seed,
+                                  [&out](const KeptAnswer& a) { out << tallywick::historyCsvRow(a); });
 }
 
 // The same history kept in the store, in one transaction.
@@ -71,7 +38,7 @@ void keepHistory(const fs::path& file, const std::string& child, long answers) {
   fs::create_directories(file.parent_path());
   tallywick::HistoryStore store(file.string());
   store.importAnswers([&](const tallywick::HistoryStore::AnswerImporter& import) {
-    madeUpAnswers(child, answers, 1, [&import](const KeptAnswer& a) { import(a); });
+    tallywick::bench::madeUpAnswers(child, answers, 1, [&import](const KeptAnswer& a) { import(a); });
   });
 }
 

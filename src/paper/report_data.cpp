@@ -8,21 +8,6 @@ namespace tallywick::paper {
 
 namespace {
 
-void addToDay(ChartDay& day, const ChartSheet& sheet) {
-  if (day.sheets == 0) {
-    day.lowestScore = day.highestScore = sheet.score;
-    day.fewestSeconds = day.mostSeconds = sheet.seconds;
-    day.largestSum = sheet.largestSum;
-  }
-  ++day.sheets;
-  day.scores += sheet.score;
-  day.seconds += sheet.seconds;
-  day.lowestScore = std::min(day.lowestScore, sheet.score);
-  day.highestScore = std::max(day.highestScore, sheet.score);
-  day.fewestSeconds = std::min(day.fewestSeconds, sheet.seconds);
-  day.mostSeconds = std::max(day.mostSeconds, sheet.seconds);
-}
-
 void mergeDays(ChartDay& into, const ChartDay& day) {
   if (into.sheets == 0) {
     into = day;
@@ -35,6 +20,11 @@ void mergeDays(ChartDay& into, const ChartDay& day) {
   into.highestScore = std::max(into.highestScore, day.highestScore);
   into.fewestSeconds = std::min(into.fewestSeconds, day.fewestSeconds);
   into.mostSeconds = std::max(into.mostSeconds, day.mostSeconds);
+}
+
+void addToDay(ChartDay& day, const ChartSheet& sheet) {
+  mergeDays(day,
+            {1, sheet.score, sheet.seconds, sheet.score, sheet.score, sheet.seconds, sheet.seconds, sheet.largestSum});
 }
 
 long long stretchOf(long long day, long long daysPerPoint) {
