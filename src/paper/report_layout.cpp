@@ -730,10 +730,14 @@ std::string factText(const mastery::Fact& fact) {
   return mastery::wholeText(fact.first) + " + " + mastery::wholeText(fact.second);
 }
 
+// A long name is cut within the list too, so that one name does not hide
+// the others behind it.
+constexpr double kListedNamePt = 90;
+
 std::string namesText(const std::vector<std::string>& names) {
   std::string text;
   for (const std::string& name : names)
-    text += (text.empty() ? "" : ", ") + name;
+    text += (text.empty() ? "" : ", ") + fittedText(name, kListedNamePt, kTablePt);
   return text;
 }
 

@@ -404,10 +404,19 @@ TEST(ClassReport, LongNamesCutOnlyInTheTables) {
   for (const Element& e : elementsOf(svgOfPage(document.pages[0])))
     if (e.name == "text") classTexts.push_back(e.text);
   EXPECT_EQ(std::count(classTexts.begin(), classTexts.end(), longName), 0) << "never whole in a table";
+  // Each place's text up to its ellipsis is the name's beginning: in the
+  // list of children, behind 7 + 5 (where Ada's name still follows), and in
+  // the table.
   int cut = 0;
-  for (const std::string& text : classTexts)
-    if (text.ends_with("\u2026") && longName.starts_with(text.substr(0, text.size() - 3))) ++cut;
-  EXPECT_EQ(cut, 3) << "in the list of children, behind 7 + 5, and in the table";
+  bool adaAfterIt = false;
+  for (const std::string& text : classTexts) {
+    const std::size_t ellipsis = text.find("\u2026");
+    if (ellipsis == std::string::npos || !longName.starts_with(text.substr(0, ellipsis))) continue;
+    ++cut;
+    adaAfterIt = adaAfterIt || text.substr(ellipsis) == "\u2026, Ada";
+  }
+  EXPECT_EQ(cut, 3);
+  EXPECT_TRUE(adaAfterIt) << "a long name hides no name after it";
   EXPECT_NE(std::find(classTexts.begin(), classTexts.end(), "\"empty.csv\" holds no answers: left out"),
             classTexts.end());
   std::string title;
