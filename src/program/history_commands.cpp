@@ -19,27 +19,23 @@ std::string noHistorySentence(const std::string& child) {
   return "No history is kept for " + child + " yet.";
 }
 
-}  // namespace
+// The rows a reading skipped, said in one line beside what was printed.
+std::string leftOutSentence(const LeftOut& leftOut) {
+  if (leftOut.rows == 0) return {};
+  return std::to_string(leftOut.rows) + (leftOut.rows == 1 ? " row" : " rows") +
+         " of the history could not be read and were left out (" + leftOut.firstReason + ")";
+}
 
-HistoryOutput historyCommandOutput(HistoryCommand command, const std::string& child, const HistoryPath& where,
-                                   std::int64_t now) {
+HistoryOutput outputOf(HistoryCommand command, const std::string& child, const ChildHistory* history,
+                       std::int64_t now) {
   HistoryOutput out;
-  std::optional<ChildHistory> history;
-  if (!where.file.empty()) {
-    try {
-      history = readChildHistory(where.file, child);
-    } catch (const std::exception& e) {
-      out.message = "the history cannot be read: " + std::string(e.what()) + " (" + where.file + ")";
-      out.status = kExitHistoryUnreadable;
-      return out;
-    }
-  }
-  const bool none = !history || history->sheets.empty();
+  const bool none = history == nullptr || history->sheets.empty();
+  if (history != nullptr) out.message = leftOutSentence(history->leftOut);
   if (command == HistoryCommand::Csv) {
     // The header alone is still a CSV a spreadsheet opens; the sentence goes
     // beside it, where a pipe does not take it for a row.
     out.text = historyCsv(none ? std::vector<KeptAnswer>{} : history->answers);
-    if (none) out.message = noHistorySentence(child);
+    if (none && out.message.empty()) out.message = noHistorySentence(child);
     return out;
   }
   if (none) {
@@ -52,6 +48,22 @@ HistoryOutput historyCommandOutput(HistoryCommand command, const std::string& ch
   out.text += historySummaryText(summarizeHistory(history->sheets, history->answers, now));
   out.text += "\n" + mastery::masteryTextMap(mastery::masteryOf(history->answers));
   return out;
+}
+
+}  // namespace
+
+HistoryOutput historyCommandOutput(HistoryCommand command, const std::string& child, const HistoryPath& where,
+                                   std::int64_t now) {
+  // Whatever a file holds, a reading command ends with one line and a status,
+  // never with an exception the user would see as a crash.
+  try {
+    std::optional<ChildHistory> history;
+    if (!where.file.empty()) history = readChildHistory(where.file, child);
+    return outputOf(command, child, history ? &*history : nullptr, now);
+  } catch (const std::exception& e) {
+    return HistoryOutput{
+        {}, "the history cannot be read: " + std::string(e.what()) + " (" + where.file + ")", kExitHistoryUnreadable};
+  }
 }
 
 }  // namespace tallywick

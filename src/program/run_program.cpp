@@ -182,6 +182,7 @@ int runDrillOn(Display display, DrillOptions options, bool keepHistory, bool pra
   // The history's trouble is said once the terminal is back, and never
   // changes the drill's status.
   if (history) {
+    history->finish();
     if (const std::string note = history->endNote(); !note.empty()) sayOnStandardError(note);
   }
   if (!practiceStart.endNote.empty()) sayOnStandardError(practiceStart.endNote);
