@@ -67,6 +67,17 @@ class ModuleFiles : public ::testing::Test {
   const fs::path folder_ = testing::scratchFolder("tallywick-modules");
 };
 
+// A module cut at `cut` bytes is named as cut short by the check, and the
+// loader refuses it with that fault. This runs in the test's own process: a
+// cut the check missed would end the test with SIGBUS.
+void expectCutSeen(const fs::path& file, std::uintmax_t cut) {
+  const std::string fault = moduleFileFault(file);
+  EXPECT_EQ(fault.rfind("is cut short (" + std::to_string(cut) + " bytes of at least", 0), 0u) << fault;
+  const SdlModuleLoad load = loadSdlModuleFrom({file});
+  EXPECT_EQ(load.module, nullptr);
+  EXPECT_EQ(load.problem, file.string() + " " + fault);
+}
+
 // Cut inside the ELF header, the program headers, the mapped segments (the
 // module's code is in its first 60 KB; its debugging sections follow) and
 // the section table that ends the file.
@@ -75,12 +86,7 @@ TEST_F(ModuleFiles, EveryCutIsSeen) {
   for (const std::uintmax_t cut : cuts) {
     SCOPED_TRACE("cut at " + std::to_string(cut));
     const fs::path file = copyCutTo(real_, cut, "cut-" + std::to_string(cut) + ".so");
-    const std::string fault = moduleFileFault(file);
-    EXPECT_EQ(fault.rfind("is cut short (" + std::to_string(cut) + " bytes of at least", 0), 0u) << fault;
-    // In this process: a cut the check missed would end the test with SIGBUS.
-    const SdlModuleLoad load = loadSdlModuleFrom({file});
-    EXPECT_EQ(load.module, nullptr);
-    EXPECT_EQ(load.problem, file.string() + " " + fault);
+    expectCutSeen(file, cut);
   }
   EXPECT_EQ(moduleFileFault(real_), "");
 }
@@ -111,12 +117,7 @@ TEST_F(ModuleFiles, CutWithoutSectionTableIsSeen) {
   for (const std::uintmax_t cut : {std::uintmax_t{4096}, std::uintmax_t{20000}, std::uintmax_t{40000}}) {
     SCOPED_TRACE("cut at " + std::to_string(cut));
     const fs::path file = editedCopy(zeroSectionTable, cut, "no-sections-" + std::to_string(cut) + ".so");
-    const std::string fault = moduleFileFault(file);
-    EXPECT_EQ(fault.rfind("is cut short (" + std::to_string(cut) + " bytes of at least", 0), 0u) << fault;
-    // A cut the check missed would end the test with SIGBUS here.
-    const SdlModuleLoad load = loadSdlModuleFrom({file});
-    EXPECT_EQ(load.module, nullptr);
-    EXPECT_EQ(load.problem, file.string() + " " + fault);
+    expectCutSeen(file, cut);
   }
   EXPECT_EQ(moduleFileFault(editedCopy(zeroSectionTable, 0, "no-sections.so")), "");
 }
