@@ -34,12 +34,18 @@ int drawsUsed(Console& used, double seed) {
   return -1;
 }
 
-TEST(GenerateProblems, FirstSheetOfSeed1) {
-  TestMachine machine;
+// The sheet every seed-1 case starts from: sums up to 10, freshly seeded.
+DrillState firstSheetOfSeed1(Console& console) {
   DrillState state;
   state.maxSum = 10;
-  machine.console().seedRandom(1);
-  generateProblems(state, machine.console());
+  console.seedRandom(1);
+  generateProblems(state, console);
+  return state;
+}
+
+TEST(GenerateProblems, FirstSheetOfSeed1) {
+  TestMachine machine;
+  DrillState state = firstSheetOfSeed1(machine.console());
 
   const std::pair<float, float> expected[] = {{2, 2}, {8, 2}, {4, 4}, {9, 1}, {5, 1}, {4, 4},
                                               {0, 7}, {3, 2}, {3, 7}, {0, 2}, {9, 1}, {5, 3}};
@@ -57,10 +63,7 @@ TEST(GenerateProblems, FirstSheetOfSeed1) {
 // nothing of the old sheet survives.
 TEST(GenerateProblems, NextSheetContinues) {
   TestMachine machine;
-  DrillState state;
-  state.maxSum = 10;
-  machine.console().seedRandom(1);
-  generateProblems(state, machine.console());
+  DrillState state = firstSheetOfSeed1(machine.console());
   const ProblemSheet firstSheet = state.sheet;
   for (int i = 1; i <= kProblemsPerSheet; ++i) {
     state.sheet[i].entered = 7;
