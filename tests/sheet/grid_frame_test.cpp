@@ -7,12 +7,7 @@
 namespace tallywick::testing {
 namespace {
 
-class GridFrameTest : public ::testing::Test {
- protected:
-  TestMachine machine;
-  DrillState state = preparedState();
-  Console& console = machine.console();
-};
+class GridFrameTest : public SheetScreenTest {};
 
 TEST_F(GridFrameTest, EmptySheetMatchesGolden) {
   drawEmptySheet(state, console);

@@ -23,9 +23,7 @@ constexpr float kTwoTo24 = 16777216;         // 8 digits
 
 DrillState stateWithProblem(int p, float first, float second) {
   DrillState state = preparedState();
-  state.sheet[p].first = first;
-  state.sheet[p].second = second;
-  state.sheet[p].sum = first + second;
+  setProblem(state, p, first, second);
   return state;
 }
 

@@ -23,19 +23,9 @@ constexpr char kShownUpperHalf = '\xDF';
 constexpr char kShownLowerHalf = '\xDC';
 constexpr char kShownHeart = '\x03';
 
-class ProblemCellsTest : public ::testing::Test {
+class ProblemCellsTest : public SheetScreenTest {
  protected:
   void SetUp() override { drawEmptySheet(state, console); }
-
-  void setProblem(int p, float first, float second) {
-    state.sheet[p].first = first;
-    state.sheet[p].second = second;
-    state.sheet[p].sum = first + second;
-  }
-
-  TestMachine machine;
-  DrillState state = preparedState();
-  Console& console = machine.console();
 };
 
 // ---------------------------------------------------------------- layout
@@ -224,7 +214,7 @@ TEST_F(ProblemCellsTest, BlankAnswerSixSpaces) {
 
 // Correct mark is two red hearts after the echo.
 TEST_F(ProblemCellsTest, TwoRedHearts) {
-  setProblem(3, 4, 4);
+  setProblem(state, 3, 4, 4);
   layOutSheet(state, console);
   echoAnswer(state, console, 3, "8");
   markCorrect(state, console, 3);

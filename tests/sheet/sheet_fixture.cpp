@@ -24,4 +24,10 @@ void layOutFirstSheetOfSeed1(DrillState& state, Console& console) {
   layOutSheet(state, console);
 }
 
+void setProblem(DrillState& state, int p, float first, float second) {
+  state.sheet[p].first = first;
+  state.sheet[p].second = second;
+  state.sheet[p].sum = first + second;
+}
+
 }  // namespace tallywick::testing

@@ -2,6 +2,8 @@
 // throws to abandon a drawing operation at a chosen stop point, as F1 does.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "drill/drill_fixture.hpp"
@@ -15,5 +17,16 @@ void drawEmptySheet(DrillState& state, Console& console);
 // Seed 1, the default largest sum, the header reprinted and the sheet laid out,
 // as the first sheet of a run appears.
 void layOutFirstSheetOfSeed1(DrillState& state, Console& console);
+
+// Problem `p` of the sheet set to first + second, its sum as the drill makes it.
+void setProblem(DrillState& state, int p, float first, float second);
+
+// A machine whose console draws for a prepared state.
+class SheetScreenTest : public ::testing::Test {
+ protected:
+  TestMachine machine;
+  DrillState state = preparedState();
+  Console& console = machine.console();
+};
 
 }  // namespace tallywick::testing
