@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "console/player/tone_renderer.hpp"
 #include "console/sound/device_sound.hpp"
+#include "support/real_time.hpp"
 #include "support/scoped_environment.hpp"
 #include "support/tone_measure.hpp"
 
@@ -68,6 +70,27 @@ inline void expectHeardAsScheduled(const std::vector<MeasuredTone>& tones, const
       EXPECT_NEAR(tones[i + 1].startSample - tones[i].endSample, silent, 1.0);
     }
   }
+}
+
+// Every note given to the device, played to the end once the device has
+// opened; `rate` is what it opened at.
+inline void playThrough(DeviceSound& sound, const std::vector<Note>& notes, std::int64_t& rate) {
+  for (const Note& n : notes)
+    sound.enqueue(n);
+  ASSERT_TRUE(waitUntil([&] { return settled(sound); }));
+  ASSERT_EQ(sound.deviceState(), DeviceSound::DeviceState::Open);
+  rate = sound.deviceSampleRateHz();
+  EXPECT_TRUE(waitUntil([&] { return sound.notesRenderedByDevice() == notes.size(); }));
+}
+
+// A recording of `notes` whose last note was played only so that the one
+// before it ends: all but that one heard as scheduled, whole from the first.
+inline void expectRecordingAsScheduled(const std::vector<float>& samples, std::vector<Note> notes, std::int64_t rate) {
+  std::vector<MeasuredTone> tones = measureTones(samples, rate, kToneAmplitude);
+  notes.pop_back();
+  ASSERT_EQ(tones.size(), notes.size() + 1);
+  tones.pop_back();
+  expectHeardAsScheduled(tones, notes, 0, rate);
 }
 
 }  // namespace tallywick::testing

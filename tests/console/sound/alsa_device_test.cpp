@@ -63,12 +63,7 @@ void recordAndMeasure(int deviceRateHz, std::int64_t grantedHz) {
   {
     VirtualClock clock;
     DeviceSound sound(clock, openAlsaAudioDevice);
-    for (const Note& n : notes)
-      sound.enqueue(n);
-    ASSERT_TRUE(waitUntil([&] { return settled(sound); }));
-    ASSERT_EQ(sound.deviceState(), DeviceSound::DeviceState::Open);
-    rate = sound.deviceSampleRateHz();
-    EXPECT_TRUE(waitUntil([&] { return sound.notesRenderedByDevice() == notes.size(); }));
+    ASSERT_NO_FATAL_FAILURE(playThrough(sound, notes, rate));
   }
   const std::vector<float> samples = readSamples(recording);
   std::filesystem::remove_all(folder);

@@ -46,23 +46,14 @@ TEST(DeviceSound, RecordingHasPitchAndLength) {
     const DiskDriver disk(recording.string());
     VirtualClock clock;
     const auto sound = deviceSound(clock);
-    for (const Note& n : notes)
-      sound->enqueue(n);
-    ASSERT_TRUE(waitUntil([&] { return settled(*sound); }));
-    ASSERT_EQ(sound->deviceState(), DeviceSound::DeviceState::Open);
-    rate = sound->deviceSampleRateHz();
-    EXPECT_TRUE(waitUntil([&] { return sound->notesRenderedByDevice() == notes.size(); }));
+    ASSERT_NO_FATAL_FAILURE(playThrough(*sound, notes, rate));
   }
   const std::vector<float> samples = readSamples(recording);
   std::filesystem::remove_all(folder);
 
   // The schedule's clock ran on while the device opened; the first note is
   // whole all the same, heard that much late.
-  std::vector<MeasuredTone> tones = measureTones(samples, rate, kToneAmplitude);
-  notes.pop_back();
-  ASSERT_EQ(tones.size(), notes.size() + 1);
-  tones.pop_back();
-  expectHeardAsScheduled(tones, notes, 0, rate);
+  expectRecordingAsScheduled(samples, notes, rate);
 }
 
 // Everything the drill's waits see, at moments across a run of 33 notes.

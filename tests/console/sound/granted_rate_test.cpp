@@ -48,26 +48,19 @@ TEST(GrantedRate, TunesRenderAtTheRateGranted) {
   const std::filesystem::path recording = folder / "tunes.raw";
   std::vector<Note> notes = bothTunes();
   notes.push_back(notes.front());  // so the last note's silence ends somewhere
+  std::int64_t rate = 0;
   {
     const DiskDriver disk(recording.string());
     VirtualClock clock;
     DeviceSound sound(clock, openSdlAudioDevice);
-    for (const Note& n : notes)
-      sound.enqueue(n);
-    ASSERT_TRUE(waitUntil([&] { return settled(sound); }));
-    ASSERT_EQ(sound.deviceState(), DeviceSound::DeviceState::Open);
-    EXPECT_EQ(sound.deviceSampleRateHz(), kGrantedRateHz);
-    EXPECT_TRUE(waitUntil([&] { return sound.notesRenderedByDevice() == notes.size(); }));
+    ASSERT_NO_FATAL_FAILURE(playThrough(sound, notes, rate));
   }
   const std::vector<float> samples = readSamples(recording);
   std::filesystem::remove_all(folder);
 
+  EXPECT_EQ(rate, kGrantedRateHz);
   // Measured at the rate the device runs at, not at the one the program says.
-  std::vector<MeasuredTone> tones = measureTones(samples, kGrantedRateHz, kToneAmplitude);
-  notes.pop_back();
-  ASSERT_EQ(tones.size(), notes.size() + 1);
-  tones.pop_back();
-  expectHeardAsScheduled(tones, notes, 0, kGrantedRateHz);
+  expectRecordingAsScheduled(samples, notes, kGrantedRateHz);
 }
 
 }  // namespace
