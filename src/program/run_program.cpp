@@ -207,7 +207,7 @@ int runProgram(int argc, char** argv, const DrillRun& drill) {
                                                    historyPathOfEnvironment(), std::time(nullptr));
     if (!out.message.empty()) sayOnStandardError(out.message);
     if (out.status != kExitNormal) return out.status;
-    return writeOut(out.text);
+    return writeOut(::isatty(STDOUT_FILENO) == 1 ? visibleOnATerminal(out.text) : out.text);
   }
   if (line.options.print) return runPrintCommand(*line.options.print, line.options.drill);
   if (line.options.report)

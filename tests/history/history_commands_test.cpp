@@ -172,5 +172,26 @@ TEST(HistoryCommands, AValueTheDrillNeverWritesLeavesOutItsRow) {
   }
 }
 
+TEST(HistoryCommands, ControlCharactersAreShownToATerminal) {
+  const struct {
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"Ada,7\r\n", "Ada,7\r\n"},
+      {"a\nb\n", "a\nb\n"},
+      {"\x1b]0;owned\x07title", "\\x1b]0;owned\\x07title"},
+      {"clear\x1b[2J", "clear\\x1b[2J"},
+      {"cr\ralone", "cr\\x0dalone"},
+      {"del\x7f", "del\\x7f"},
+      {"csi\xc2\x9b"
+       "2J",
+       "csi\\u009b2J"},
+      {"Zo\xc3\xab \xc2\xa0", "Zo\xc3\xab \xc2\xa0"},  // letters and the no-break space stay
+      {std::string("nul\0!", 5), "nul\\x00!"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(visibleOnATerminal(c.text), c.shown) << c.shown;
+}
+
 }  // namespace
 }  // namespace tallywick
