@@ -241,6 +241,9 @@ TEST_F(ReportProgram, FaultsNameTheFileAndLeaveNothing) {
     // file with rows left out says so on a line of its own.
     const auto lines = std::count(outcome.errors.begin(), outcome.errors.end(), '\n');
     EXPECT_EQ(lines, c.status == 2 || c.named == std::string("cut.csv") ? 2 : 1) << outcome.errors;
+    if (c.named == std::string("cut.csv")) {
+      EXPECT_NE(outcome.errors.find(": 1 row left out"), std::string::npos) << outcome.errors;
+    }
     EXPECT_EQ(filesInFolder(), before);
     EXPECT_TRUE(fs::is_empty(folder_ / "locked"));
   }
