@@ -330,6 +330,22 @@ def case_delete(args, server):
         check(len(table_rows(browser, "#views-sheets")) == 0, "the view shows Ann's history gone")
 
 
+def case_names(args, server):
+    """A name the program would refuse is made one it takes, in the field
+    itself, and the drill keeps the sheet under the name the field shows."""
+    with Browser() as browser:
+        open_page(browser, server)
+        open_view(browser, "history")
+        field = "document.getElementById('views-child').value"
+        for typed, shown in [("=1+1", "1+1"), ("@Ann", "Ann"), (" -- Bo", "Bo"), ("   ", "child"),
+                             ("Ann-Marie", "Ann-Marie")]:
+            set_child(browser, typed)
+            check(browser.evaluate(field) == shown, "%r is shown as %r: %r" % (typed, shown, browser.evaluate(field)))
+        set_child(browser, "+Cy")
+        play_sheet(browser)
+        check(kept(browser, "Cy")["answers"] == 12, "the sheet is kept under the name shown: %s" % kept(browser, "Cy"))
+
+
 def reload_page(browser):
     browser.send("Page.reload")
     time.sleep(0.5)
@@ -343,8 +359,9 @@ def last_sheet(browser):
 
 
 def case_practice(args, server):
-    """With "Practise missed sums" the next drill's sheet brings back sums the
-    child missed, marked as practice; off, the seed's sheet is as ever."""
+    """With "Practise missed sums" the next drill's sheet brings back one sum
+    the child missed and sums never asked, marked as practice; off, the seed's
+    sheet is as ever."""
     with Browser() as browser:
         open_page(browser, server)
         play_sheet(browser, "1")
@@ -358,9 +375,12 @@ def case_practice(args, server):
         play_sheet(browser, "1")
         practised = last_sheet(browser)
         marked = [(a[0], a[1]) for a in practised if a[3]]
-        check(1 <= len(marked) <= 4, "the sheet carries up to four practice sums: %s" % marked)
-        check(all(fact in missed for fact in marked), "the practice sums are ones missed before: %s, %s" % (
+        asked = {(a[0], a[1]) for a in ordinary}
+        check(len(marked) == 4, "the sheet carries four practice sums: %s" % marked)
+        check(len([fact for fact in marked if fact in missed]) == 1, "one of them was missed before: %s, %s" % (
             marked, missed))
+        check(all(fact in missed or fact not in asked for fact in marked),
+              "the others were never asked: %s, %s" % (marked, asked))
         check(len(set(marked)) == len(marked), "a practised sum stands once on the sheet")
         click(browser, "#views-practice")
         reload_page(browser)
@@ -566,6 +586,7 @@ CASES = {
     "no_storage": case_no_storage,
     "keep_off": case_keep_off,
     "delete": case_delete,
+    "names": case_names,
     "practice": case_practice,
     "print": case_print,
     "progress": case_progress,
