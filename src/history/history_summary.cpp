@@ -46,36 +46,34 @@ std::string sheetsAndDays(int sheets, int days) {
 
 }  // namespace
 
-HistorySummary summarizeHistory(const std::vector<KeptSheet>& sheets, const std::vector<KeptAnswer>& answers,
-                                std::int64_t nowSeconds) {
-  HistorySummary summary;
-  std::set<std::string> days7;
-  std::set<std::string> days30;
-  for (const KeptSheet& sheet : sheets) {
-    if (const auto at = secondsOfTimeStamp(sheet.started)) {
-      const std::int64_t age = nowSeconds - *at;
-      const std::string date(dateOfTimeStamp(sheet.started));
-      // A clock a little ahead of this one still counts as today.
-      if (age < 7 * kSecondsPerDay) {
-        ++summary.sheetsLast7Days;
-        days7.insert(date);
-      }
-      if (age < 30 * kSecondsPerDay) {
-        ++summary.sheetsLast30Days;
-        days30.insert(date);
-      }
+void HistorySummarizer::addSheet(const KeptSheet& sheet) {
+  if (const auto at = secondsOfTimeStamp(sheet.started)) {
+    const std::int64_t age = now_ - *at;
+    const std::string date(dateOfTimeStamp(sheet.started));
+    // A clock a little ahead of this one still counts as today.
+    if (age < 7 * kSecondsPerDay) {
+      ++counted_.sheetsLast7Days;
+      days7_.insert(date);
     }
-    if (!counts(sheet)) continue;
-    if (!summary.bestScore || *sheet.score > *summary.bestScore) summary.bestScore = sheet.score;
-    if (!summary.bestTime || *sheet.elapsedSeconds < *summary.bestTime) summary.bestTime = sheet.elapsedSeconds;
+    if (age < 30 * kSecondsPerDay) {
+      ++counted_.sheetsLast30Days;
+      days30_.insert(date);
+    }
   }
-  summary.daysLast7Days = static_cast<int>(days7.size());
-  summary.daysLast30Days = static_cast<int>(days30.size());
+  if (!counts(sheet)) return;
+  if (!counted_.bestScore || *sheet.score > *counted_.bestScore) counted_.bestScore = sheet.score;
+  if (!counted_.bestTime || *sheet.elapsedSeconds < *counted_.bestTime) counted_.bestTime = sheet.elapsedSeconds;
+}
 
-  std::map<std::pair<float, float>, int> wrong;
-  for (const KeptAnswer& answer : answers)
-    if (!answer.right) ++wrong[{answer.first, answer.second}];
-  for (const auto& [sum, count] : wrong)
+void HistorySummarizer::addAnswer(const KeptAnswer& answer) {
+  if (!answer.right) ++wrong_[{answer.first, answer.second}];
+}
+
+HistorySummary HistorySummarizer::summary() const {
+  HistorySummary summary = counted_;
+  summary.daysLast7Days = static_cast<int>(days7_.size());
+  summary.daysLast30Days = static_cast<int>(days30_.size());
+  for (const auto& [sum, count] : wrong_)
     summary.mostMissed.push_back({sum.first, sum.second, count});
   // Most often missed first; among equals, the smaller sums first, so the
   // order is the same every time.
@@ -85,26 +83,41 @@ HistorySummary summarizeHistory(const std::vector<KeptSheet>& sheets, const std:
   return summary;
 }
 
-std::string historyTableText(const std::vector<KeptSheet>& sheets) {
-  std::string text = "Date        Time   Largest sum  Score  Seconds\n";
+HistorySummary summarizeHistory(const std::vector<KeptSheet>& sheets, const std::vector<KeptAnswer>& answers,
+                                std::int64_t nowSeconds) {
+  HistorySummarizer summarizer(nowSeconds);
+  for (const KeptSheet& sheet : sheets)
+    summarizer.addSheet(sheet);
+  for (const KeptAnswer& answer : answers)
+    summarizer.addAnswer(answer);
+  return summarizer.summary();
+}
+
+std::string historyTableHeader() {
+  return "Date        Time   Largest sum  Score  Seconds\n";
+}
+
+std::string historyTableLine(const KeptSheet& sheet) {
   char line[160];
-  for (const KeptSheet& sheet : sheets) {
-    const std::string score = sheet.score ? shortestText(*sheet.score) + "/12" : "-";
-    const std::string seconds = sheet.elapsedSeconds ? std::to_string(*sheet.elapsedSeconds) : "-";
-    std::string marks;
-    if (sheet.clockStopped) marks += "  clock stopped";
-    if (sheet.end != SheetEnd::AllJudged) {
-      marks += "  ";
-      marks += leftEarlyNote(sheet.end);
-    }
-    const std::string date(dateOfTimeStamp(sheet.started));
-    const std::string time(timeOfTimeStamp(sheet.started));
-    std::snprintf(line, sizeof line, "%-10s  %-5s  %11s  %5s  %7s", date.c_str(), time.c_str(),
-                  shortestText(sheet.largestSum).c_str(), score.c_str(), seconds.c_str());
-    text += line;
-    text += marks;
-    text += '\n';
+  const std::string score = sheet.score ? shortestText(*sheet.score) + "/12" : "-";
+  const std::string seconds = sheet.elapsedSeconds ? std::to_string(*sheet.elapsedSeconds) : "-";
+  std::string marks;
+  if (sheet.clockStopped) marks += "  clock stopped";
+  if (sheet.end != SheetEnd::AllJudged) {
+    marks += "  ";
+    marks += leftEarlyNote(sheet.end);
   }
+  const std::string date(dateOfTimeStamp(sheet.started));
+  const std::string time(timeOfTimeStamp(sheet.started));
+  std::snprintf(line, sizeof line, "%-10s  %-5s  %11s  %5s  %7s", date.c_str(), time.c_str(),
+                shortestText(sheet.largestSum).c_str(), score.c_str(), seconds.c_str());
+  return line + marks + "\n";
+}
+
+std::string historyTableText(const std::vector<KeptSheet>& sheets) {
+  std::string text = historyTableHeader();
+  for (const KeptSheet& sheet : sheets)
+    text += historyTableLine(sheet);
   return text;
 }
 

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "history/records.hpp"
@@ -32,13 +35,32 @@ struct HistorySummary {
 
 inline constexpr int kMostMissedShown = 5;
 
-// `nowSeconds`: seconds since 1970 UTC. A day practised is a local date on
-// which a sheet was started.
+// The summary made as a history streams past, sheet by sheet and answer by
+// answer: it keeps per day and per sum, never the sheets or the answers, so
+// its memory does not grow with the history. `nowSeconds`: seconds since 1970
+// UTC. A day practised is a local date on which a sheet was started.
+class HistorySummarizer {
+ public:
+  explicit HistorySummarizer(std::int64_t nowSeconds) : now_(nowSeconds) {}
+  void addSheet(const KeptSheet& sheet);
+  void addAnswer(const KeptAnswer& answer);
+  HistorySummary summary() const;
+
+ private:
+  std::int64_t now_;
+  HistorySummary counted_;
+  std::set<std::string> days7_;
+  std::set<std::string> days30_;
+  std::map<std::pair<float, float>, int> wrong_;
+};
+
 HistorySummary summarizeHistory(const std::vector<KeptSheet>& sheets, const std::vector<KeptAnswer>& answers,
                                 std::int64_t nowSeconds);
 
 // One line per sheet under a line of column names.
 std::string historyTableText(const std::vector<KeptSheet>& sheets);
+std::string historyTableHeader();
+std::string historyTableLine(const KeptSheet& sheet);
 std::string historySummaryText(const HistorySummary& summary);
 
 }  // namespace tallywick

@@ -1,10 +1,16 @@
 #include "program/history_commands.hpp"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <exception>
+#include <optional>
+#include <utility>
 
 #include "history/history_csv.hpp"
 #include "history/history_store.hpp"
 #include "history/history_summary.hpp"
+#include "mastery/fact_model.hpp"
 #include "mastery/text_map.hpp"
 
 namespace tallywick {
@@ -26,28 +32,72 @@ std::string leftOutSentence(const LeftOut& leftOut) {
          " of the history could not be read and were left out (" + leftOut.firstReason + ")";
 }
 
-HistoryOutput outputOf(HistoryCommand command, const std::string& child, const ChildHistory* history,
-                       std::int64_t now) {
-  HistoryOutput out;
-  const bool none = history == nullptr || history->sheets.empty();
-  if (history != nullptr) out.message = leftOutSentence(history->leftOut);
-  if (command == HistoryCommand::Csv) {
-    // The header alone is still a CSV a spreadsheet opens; the sentence goes
-    // beside it, where a pipe does not take it for a row.
-    out.text = historyCsv(none ? std::vector<KeptAnswer>{} : history->answers);
-    if (none && out.message.empty()) out.message = noHistorySentence(child);
-    return out;
+// The table, written sheet by sheet as they are read; the summary and the
+// map of the facts, made as the answers pass, after the last sheet.
+class TableWriter {
+ public:
+  TableWriter(const std::string& child, std::int64_t now, const TextSink& out)
+      : child_(child), summarizer_(now), out_(out) {}
+
+  void sheet(const KeptSheet& sheet) {
+    if (!anySheet_) out_("Sheets of " + child_ + ", oldest first:\n\n" + historyTableHeader());
+    anySheet_ = true;
+    out_(historyTableLine(sheet));
+    summarizer_.addSheet(sheet);
   }
-  if (none) {
-    out.text = noHistorySentence(child) + "\n";
-    return out;
+  void answer(const KeptAnswer& answer) {
+    summarizer_.addAnswer(answer);
+    addKeptAnswer(facts_, answer);
   }
-  out.text = "Sheets of " + child + ", oldest first:\n\n";
-  out.text += historyTableText(history->sheets);
-  out.text += "\n";
-  out.text += historySummaryText(summarizeHistory(history->sheets, history->answers, now));
-  out.text += "\n" + mastery::masteryTextMap(mastery::masteryOf(history->answers));
-  return out;
+  void end() {
+    if (!anySheet_) {
+      out_(noHistorySentence(child_) + "\n");
+      return;
+    }
+    out_("\n" + historySummaryText(summarizer_.summary()) + "\n" +
+         mastery::masteryTextMap(mastery::masteryOfSummaries(facts_)));
+  }
+
+ private:
+  const std::string& child_;
+  HistorySummarizer summarizer_;
+  FactSummaries facts_;
+  const TextSink& out_;
+  bool anySheet_ = false;
+};
+
+// Streams the child's history to `visit`; nothing when there is no file.
+std::optional<LeftOut> streamHistory(const HistoryPath& where, const std::string& child, const HistoryVisit& visit) {
+  if (where.file.empty() || (::access(where.file.c_str(), F_OK) != 0 && errno == ENOENT)) return std::nullopt;
+  HistoryStore store(where.file, StoreOpening{.create = false});
+  return store.readHistory(child, visit);
+}
+
+HistoryOutput writeTable(const std::string& child, const HistoryPath& where, std::int64_t now, const TextSink& out) {
+  TableWriter table(child, now, out);
+  const std::optional<LeftOut> leftOut = streamHistory(
+      where, child,
+      {.sheet = [&](const KeptSheet& s) { table.sheet(s); }, .answer = [&](const KeptAnswer& a) { table.answer(a); }});
+  table.end();
+  return HistoryOutput{{}, leftOut ? leftOutSentence(*leftOut) : std::string(), 0};
+}
+
+HistoryOutput writeCsv(const std::string& child, const HistoryPath& where, const TextSink& out) {
+  // The header alone is still a CSV a spreadsheet opens; the sentence goes
+  // beside it, where a pipe does not take it for a row.
+  // Written once the file has been opened, so that a file that cannot be
+  // read prints nothing.
+  bool anyAnswer = false;
+  const std::optional<LeftOut> leftOut =
+      streamHistory(where, child, {.sheet = nullptr, .answer = [&](const KeptAnswer& a) {
+                                     if (!anyAnswer) out(historyCsvHeader());
+                                     anyAnswer = true;
+                                     out(historyCsvRow(a));
+                                   }});
+  if (!anyAnswer) out(historyCsvHeader());
+  HistoryOutput done{{}, leftOut ? leftOutSentence(*leftOut) : std::string(), 0};
+  if (!anyAnswer && done.message.empty()) done.message = noHistorySentence(child);
+  return done;
 }
 
 }  // namespace
@@ -77,18 +127,26 @@ std::string visibleOnATerminal(std::string_view text) {
   return shown;
 }
 
-HistoryOutput historyCommandOutput(HistoryCommand command, const std::string& child, const HistoryPath& where,
-                                   std::int64_t now) {
+HistoryOutput writeHistoryCommand(HistoryCommand command, const std::string& child, const HistoryPath& where,
+                                  std::int64_t now, const TextSink& out) {
   // Whatever a file holds, a reading command ends with one line and a status,
   // never with an exception the user would see as a crash.
   try {
-    std::optional<ChildHistory> history;
-    if (!where.file.empty()) history = readChildHistory(where.file, child);
-    return outputOf(command, child, history ? &*history : nullptr, now);
+    return command == HistoryCommand::Csv ? writeCsv(child, where, out) : writeTable(child, where, now, out);
   } catch (const std::exception& e) {
     return HistoryOutput{
         {}, "the history cannot be read: " + std::string(e.what()) + " (" + where.file + ")", kExitHistoryUnreadable};
   }
+}
+
+HistoryOutput historyCommandOutput(HistoryCommand command, const std::string& child, const HistoryPath& where,
+                                   std::int64_t now) {
+  std::string text;
+  HistoryOutput out =
+      writeHistoryCommand(command, child, where, now, [&text](std::string_view piece) { text += piece; });
+  // A reading that failed prints nothing of what it had read.
+  if (out.status == 0) out.text = std::move(text);
+  return out;
 }
 
 }  // namespace tallywick

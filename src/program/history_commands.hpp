@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,7 +18,17 @@ struct HistoryOutput {
   int status = 0;
 };
 
-// `now`: seconds since 1970 UTC, for the summary's last 7 and 30 days.
+// Where a command writes what it prints, piece by piece as it reads.
+using TextSink = std::function<void(std::string_view)>;
+
+// Streams the output to `out` as the history is read, keeping only what it
+// prints (per sheet, per day, per sum): its memory does not grow with the
+// history. The result's text is empty. `now`: seconds since 1970 UTC, for
+// the summary's last 7 and 30 days.
+HistoryOutput writeHistoryCommand(HistoryCommand command, const std::string& child, const HistoryPath& where,
+                                  std::int64_t now, const TextSink& out);
+
+// The same, gathered into the result's text.
 HistoryOutput historyCommandOutput(HistoryCommand command, const std::string& child, const HistoryPath& where,
                                    std::int64_t now);
 
