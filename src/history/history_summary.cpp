@@ -46,34 +46,35 @@ std::string sheetsAndDays(int sheets, int days) {
 
 }  // namespace
 
-void HistorySummarizer::addSheet(const KeptSheet& sheet) {
+void addSheetToSummary(HistorySummaryFold& fold, const KeptSheet& sheet) {
+  HistorySummary& summary = fold.summary;
   if (const auto at = secondsOfTimeStamp(sheet.started)) {
-    const std::int64_t age = now_ - *at;
+    const std::int64_t age = fold.nowSeconds - *at;
     const std::string date(dateOfTimeStamp(sheet.started));
     // A clock a little ahead of this one still counts as today.
     if (age < 7 * kSecondsPerDay) {
-      ++counted_.sheetsLast7Days;
-      days7_.insert(date);
+      ++summary.sheetsLast7Days;
+      fold.days7.insert(date);
     }
     if (age < 30 * kSecondsPerDay) {
-      ++counted_.sheetsLast30Days;
-      days30_.insert(date);
+      ++summary.sheetsLast30Days;
+      fold.days30.insert(date);
     }
   }
   if (!counts(sheet)) return;
-  if (!counted_.bestScore || *sheet.score > *counted_.bestScore) counted_.bestScore = sheet.score;
-  if (!counted_.bestTime || *sheet.elapsedSeconds < *counted_.bestTime) counted_.bestTime = sheet.elapsedSeconds;
+  if (!summary.bestScore || *sheet.score > *summary.bestScore) summary.bestScore = sheet.score;
+  if (!summary.bestTime || *sheet.elapsedSeconds < *summary.bestTime) summary.bestTime = sheet.elapsedSeconds;
 }
 
-void HistorySummarizer::addAnswer(const KeptAnswer& answer) {
-  if (!answer.right) ++wrong_[{answer.first, answer.second}];
+void addAnswerToSummary(HistorySummaryFold& fold, const KeptAnswer& answer) {
+  if (!answer.right) ++fold.wrong[{answer.first, answer.second}];
 }
 
-HistorySummary HistorySummarizer::summary() const {
-  HistorySummary summary = counted_;
-  summary.daysLast7Days = static_cast<int>(days7_.size());
-  summary.daysLast30Days = static_cast<int>(days30_.size());
-  for (const auto& [sum, count] : wrong_)
+HistorySummary summaryOf(const HistorySummaryFold& fold) {
+  HistorySummary summary = fold.summary;
+  summary.daysLast7Days = static_cast<int>(fold.days7.size());
+  summary.daysLast30Days = static_cast<int>(fold.days30.size());
+  for (const auto& [sum, count] : fold.wrong)
     summary.mostMissed.push_back({sum.first, sum.second, count});
   // Most often missed first; among equals, the smaller sums first, so the
   // order is the same every time.
@@ -85,12 +86,13 @@ HistorySummary HistorySummarizer::summary() const {
 
 HistorySummary summarizeHistory(const std::vector<KeptSheet>& sheets, const std::vector<KeptAnswer>& answers,
                                 std::int64_t nowSeconds) {
-  HistorySummarizer summarizer(nowSeconds);
+  HistorySummaryFold fold;
+  fold.nowSeconds = nowSeconds;
   for (const KeptSheet& sheet : sheets)
-    summarizer.addSheet(sheet);
+    addSheetToSummary(fold, sheet);
   for (const KeptAnswer& answer : answers)
-    summarizer.addAnswer(answer);
-  return summarizer.summary();
+    addAnswerToSummary(fold, answer);
+  return summaryOf(fold);
 }
 
 std::string historyTableHeader() {

@@ -35,27 +35,24 @@ struct HistorySummary {
 
 inline constexpr int kMostMissedShown = 5;
 
-// The summary made as a history streams past, sheet by sheet and answer by
-// answer: it keeps per day and per sum, never the sheets or the answers, so
-// its memory does not grow with the history. `nowSeconds`: seconds since 1970
-// UTC. A day practised is a local date on which a sheet was started.
-class HistorySummarizer {
- public:
-  explicit HistorySummarizer(std::int64_t nowSeconds) : now_(nowSeconds) {}
-  void addSheet(const KeptSheet& sheet);
-  void addAnswer(const KeptAnswer& answer);
-  HistorySummary summary() const;
-
- private:
-  std::int64_t now_;
-  HistorySummary counted_;
-  std::set<std::string> days7_;
-  std::set<std::string> days30_;
-  std::map<std::pair<float, float>, int> wrong_;
-};
-
+// `nowSeconds`: seconds since 1970 UTC. A day practised is a local date on
+// which a sheet was started.
 HistorySummary summarizeHistory(const std::vector<KeptSheet>& sheets, const std::vector<KeptAnswer>& answers,
                                 std::int64_t nowSeconds);
+
+// The same summary made one sheet and one answer at a time, for a reader that
+// streams a history: what it holds grows with the days of the last month and
+// with the sums asked, never with the answers.
+struct HistorySummaryFold {
+  std::int64_t nowSeconds = 0;
+  HistorySummary summary;  // without its most missed, which summaryOf adds
+  std::set<std::string> days7;
+  std::set<std::string> days30;
+  std::map<std::pair<float, float>, int> wrong;
+};
+void addSheetToSummary(HistorySummaryFold& fold, const KeptSheet& sheet);
+void addAnswerToSummary(HistorySummaryFold& fold, const KeptAnswer& answer);
+HistorySummary summaryOf(const HistorySummaryFold& fold);
 
 // One line per sheet under a line of column names.
 std::string historyTableText(const std::vector<KeptSheet>& sheets);

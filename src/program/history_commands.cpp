@@ -36,17 +36,18 @@ std::string leftOutSentence(const LeftOut& leftOut) {
 // map of the facts, made as the answers pass, after the last sheet.
 class TableWriter {
  public:
-  TableWriter(const std::string& child, std::int64_t now, const TextSink& out)
-      : child_(child), summarizer_(now), out_(out) {}
+  TableWriter(const std::string& child, std::int64_t now, const TextSink& out) : child_(child), out_(out) {
+    summary_.nowSeconds = now;
+  }
 
   void sheet(const KeptSheet& sheet) {
     if (!anySheet_) out_("Sheets of " + child_ + ", oldest first:\n\n" + historyTableHeader());
     anySheet_ = true;
     out_(historyTableLine(sheet));
-    summarizer_.addSheet(sheet);
+    addSheetToSummary(summary_, sheet);
   }
   void answer(const KeptAnswer& answer) {
-    summarizer_.addAnswer(answer);
+    addAnswerToSummary(summary_, answer);
     addKeptAnswer(facts_, answer);
   }
   void end() {
@@ -54,13 +55,13 @@ class TableWriter {
       out_(noHistorySentence(child_) + "\n");
       return;
     }
-    out_("\n" + historySummaryText(summarizer_.summary()) + "\n" +
+    out_("\n" + historySummaryText(summaryOf(summary_)) + "\n" +
          mastery::masteryTextMap(mastery::masteryOfSummaries(facts_)));
   }
 
  private:
   const std::string& child_;
-  HistorySummarizer summarizer_;
+  HistorySummaryFold summary_;
   FactSummaries facts_;
   const TextSink& out_;
   bool anySheet_ = false;
