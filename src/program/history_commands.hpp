@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,17 @@ struct HistoryOutput {
   std::string message;  // one line for standard error, or empty
   int status = 0;
 };
+
+// What the output calls the child kept when no --child is given.
+inline constexpr std::string_view kNoNameChild = "the child with no name";
+
+// --children: the children kept, each with their sheets and last day.
+HistoryOutput childrenCommandOutput(const HistoryPath& where);
+
+// For a child of whom nothing is kept: a sentence that says so and names the
+// children kept, the closest first (one that differs only in case or spaces
+// is suggested). Nothing when the child is kept. The report says it too.
+std::optional<std::string> childNotKeptSentence(const HistoryPath& where, const std::string& child);
 
 // Where a command writes what it prints, piece by piece as it reads.
 using TextSink = std::function<void(std::string_view)>;

@@ -314,17 +314,17 @@ TEST_F(History, NoHistoryOpensNothing) {
 }
 
 TEST_F(History, ReadingCommandsNeedNoTerminal) {
-  const CommandRun none = command("--history --child 'Zoë'");
-  EXPECT_EQ(none.status, 0);
-  EXPECT_EQ(none.output, "No history is kept for Zoë yet.\n");
+  // A child of whom nothing is kept: status 1 and the sentence, nothing printed.
+  const CommandRun none = command("--history --child 'Zoë'", "2>&1 >/dev/null");
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.output, "tallywick: No history is kept for Zoë yet. No child's history is kept yet.\n");
   EXPECT_FALSE(std::filesystem::exists(folder / "tallywick"));
-  // The CSV is still one, its header alone; the sentence is beside it.
   const CommandRun csv = command("--history-csv", "2>/dev/null");
-  EXPECT_EQ(csv.status, 0);
-  EXPECT_EQ(csv.output.substr(0, 6), "child,") << csv.output;
-  EXPECT_EQ(std::count(csv.output.begin(), csv.output.end(), '\n'), 1) << csv.output;
+  EXPECT_EQ(csv.status, 1);
+  EXPECT_EQ(csv.output, "");
   const CommandRun said = command("--history-csv", "2>&1 >/dev/null");
-  EXPECT_EQ(said.output, "tallywick: No history is kept for child yet.\n");
+  EXPECT_EQ(said.output,
+            "tallywick: No history is kept for the child with no name yet. No child's history is kept yet.\n");
   const CommandRun bad = command("--history --child ''");
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.output.find("--child: a child's name cannot be empty"), std::string::npos) << bad.output;
