@@ -203,11 +203,19 @@ int runProgram(int argc, char** argv, const DrillRun& drill) {
   if (line.options.help) return writeOut(std::string(kUsage) + "\n\n" + std::string(kHelp));
   if (line.options.version) return writeOut("tallywick " TALLYWICK_VERSION "\n");
   if (line.options.history != HistoryCommand::None) {
-    const HistoryOutput out = historyCommandOutput(line.options.history, line.options.drill.child,
-                                                   historyPathOfEnvironment(), std::time(nullptr));
+    // Written as it is read; to a terminal, nothing read from a file may act
+    // as a control character.
+    std::signal(SIGPIPE, SIG_IGN);
+    const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+    const HistoryOutput out =
+        writeHistoryCommand(line.options.history, line.options.drill.child, historyPathOfEnvironment(),
+                            std::time(nullptr), [terminal](std::string_view piece) {
+                              const std::string shown = terminal ? visibleOnATerminal(piece) : std::string(piece);
+                              std::fwrite(shown.data(), 1, shown.size(), stdout);
+                            });
     if (!out.message.empty()) sayOnStandardError(out.message);
     if (out.status != kExitNormal) return out.status;
-    return writeOut(out.text);
+    return writeOut({});
   }
   if (line.options.print) return runPrintCommand(*line.options.print, line.options.drill);
   if (line.options.report)
