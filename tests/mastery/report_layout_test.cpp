@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "history/time_stamp.hpp"
 #include "mastery/made_up_history.hpp"
 #include "mastery/mastery_map.hpp"
 #include "paper/svg_writer.hpp"
@@ -248,6 +249,65 @@ TEST(ReportChart, ManySheetsLineTheDaysMeans) {
   EXPECT_EQ(lineLengths, (std::vector<std::size_t>{10, 10})) << "score, then time";
 }
 
+// Thousands of sheets: each day drawn as one, its mean on the line and a
+// thin range from its lowest value to its highest, so the chart's memory
+// follows the days, not the sheets.
+TEST(ReportChart, BeyondThousandsOfSheetsEachDayAsOne) {
+  struct Case {
+    std::size_t perDay;
+    std::size_t circles;  // in both panels
+    std::size_t ranges;
+  };
+  const std::size_t days = 10;
+  const std::size_t many = kMostSheetsDrawnOneByOne / days + 1;
+  for (const Case& c : {Case{40, 2 * 40 * days, 0}, Case{many, 2 * days, 2 * days}}) {
+    SCOPED_TRACE(c.perDay);
+    ChartData chart;
+    for (std::size_t day = 1; day <= days; ++day)
+      for (std::size_t k = 0; k < c.perDay; ++k)
+        addToChart(chart, sheetOn("2027-01-" + std::string(day < 10 ? "0" : "") + std::to_string(day), 10,
+                                  static_cast<float>(k % 2 == 0 ? 12 : 6), static_cast<std::int16_t>(30 + k % 50)));
+    EXPECT_EQ(chart.count, days * c.perDay);
+    std::size_t circles = 0;
+    std::size_t ranges = 0;
+    std::vector<std::string> means;
+    for (const Element& e : elementsOf(svgOfPage(progressChartPageOf(chart, 500)))) {
+      if (e.name == "circle") ++circles;
+      if (e.name == "line" && e.attributes.at("stroke") == "rgb(204,204,204)") ++ranges;
+      if (e.name == "polyline" && !e.attributes.contains("stroke-dasharray"))
+        means.push_back(e.attributes.at("points"));
+    }
+    EXPECT_EQ(circles, c.circles);
+    EXPECT_EQ(ranges, c.ranges);
+    ASSERT_EQ(means.size(), 2u) << "score, then time";
+    EXPECT_EQ(std::count(means[0].begin(), means[0].end(), ' ') + 1, static_cast<long>(days));
+  }
+}
+
+// Years of days: each point stands for a stretch of days, so the chart has
+// at most a thousand points across however long the history, and still
+// spans it from its first date to its last.
+TEST(ReportChart, YearsOfDaysInStretches) {
+  ChartData chart;
+  const std::int64_t first = *dayNumber("2027-01-01");
+  const std::int64_t days = 3000;
+  for (std::int64_t day = 0; day < days; ++day)
+    for (int k = 0; k < 2; ++k)
+      addToChart(chart, sheetOn(dateOfDay(first + day), 10, 12, 40));
+  EXPECT_EQ(chart.count, static_cast<std::size_t>(2 * days));
+  EXPECT_LE(chart.days.size(), kMostPointsAcross);
+  EXPECT_EQ(chart.daysPerPoint, 4);
+  std::size_t circles = 0;
+  std::set<std::string> texts;
+  for (const Element& e : elementsOf(svgOfPage(progressChartPageOf(chart, 500)))) {
+    if (e.name == "circle") ++circles;
+    if (e.name == "text") texts.insert(e.text);
+  }
+  EXPECT_EQ(circles, 2 * chart.days.size());
+  EXPECT_TRUE(texts.contains("2027-01-01"));
+  EXPECT_TRUE(texts.contains(dateOfDay(first + days - 1)));
+}
+
 TEST(ReportChart, NoSheetYet) {
   const std::vector<Element> elements = elementsOf(svgOfPage(progressChartPage({}, 400)));
   bool said = false;
@@ -285,12 +345,15 @@ TEST(ClassReport, MissesOfTheClass) {
   EXPECT_EQ(misses[0].fact, (mastery::Fact{3, 4}));
   EXPECT_EQ(misses[0].wrong, 3);
   EXPECT_EQ(misses[0].children, 3);
+  EXPECT_EQ(misses[0].names, (std::vector<std::string>{"Ada", "Ben", "Cy"}));
   EXPECT_EQ(misses[1].fact, (mastery::Fact{7, 5}));
   EXPECT_EQ(misses[1].wrong, 3);
   EXPECT_EQ(misses[1].children, 2);
+  EXPECT_EQ(misses[1].names, (std::vector<std::string>{"Ada", "Ben"}));
   for (std::size_t k = 2; k < misses.size(); ++k) {
     EXPECT_EQ(misses[k].wrong, 1);
     EXPECT_EQ(misses[k].children, 1);
+    EXPECT_EQ(misses[k].names.size(), 1u);
   }
 
   const Document document = classReport(children, kLetter, 0);
@@ -298,13 +361,68 @@ TEST(ClassReport, MissesOfTheClass) {
   std::set<std::string> texts;
   for (const Element& e : elementsOf(svgOfPage(document.pages[0])))
     texts.insert(e.text);
-  for (const char* text : {"The class: 3 children", "Ada", "Ben", "Cy", "The ten facts the class misses most", "3 + 4",
-                           "3 times wrong", "by 3 of 3 children"})
+  for (const char* text :
+       {"The class: 3 children", "Ada", "Ben", "Cy", "The ten facts the class misses most", "3 + 4", "3 times wrong",
+        "by 3 of 3 children", "Ada, Ben, Cy", "Ada, Ben", "Who misses which of them"})
     EXPECT_TRUE(texts.contains(text)) << text;
   for (const Page& page : document.pages) {
     EXPECT_EQ(page.widthPt, kLetter.widthPt);
     EXPECT_EQ(page.heightPt, kLetter.heightPt);
   }
+}
+
+// Who misses what, child by child: a row for each child and a column for
+// each sum the class misses most, with the times that child got it wrong.
+TEST(ClassReport, TableOfChildrenByTheirMissedSums) {
+  const std::vector<ChildHistoryData> children = {
+      childOf("Ada", {{{{7, 5, false}, {7, 5, false}, {3, 4, true}}, 12}}),
+      childOf("Ben", {{{{3, 4, false}, {7, 5, true}}, 12}}),
+  };
+  const Document document = classReport(children, kA4, 0);
+  const std::vector<Element> elements = elementsOf(svgOfPage(document.pages[0]));
+  // The table's texts after its title, row by row in the order drawn.
+  std::vector<std::string> table;
+  bool inTable = false;
+  for (const Element& e : elements) {
+    if (e.name != "text") continue;
+    if (inTable) table.push_back(e.text);
+    inTable = inTable || e.text == "Who misses which of them";
+  }
+  EXPECT_EQ(table, (std::vector<std::string>{"Child", "7 + 5", "3 + 4", "Ada", "2", "-", "Ben", "-", "1"}));
+}
+
+// A name too wide for its column is cut with an ellipsis on the class's page,
+// and whole on the child's own; a file that gave no child is named there.
+TEST(ClassReport, LongNamesCutOnlyInTheTables) {
+  const std::string longName = "Bartholomew Maximilian Fitzgerald-Worthington of the Western Isles";
+  const std::vector<ChildHistoryData> children = {
+      childOf(longName, {{{{7, 5, false}}, 12}}),
+      childOf("Ada", {{{{7, 5, false}}, 12}}),
+  };
+  const Document document = classReport(children, kA4, 0, {"\"empty.csv\" holds no answers: left out"});
+  std::vector<std::string> classTexts;
+  for (const Element& e : elementsOf(svgOfPage(document.pages[0])))
+    if (e.name == "text") classTexts.push_back(e.text);
+  EXPECT_EQ(std::count(classTexts.begin(), classTexts.end(), longName), 0) << "never whole in a table";
+  // Each place's text up to its ellipsis is the name's beginning: in the
+  // list of children, behind 7 + 5 (where Ada's name still follows), and in
+  // the table.
+  int cut = 0;
+  bool adaAfterIt = false;
+  for (const std::string& text : classTexts) {
+    const std::size_t ellipsis = text.find("\u2026");
+    if (ellipsis == std::string::npos || !longName.starts_with(text.substr(0, ellipsis))) continue;
+    ++cut;
+    adaAfterIt = adaAfterIt || text.substr(ellipsis) == "\u2026, Ada";
+  }
+  EXPECT_EQ(cut, 3);
+  EXPECT_TRUE(adaAfterIt) << "a long name hides no name after it";
+  EXPECT_NE(std::find(classTexts.begin(), classTexts.end(), "\"empty.csv\" holds no answers: left out"),
+            classTexts.end());
+  std::string title;
+  for (const Element& e : elementsOf(svgOfPage(document.pages[1])))
+    if (e.name == "text" && e.attributes.at("font-size") == "16") title += (title.empty() ? "" : " ") + e.text;
+  EXPECT_EQ(title, "Progress of " + longName);
 }
 
 // Everything of one child's page stays on the paper, A4 and Letter, for the

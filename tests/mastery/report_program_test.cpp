@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -150,21 +152,32 @@ TEST_F(ReportProgram, ChildsReportFromTheStore) {
   EXPECT_EQ(fonts.find(" no  "), std::string::npos) << "every font embedded:\n" << fonts;
 }
 
-// A child with nothing kept still gets a page, which says so.
+// A child with nothing kept gets no report, which would read as a child who
+// did nothing: status 1 and a sentence that names the child, with or without
+// a history of other children.
 TEST_F(ReportProgram, ChildWithoutHistory) {
-  const Outcome outcome = run("--report none.pdf --child Nobody");
-  ASSERT_EQ(outcome.status, 0) << outcome.errors;
-  const std::string text = toolOutput("pdftotext " + shellQuoted((folder_ / "none.pdf").string()) + " -");
-  EXPECT_NE(text.find("No history is kept for Nobody yet."), std::string::npos) << text;
+  for (const bool othersKept : {false, true}) {
+    SCOPED_TRACE(othersKept ? "Ada kept" : "nothing kept");
+    if (othersKept) keepInStore(keptAnswersOf(aFewSheets(), "Ada"));
+    const Outcome outcome = run("--report none.pdf --child Nobody");
+    EXPECT_EQ(outcome.status, 1) << outcome.errors;
+    EXPECT_NE(outcome.errors.find("Nobody"), std::string::npos) << outcome.errors;
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_FALSE(fs::exists(folder_ / "none.pdf"));
+  }
 }
 
 TEST_F(ReportProgram, ClassFromCsvFilesOnLetter) {
   const fs::path ada = writeCsv("ada.csv", keptAnswersOf(aFewSheets(), "Ada"));
   std::vector<KeptAnswer> ben = keptAnswersOf({{{{7, 5, false, 2}, {6, 6, false, 2}}, 12, "2027-01-05"}}, "Ben");
   const fs::path benFile = writeCsv("ben.csv", ben);
+  // A file with no answers is named, on standard error and on the class's
+  // page, and the report made of the others.
+  writeCsv("empty.csv", {});
   // Ada's file collected twice adds nothing twice.
-  const Outcome outcome = run("--report class.pdf --paper letter --from-csv ada.csv ben.csv ada.csv");
+  const Outcome outcome = run("--report class.pdf --paper letter --from-csv ada.csv ben.csv empty.csv ada.csv");
   ASSERT_EQ(outcome.status, 0) << outcome.errors;
+  EXPECT_EQ(outcome.errors, "tallywick: \"empty.csv\" holds no answers: left out\n");
   EXPECT_NE(outcome.out.find("the report of a class of 2 children"), std::string::npos) << outcome.out;
   const std::string info = toolOutput("pdfinfo " + shellQuoted((folder_ / "class.pdf").string()));
   EXPECT_NE(info.find("Pages:           3"), std::string::npos) << info;
@@ -176,8 +189,11 @@ TEST_F(ReportProgram, ClassFromCsvFilesOnLetter) {
     std::erase(text, ' ');
     return text;
   };
-  for (const char* words : {"The class: 2 children", "The ten facts the class misses most", "7 + 5", "3 times wrong",
-                            "by 2 of 2 children", "Ada", "Ben"})
+  // Who is behind each sum the class misses, and a table of who missed
+  // which: Ada missed 7 + 5 twice, Ben once and 6 + 6 twice.
+  for (const char* words :
+       {"The class: 2 children", "The ten facts the class misses most", "7 + 5", "3 times wrong", "by 2 of 2 children",
+        "Ada", "Ben", "Ada, Ben", "\"empty.csv\" holds no answers", "Who misses which of them"})
     EXPECT_NE(withoutSpaces(first).find(withoutSpaces(words)), std::string::npos) << words << "\n" << first;
   const std::string all = toolOutput("pdftotext " + shellQuoted((folder_ / "class.pdf").string()) + " -");
   EXPECT_NE(all.find("Progress of Ada"), std::string::npos);
@@ -199,7 +215,24 @@ TEST_F(ReportProgram, SvgAndPngByTheirExtension) {
   writeCsv("ada.csv", keptAnswersOf(aFewSheets(), "Ada"));
   ASSERT_EQ(run("--report report.svg --from-csv ada.csv").status, 0);
   ASSERT_EQ(run("--report report.PNG --from-csv ada.csv").status, 0);
-  EXPECT_NE(fileText(folder_ / "report.svg").find("<svg"), std::string::npos);
+  // The SVG is the page's own writer's: a title on every cell of the map,
+  // which a mouse shows and a screen reader reads, and the texts as text.
+  const std::string svg = fileText(folder_ / "report.svg");
+  EXPECT_NE(svg.find("<svg"), std::string::npos);
+  EXPECT_NE(svg.find(">Progress of Ada</text>"), std::string::npos);
+  EXPECT_EQ(svg.find("<symbol"), std::string::npos) << "no glyphs drawn as outlines";
+  const std::regex cellTitle(R"(<rect[^>]*><title>(\d+) \+ (\d+): [^<]*</title></rect>)");
+  int cells = 0;
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), cellTitle); it != std::sregex_iterator(); ++it)
+    ++cells;
+  // Every sum up to the largest of Ada's sheets, 12, of addends the drill
+  // can draw, which stay below it.
+  int facts = 0;
+  for (int first = 0; first < 12; ++first)
+    for (int second = 0; second < 12 && first + second <= 12; ++second)
+      ++facts;
+  EXPECT_EQ(cells, facts);
+  EXPECT_NE(svg.find("<title>7 + 5: missed, 3 answers, 1 right</title>"), std::string::npos);
   EXPECT_EQ(fileText(folder_ / "report.PNG").substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
 }
 
@@ -238,14 +271,59 @@ TEST_F(ReportProgram, FaultsNameTheFileAndLeaveNothing) {
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_NE(outcome.errors.find(c.named), std::string::npos) << outcome.errors;
     // One line, and the usage after it when the command line was wrong; a
-    // file with rows left out says so on a line of its own.
+    // file with rows left out says so on a line of its own, and that it was
+    // left out for it on another.
     const auto lines = std::count(outcome.errors.begin(), outcome.errors.end(), '\n');
-    EXPECT_EQ(lines, c.status == 2 || c.named == std::string("cut.csv") ? 2 : 1) << outcome.errors;
+    EXPECT_EQ(lines, c.status == 2 ? 2 : c.named == std::string("cut.csv") ? 3 : 1) << outcome.errors;
     if (c.named == std::string("cut.csv")) {
       EXPECT_NE(outcome.errors.find(": 1 row left out"), std::string::npos) << outcome.errors;
     }
     EXPECT_EQ(filesInFolder(), before);
     EXPECT_TRUE(fs::is_empty(folder_ / "locked"));
+  }
+}
+
+// A class's report of many pages, one PNG each, stopped by a signal while
+// its pages are written: the program ends by that signal and leaves no page
+// and no part-file, whichever signal it was.
+TEST_F(ReportProgram, StoppedBySignalLeavesNothingBehind) {
+  std::vector<KeptAnswer> answers;
+  for (int k = 0; k < 60; ++k) {
+    const std::vector<KeptAnswer> child = keptAnswersOf(aFewSheets(), "Child " + std::to_string(k));
+    answers.insert(answers.end(), child.begin(), child.end());
+  }
+  writeCsv("class.csv", answers);
+  for (const int signalNumber : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signalNumber);
+    const std::vector<std::string> before = filesInFolder();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (::chdir(folder_.c_str()) != 0) ::_exit(127);
+      if (std::freopen("/dev/null", "w", stdout) == nullptr) ::_exit(127);
+      ::execl(TALLYWICK_PROGRAM, TALLYWICK_PROGRAM, "--report", "class.png", "--from-csv", "class.csv",
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // Sent once the hidden folder of the pages holds two of them.
+    bool writing = false;
+    for (int wait = 0; wait < 20000 && !writing; ++wait) {
+      for (const auto& entry : fs::directory_iterator(folder_)) {
+        std::error_code error;
+        if (entry.is_directory(error) && entry.path().filename().string().starts_with(".")) {
+          const auto pages = std::distance(fs::directory_iterator(entry.path(), error), fs::directory_iterator());
+          writing = writing || (!error && pages >= 2);
+        }
+      }
+      if (!writing) ::usleep(1000);
+    }
+    EXPECT_TRUE(writing) << "no hidden folder of pages seen";
+    ::kill(child, signalNumber);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), signalNumber);
+    EXPECT_EQ(filesInFolder(), before);
   }
 }
 
