@@ -36,46 +36,6 @@ namespace tallywick {
 
 namespace {
 
-constexpr std::string_view kHelp =
-    "Tallywick: sheets of twelve addition problems for a young child.\n"
-    "\n"
-    "  --terminal   run in this terminal (the default when there is one)\n"
-    "  --window     run in a window of its own (the default without a terminal)\n"
-    "  --seed N     make the sheets from N instead of the time of day, so they can be repeated\n"
-    "  --child NAME whose history the answers are kept in (up to 40 characters;\n"
-    "               \"child\" without it)\n"
-    "  --no-history keep nothing of this run\n"
-    "  --history    print the child's kept sheets and a summary instead of the drill\n"
-    "  --history-csv print every answer kept of the child as CSV instead of the drill\n"
-    "               The history is kept in $XDG_STATE_HOME/tallywick/history.sqlite3\n"
-    "               (~/.local/state/tallywick/history.sqlite3 without it); removing\n"
-    "               that file deletes it.\n"
-    "  --help       show this text\n"
-    "  --version    show the version\n"
-    "\n"
-    "  --largest-sum M    start with M as the largest sum, as if typed after / (10 without it)\n"
-    "\n"
-    "Worksheets on paper: tallywick --print FILE.pdf [options], then it ends.\n"
-    "  --print FILE.pdf   write the drill's sheets (those of --seed N, or of the time of day)\n"
-    "                     with their answers; .svg or .png write one page a file\n"
-    "  --sheets N         how many sheets, 1 to 1000 (1 without it)\n"
-    "  --largest-sum M    the largest sum of their problems (10 without it)\n"
-    "  --paper a4|letter  the paper (without it the system's, else A4)\n"
-    "  --large            large print: half a sheet on each page\n"
-    "  --no-key           leave out the answers\n"
-    "\n"
-    "  --practice        up to 4 of the child's missed or least recent sums a sheet\n"
-    "  --report FILE.pdf write the child's report (which sums are known, each\n"
-    "                    sheet's score and time, the summary) and end; .svg or\n"
-    "                    .png by the name; --child and --paper as above\n"
-    "  --from-csv A.csv ...  with --report: a class's report from the CSV files\n"
-    "                    of --history-csv, one page per child\n"
-    "\n"
-    "Keys: the digits, Backspace and Enter answer a problem. F1 stops the clock.\n"
-    "At the end of a sheet: Space starts a new sheet, / sets the largest sum, Esc ends.\n"
-    "Ctrl+C (Ctrl+Break) ends the drill: at once while a problem waits or a sum is typed,\n"
-    "with the next key on the title screen and at the end of a sheet.\n";
-
 void sayOnStandardError(std::string_view line) {
   std::fprintf(stderr, "tallywick: %.*s\n", static_cast<int>(line.size()), line.data());
 }
@@ -195,11 +155,11 @@ int runProgram(int argc, char** argv, const DrillRun& drill) {
   const CommandLine line = parseCommandLine(arguments);
   if (!line.error.empty()) {
     sayOnStandardError(line.error);
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(kUsage.size()), kUsage.data());
-    if (line.options.print) std::fprintf(stderr, "%.*s\n", static_cast<int>(kPrintUsage.size()), kPrintUsage.data());
+    const std::string usage = usageText();
+    std::fwrite(usage.data(), 1, usage.size(), stderr);
     return kExitCannotStart;
   }
-  if (line.options.help) return writeOut(std::string(kUsage) + "\n\n" + std::string(kHelp));
+  if (line.options.help) return writeOut(helpText());
   if (line.options.version) return writeOut("tallywick " TALLYWICK_VERSION "\n");
   if (line.options.history != HistoryCommand::None) {
     const HistoryOutput out = historyCommandOutput(line.options.history, line.options.drill.child,

@@ -131,13 +131,16 @@ TEST(Program, BadOptionThenTheUsage) {
       {"--bogus", "--bogus: unknown option"},
       {"--seed abc", "--seed abc: not a number"},
       {"--terminal --window", "--terminal and --window: only one of them"},
+      {"--print a.pdf --sheets -1", "--sheets -1: from 1 to 1000 sheets"},
   };
+  // The usage is the head of --help, up to its first empty line.
+  const std::string help = runProgram("--help", "2>/dev/null").output;
+  const std::string usage = help.substr(0, help.find("\n\n") + 1);
+  ASSERT_EQ(usage.rfind("usage: tallywick", 0), 0u) << help;
   for (const auto& c : cases) {
     const Outcome outcome = runProgram(c.arguments);
     EXPECT_EQ(outcome.status, 2) << c.arguments;
-    EXPECT_EQ(outcome.output, std::string("tallywick: ") + c.error +
-                                  "\nusage: tallywick [--terminal | --window] [--seed N] [--help] [--version]\n")
-        << c.arguments;
+    EXPECT_EQ(outcome.output, std::string("tallywick: ") + c.error + "\n" + usage) << c.arguments;
   }
 }
 
