@@ -133,9 +133,9 @@ int sheetsUntilAllKnown(const LearnerKind& kind, const Strategy& strategy, unsig
       const Fact fact{state.sheet[i].first, state.sheet[i].second};
       const auto [right, seconds] = learner.answer(fact);
       KeptAnswer kept;
-      kept.started = "sheet " + std::to_string(sheet);
-      kept.sheet = sheet;
-      kept.largestSum = kLargestSum;
+      kept.sheet.started = "sheet " + std::to_string(sheet);
+      kept.sheet.sheet = sheet;
+      kept.sheet.largestSum = kLargestSum;
       kept.problem = i;
       kept.first = fact.first;
       kept.second = fact.second;

@@ -49,11 +49,11 @@ std::vector<KeptAnswer> madeUpHistory(int answers) {
                     (s % 6) * 10);
       for (int problem = 1; problem <= 12 && static_cast<int>(kept.size()) < answers; ++problem) {
         KeptAnswer a;
-        a.child = "Ada";
-        a.started = started;
-        a.seed = 1;
-        a.sheet = sheet;
-        a.largestSum = largestSum;
+        a.sheet.child = "Ada";
+        a.sheet.started = started;
+        a.sheet.seed = 1;
+        a.sheet.sheet = sheet;
+        a.sheet.largestSum = largestSum;
         a.problem = problem;
         do {
           a.first = static_cast<float>(random() % static_cast<unsigned>(largestSum));
@@ -62,9 +62,9 @@ std::vector<KeptAnswer> madeUpHistory(int answers) {
         a.right = random() % 6 != 0;
         a.typed = a.right ? std::to_string(static_cast<int>(a.first + a.second)) : "0";
         a.seconds = 1 + static_cast<double>(random() % 60) / 10;
-        a.sheetScore = 10;
-        a.sheetSeconds = 45;
-        a.sheetEnd = tallywick::SheetEnd::AllJudged;
+        a.sheet.score = 10;
+        a.sheet.elapsedSeconds = 45;
+        a.sheet.end = tallywick::SheetEnd::AllJudged;
         kept.push_back(a);
       }
     }
@@ -77,12 +77,12 @@ void keepInStore(const fs::path& file, const std::vector<KeptAnswer>& answers) {
   std::optional<std::int64_t> row;
   std::string started;
   for (const KeptAnswer& a : answers) {
-    if (a.started != started) {
+    if (a.sheet.started != started) {
       if (row) store.keepSheetEnd(*row, {10, 45, false, tallywick::SheetEnd::AllJudged});
       row.reset();
-      started = a.started;
+      started = a.sheet.started;
     }
-    row = store.keepAnswer({a.child, a.started, a.seed, a.sheet, a.largestSum}, row,
+    row = store.keepAnswer({a.sheet.child, a.sheet.started, a.sheet.seed, a.sheet.sheet, a.sheet.largestSum}, row,
                            {a.problem, a.first, a.second, a.typed, a.right, a.seconds, a.practice});
   }
   if (row) store.keepSheetEnd(*row, {10, 45, false, tallywick::SheetEnd::AllJudged});

@@ -24,8 +24,8 @@
 
 #include "console/music.hpp"
 #include "console/player/tone_renderer.hpp"
+#include "console/sdl/sdl_audio_device.hpp"
 #include "console/sound/device_sound.hpp"
-#include "console/sound/sdl_audio_device.hpp"
 #include "console/sound/sound_output.hpp"
 #include "support/tone_measure.hpp"
 #include "support/tunes.hpp"

@@ -7,7 +7,7 @@
 
 #include "console/clock_ticks.hpp"
 #include "console/console.hpp"
-#include "drill/drill_state.hpp"
+#include "state/drill_state.hpp"
 
 namespace tallywick {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "console/console.hpp"
-#include "drill/drill_state.hpp"
+#include "state/drill_state.hpp"
 
 namespace tallywick {
 

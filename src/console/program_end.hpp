@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "program/exit_status.hpp"
+#include "console/exit_status.hpp"
 
 namespace tallywick {
 

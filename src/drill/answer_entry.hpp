@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "console/console.hpp"
-#include "drill/drill_state.hpp"
 #include "history/sheet_log.hpp"
+#include "state/drill_state.hpp"
 
 namespace tallywick {
 

@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "console/console.hpp"
-#include "drill/drill_state.hpp"
 #include "history/answer_log.hpp"
 #include "history/child_name.hpp"
 #include "history/sheet_log.hpp"
+#include "state/drill_state.hpp"
 
 namespace tallywick {
 

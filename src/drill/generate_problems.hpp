@@ -6,7 +6,7 @@
 
 #include "console/console.hpp"
 #include "console/random_numbers.hpp"
-#include "drill/drill_state.hpp"
+#include "state/drill_state.hpp"
 
 namespace tallywick {
 

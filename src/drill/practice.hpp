@@ -9,10 +9,10 @@
 
 #include "console/console.hpp"
 #include "drill/controller.hpp"
-#include "drill/drill_state.hpp"
 #include "history/answer_log.hpp"
 #include "history/records.hpp"
 #include "mastery/fact_model.hpp"
+#include "state/drill_state.hpp"
 
 namespace tallywick {
 

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "console/console.hpp"
-#include "drill/drill_state.hpp"
+#include "state/drill_state.hpp"
 
 namespace tallywick {
 

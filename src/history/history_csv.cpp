@@ -179,19 +179,19 @@ std::string readRow(const std::vector<std::string>& fields, const std::array<std
   };
   const auto present = [&](std::size_t column) { return where[column] != kAbsent; };
 
-  answer.child = field(kChild);
-  if (std::string problem = childNameProblem(answer.child); !problem.empty()) return "child: " + problem;
-  answer.started = field(kStarted);
-  if (!secondsOfTimeStamp(answer.started)) return "started: not a date and time with its offset";
+  answer.sheet.child = field(kChild);
+  if (std::string problem = childNameProblem(answer.sheet.child); !problem.empty()) return "child: " + problem;
+  answer.sheet.started = field(kStarted);
+  if (!secondsOfTimeStamp(answer.sheet.started)) return "started: not a date and time with its offset";
   const auto seed = numberOfText(field(kSeed));
   if (!seed) return "seed: not a number";
-  answer.seed = *seed;
+  answer.sheet.seed = *seed;
   const auto sheet = wholeOfText(field(kSheet), 1, std::numeric_limits<int>::max());
   if (!sheet) return "sheet: not a whole number from 1";
-  answer.sheet = static_cast<int>(*sheet);
+  answer.sheet.sheet = static_cast<int>(*sheet);
   const auto largest = numberOfText(field(kLargestSum));
   if (!largest || !std::isfinite(static_cast<float>(*largest))) return "largest_sum: not a number";
-  answer.largestSum = static_cast<float>(*largest);
+  answer.sheet.largestSum = static_cast<float>(*largest);
   const auto problem = wholeOfText(field(kProblem), 1, 12);
   if (!problem) return "problem: not a whole number from 1 to 12";
   answer.problem = static_cast<int>(*problem);
@@ -211,31 +211,31 @@ std::string readRow(const std::vector<std::string>& fields, const std::array<std
   answer.seconds = *seconds;
   const auto stopped = flagOf(field(kClockStopped));
   if (!stopped) return "clock_stopped: not 0 or 1";
-  answer.clockStopped = *stopped;
+  answer.sheet.clockStopped = *stopped;
   answer.practice = false;
   if (present(kPractice)) {
     const auto practice = flagOf(field(kPractice));
     if (!practice) return "practice: not 0 or 1";
     answer.practice = *practice;
   }
-  answer.sheetScore.reset();
+  answer.sheet.score.reset();
   if (present(kScore) && !field(kScore).empty()) {
     const auto score = wholeOfText(field(kScore), 0, 12);
     if (!score) return "score: not a whole number from 0 to 12";
-    answer.sheetScore = static_cast<float>(*score);
+    answer.sheet.score = static_cast<float>(*score);
   }
-  answer.sheetSeconds.reset();
+  answer.sheet.elapsedSeconds.reset();
   if (present(kTime) && !field(kTime).empty()) {
     const auto time =
         wholeOfText(field(kTime), std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max());
     if (!time) return "time: not a whole number of seconds";
-    answer.sheetSeconds = static_cast<std::int16_t>(*time);
+    answer.sheet.elapsedSeconds = static_cast<std::int16_t>(*time);
   }
-  answer.sheetEnd = SheetEnd::Running;
+  answer.sheet.end = SheetEnd::Running;
   if (present(kEnded) && !field(kEnded).empty()) {
     const auto end = sheetEndFromName(field(kEnded));
     if (!end) return "ended: not a way a sheet ends";
-    answer.sheetEnd = *end;
+    answer.sheet.end = *end;
   }
   return {};
 }
@@ -252,26 +252,26 @@ std::string historyCsvHeader() {
 }
 
 std::string historyCsvRow(const KeptAnswer& a) {
-  std::string row = quoted(a.child);
+  std::string row = quoted(a.sheet.child);
   const auto add = [&row](std::string_view field) {
     row += ',';
     row += field;
   };
-  add(quoted(a.started));
-  add(shortestText(a.seed));
-  add(std::to_string(a.sheet));
-  add(shortestText(a.largestSum));
+  add(quoted(a.sheet.started));
+  add(shortestText(a.sheet.seed));
+  add(std::to_string(a.sheet.sheet));
+  add(shortestText(a.sheet.largestSum));
   add(std::to_string(a.problem));
   add(shortestText(a.first));
   add(shortestText(a.second));
   add(quoted(a.typed));
   add(a.right ? "1" : "0");
   add(tenthsText(a.seconds));
-  add(a.clockStopped ? "1" : "0");
+  add(a.sheet.clockStopped ? "1" : "0");
   add(a.practice ? "1" : "0");
-  add(a.sheetScore ? shortestText(*a.sheetScore) : "");
-  add(a.sheetSeconds ? std::to_string(*a.sheetSeconds) : "");
-  add(a.sheetEnd == SheetEnd::Running ? "" : sheetEndName(a.sheetEnd));
+  add(a.sheet.score ? shortestText(*a.sheet.score) : "");
+  add(a.sheet.elapsedSeconds ? std::to_string(*a.sheet.elapsedSeconds) : "");
+  add(a.sheet.end == SheetEnd::Running ? "" : sheetEndName(a.sheet.end));
   return row + "\r\n";
 }
 

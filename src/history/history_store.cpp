@@ -376,9 +376,8 @@ std::vector<KeptAnswer> HistoryStore::answersOf(const std::string& child) {
   select.bind(":child", child);
   std::vector<KeptAnswer> answers;
   while (select.step()) {
-    const KeptSheet sheet = sheetOfRow(select);
     KeptAnswer a;
-    sheetFields(a) = sheetFields(sheet);
+    a.sheet = sheetOfRow(select);
     a.problem = static_cast<int>(select.whole(kSheetColumns));
     a.first = static_cast<float>(select.real(kSheetColumns + 1));
     a.second = static_cast<float>(select.real(kSheetColumns + 2));

@@ -13,9 +13,8 @@ KeptSheet keptSheet(const SheetStart& sheet) {
 }
 
 KeptAnswer keptAnswer(const SheetStart& sheet, const JudgedAnswer& answer) {
-  const KeptSheet keptOfSheet = keptSheet(sheet);
   KeptAnswer kept;
-  sheetFields(kept) = sheetFields(keptOfSheet);
+  kept.sheet = keptSheet(sheet);
   kept.problem = answer.problem;
   kept.first = answer.first;
   kept.second = answer.second;
@@ -34,10 +33,7 @@ void finishKeptSheet(KeptSheet& sheet, const SheetFinish& finish) {
 }
 
 void finishKeptAnswer(KeptAnswer& answer, const SheetFinish& finish) {
-  answer.sheetScore = finish.score;
-  answer.sheetSeconds = finish.elapsedSeconds;
-  answer.clockStopped = finish.clockStopped;
-  answer.sheetEnd = finish.end;
+  finishKeptSheet(answer.sheet, finish);
 }
 
 void MemoryAnswerLog::sheetStarted(const SheetStart& sheet) {

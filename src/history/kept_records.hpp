@@ -3,9 +3,6 @@
 // cannot drift apart.
 #pragma once
 
-#include <concepts>
-#include <tuple>
-#include <type_traits>
 #include <vector>
 
 #include "history/answer_log.hpp"
@@ -20,22 +17,6 @@ void finishKeptAnswer(KeptAnswer& answer, const SheetFinish& finish);
 
 // Keeps the history in memory, oldest first, exactly as a store reads it
 // back. A sheet is kept with its first answer, as a store keeps it.
-// What an answer repeats of the sheet it was given in, field for field in the
-// same order for both records: assigning the one to the other copies a sheet
-// into its answers, or an answer's sheet out of it.
-template <typename Sheet>
-requires std::same_as<std::remove_const_t<Sheet>, KeptSheet>
-auto sheetFields(Sheet& sheet) {
-  return std::tie(sheet.child, sheet.started, sheet.seed, sheet.sheet, sheet.largestSum, sheet.score,
-                  sheet.elapsedSeconds, sheet.clockStopped, sheet.end);
-}
-template <typename Answer>
-requires std::same_as<std::remove_const_t<Answer>, KeptAnswer>
-auto sheetFields(Answer& answer) {
-  return std::tie(answer.child, answer.started, answer.seed, answer.sheet, answer.largestSum, answer.sheetScore,
-                  answer.sheetSeconds, answer.clockStopped, answer.sheetEnd);
-}
-
 class MemoryAnswerLog final : public AnswerLog {
  public:
   void sheetStarted(const SheetStart& sheet) override;

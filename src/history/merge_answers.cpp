@@ -16,7 +16,8 @@ namespace {
 constexpr char kUnit = '\x1f';
 
 std::string sheetIdentity(const KeptAnswer& a) {
-  return a.child + kUnit + a.started + kUnit + shortestText(a.seed) + kUnit + std::to_string(a.sheet);
+  return a.sheet.child + kUnit + a.sheet.started + kUnit + shortestText(a.sheet.seed) + kUnit +
+         std::to_string(a.sheet.sheet);
 }
 
 }  // namespace
@@ -42,7 +43,8 @@ std::vector<KeptAnswer> mergeAnswers(std::vector<KeptAnswer> kept, const std::ve
   // A moment first, so that zones and summer times sort as time passed; the
   // rest only makes the order the same wherever it is done.
   const auto key = [](const KeptAnswer& a) {
-    return std::make_tuple(secondsOfTimeStamp(a.started).value_or(0), a.started, a.child, a.seed, a.sheet, a.problem);
+    return std::make_tuple(secondsOfTimeStamp(a.sheet.started).value_or(0), a.sheet.started, a.sheet.child,
+                           a.sheet.seed, a.sheet.sheet, a.problem);
   };
   std::stable_sort(kept.begin(), kept.end(),
                    [&key](const KeptAnswer& a, const KeptAnswer& b) { return key(a) < key(b); });
@@ -54,9 +56,7 @@ std::vector<KeptSheet> sheetsOfAnswers(const std::vector<KeptAnswer>& answers) {
   std::unordered_map<std::string, std::size_t> where;
   for (const KeptAnswer& a : answers) {
     if (!where.emplace(sheetIdentity(a), sheets.size()).second) continue;
-    KeptSheet sheet;
-    sheetFields(sheet) = sheetFields(a);
-    sheets.push_back(std::move(sheet));
+    sheets.push_back(a.sheet);
   }
   return sheets;
 }

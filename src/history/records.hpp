@@ -46,33 +46,10 @@ struct SheetFinish {
   SheetEnd end = SheetEnd::AllJudged;
 };
 
-// One kept answer with its sheet's facts: a row of the history's CSV, and
-// what the mastery model reads. Oldest first wherever a list of them is given.
-struct KeptAnswer {
-  std::string child;
-  std::string started;  // the sheet's start, ISO 8601 with offset
-  double seed = 0;
-  int sheet = 1;
-  float largestSum = 0;
-  int problem = 1;
-  float first = 0;
-  float second = 0;
-  std::string typed;
-  bool right = false;
-  double seconds = 0;
-  bool clockStopped = false;
-  bool practice = false;
-  // The sheet's end, repeated on each of its answers so that a CSV of answers
-  // carries the whole history: nothing while the end was never written.
-  std::optional<float> sheetScore;
-  std::optional<std::int16_t> sheetSeconds;
-  SheetEnd sheetEnd = SheetEnd::Running;
-};
-
 // One kept sheet, for the history's table and the progress chart.
 struct KeptSheet {
   std::string child;
-  std::string started;
+  std::string started;  // ISO 8601 with offset
   double seed = 0;
   int sheet = 1;
   float largestSum = 0;
@@ -80,6 +57,21 @@ struct KeptSheet {
   std::optional<std::int16_t> elapsedSeconds;
   bool clockStopped = false;
   SheetEnd end = SheetEnd::Running;
+};
+
+// One kept answer and the sheet it was given in: a row of the history's CSV,
+// and what the mastery model reads. The sheet travels whole with each of its
+// answers, so that a CSV of answers carries the whole history. Oldest first
+// wherever a list of them is given.
+struct KeptAnswer {
+  KeptSheet sheet;
+  int problem = 1;
+  float first = 0;
+  float second = 0;
+  std::string typed;
+  bool right = false;
+  double seconds = 0;
+  bool practice = false;
 };
 
 }  // namespace tallywick

@@ -108,10 +108,10 @@ Mastery masteryOf(std::span<const KeptAnswer> answers, double limitSeconds) {
   std::map<Fact, Reading> readings;
   bool anySheet = false;
   for (const KeptAnswer& answer : answers) {
-    const std::string key = answer.started + '\n' + std::to_string(answer.sheet);
+    const std::string key = answer.sheet.started + '\n' + std::to_string(answer.sheet.sheet);
     const auto [place, added] = sheetIndex.try_emplace(key, mastery.sheets);
     if (added) ++mastery.sheets;
-    mastery.largestSum = anySheet ? std::max(mastery.largestSum, answer.largestSum) : answer.largestSum;
+    mastery.largestSum = anySheet ? std::max(mastery.largestSum, answer.sheet.largestSum) : answer.sheet.largestSum;
     anySheet = true;
     const Fact fact{answer.first, answer.second};
     Reading& reading = readings[fact];

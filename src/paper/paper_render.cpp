@@ -4,7 +4,7 @@
 #include <cctype>
 #include <string>
 
-#include "console/sdl/module_loader.hpp"
+#include "modules/module_loader.hpp"
 #include "paper/paper_module.hpp"
 #include "paper/render.hpp"
 

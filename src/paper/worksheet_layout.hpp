@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "drill/drill_state.hpp"
 #include "paper/page_shapes.hpp"
 #include "paper/paper_size.hpp"
+#include "state/drill_state.hpp"
 
 namespace tallywick::paper {
 

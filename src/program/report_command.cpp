@@ -61,12 +61,12 @@ std::vector<paper::ChildHistoryData> childrenOfCsvFiles(const std::vector<std::f
     }
     std::map<std::string, std::vector<KeptAnswer>> fileAnswersOf;
     for (const KeptAnswer& answer : import.answers)
-      fileAnswersOf[answer.child].push_back(answer);
+      fileAnswersOf[answer.sheet.child].push_back(answer);
     for (const KeptAnswer& answer : import.answers) {
-      auto found = fileAnswersOf.find(answer.child);
+      auto found = fileAnswersOf.find(answer.sheet.child);
       if (found == fileAnswersOf.end()) continue;
-      if (!answersOf.contains(answer.child)) order.push_back(answer.child);
-      answersOf[answer.child] = mergeAnswers(std::move(answersOf[answer.child]), found->second);
+      if (!answersOf.contains(answer.sheet.child)) order.push_back(answer.sheet.child);
+      answersOf[answer.sheet.child] = mergeAnswers(std::move(answersOf[answer.sheet.child]), found->second);
       fileAnswersOf.erase(found);
     }
   }

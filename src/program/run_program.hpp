@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "console/console.hpp"
+#include "console/exit_status.hpp"
 #include "drill/controller.hpp"
-#include "program/exit_status.hpp"
 #include "program/run_to_end.hpp"
 
 namespace tallywick {

@@ -4,8 +4,8 @@
 #include <new>
 #include <system_error>
 
+#include "console/exit_status.hpp"
 #include "console/program_end.hpp"
-#include "program/exit_status.hpp"
 
 namespace tallywick {
 

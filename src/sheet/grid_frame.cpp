@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "drill/drill_state.hpp"
 #include "sheet/sheet_geometry.hpp"
+#include "state/drill_state.hpp"
 
 namespace tallywick {
 

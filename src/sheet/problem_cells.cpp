@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "drill/drill_state.hpp"
 #include "sheet/sheet_geometry.hpp"
+#include "state/drill_state.hpp"
 
 namespace tallywick {
 

@@ -6,7 +6,7 @@
 
 #include "drill/controller.hpp"
 #include "drill/drill_fixture.hpp"
-#include "drill/drill_state.hpp"
+#include "state/drill_state.hpp"
 #include "support/stop_point_probe.hpp"
 #include "support/test_machine.hpp"
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "drill/drill_state.hpp"
+#include "state/drill_state.hpp"
 #include "support/stop_point_probe.hpp"
 #include "support/test_machine.hpp"
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "console/sdl/module_file_check.hpp"
 #include "console/sdl/sdl_module.hpp"
+#include "modules/module_file_check.hpp"
 #include "support/real_time.hpp"
 
 namespace tallywick {

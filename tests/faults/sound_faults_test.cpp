@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "console/player/clocked_sound.hpp"
+#include "console/sdl/sdl_audio_device.hpp"
 #include "console/sound/device_sound.hpp"
-#include "console/sound/sdl_audio_device.hpp"
 #include "drill/controller.hpp"
 #include "support/real_time.hpp"
 #include "support/scoped_environment.hpp"

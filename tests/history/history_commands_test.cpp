@@ -74,8 +74,8 @@ TEST(HistoryCommands, TableAndSummaryOfOneChild) {
   const CsvImport back = parseHistoryCsv(csv.text);
   ASSERT_EQ(back.answers.size(), 13u);
   EXPECT_EQ(back.answers[0].typed, "11");
-  EXPECT_EQ(back.answers[0].sheetEnd, SheetEnd::AllJudged);
-  EXPECT_EQ(back.answers[12].largestSum, 20);
+  EXPECT_EQ(back.answers[0].sheet.end, SheetEnd::AllJudged);
+  EXPECT_EQ(back.answers[12].sheet.largestSum, 20);
   EXPECT_EQ(csv.message, "");
 }
 

@@ -19,11 +19,11 @@ namespace {
 
 KeptAnswer answer(std::string started, int problem, float first, float second, std::string typed, bool right) {
   KeptAnswer a;
-  a.child = "Ada";
-  a.started = std::move(started);
-  a.seed = 1;
-  a.sheet = 1;
-  a.largestSum = 10;
+  a.sheet.child = "Ada";
+  a.sheet.started = std::move(started);
+  a.sheet.seed = 1;
+  a.sheet.sheet = 1;
+  a.sheet.largestSum = 10;
   a.problem = problem;
   a.first = first;
   a.second = second;
@@ -112,12 +112,12 @@ TEST(HistoryCsv, HeaderNamesTheColumns) {
 
 TEST(HistoryCsv, RowsAreQuotedWhereTheyMustBe) {
   KeptAnswer a = answer("2027-01-02T18:39:41+01:00", 3, 4, 5, "", false);
-  a.child = "Ann \"Bee\", Jr.";
-  a.seed = 68231.5234375;
+  a.sheet.child = "Ann \"Bee\", Jr.";
+  a.sheet.seed = 68231.5234375;
   a.seconds = 12.25;
-  a.sheetScore = 7;
-  a.sheetSeconds = 45;
-  a.sheetEnd = SheetEnd::AllJudged;
+  a.sheet.score = 7;
+  a.sheet.elapsedSeconds = 45;
+  a.sheet.end = SheetEnd::AllJudged;
   EXPECT_EQ(
       historyCsvRow(a),
       "\"Ann \"\"Bee\"\", Jr.\",2027-01-02T18:39:41+01:00,68231.5234375,1,10,3,4,5,,0,12.2,0,0,7,45,all-judged\r\n");
@@ -127,23 +127,23 @@ TEST(HistoryCsv, WhatIsWrittenReadsBackTheSame) {
   std::vector<KeptAnswer> answers;
   answers.push_back(answer("2027-01-02T18:39:41+01:00", 1, 2, 2, "4", true));
   answers.push_back(answer("2027-01-02T18:39:41+01:00", 2, 8, 2, "1234567", false));
-  answers[1].child = "Zoë, \"the\"\nsecond";
-  answers[1].child = "Zoë, \"the\" second";
-  answers[1].seed = 0.1;
+  answers[1].sheet.child = "Zoë, \"the\"\nsecond";
+  answers[1].sheet.child = "Zoë, \"the\" second";
+  answers[1].sheet.seed = 0.1;
   answers[1].practice = true;
-  answers[1].clockStopped = true;
-  answers[1].sheetScore = 1;
-  answers[1].sheetSeconds = -3;
-  answers[1].sheetEnd = SheetEnd::Stopped;
+  answers[1].sheet.clockStopped = true;
+  answers[1].sheet.score = 1;
+  answers[1].sheet.elapsedSeconds = -3;
+  answers[1].sheet.end = SheetEnd::Stopped;
   const std::string csv = historyCsv(answers);
   const CsvImport back = parseHistoryCsv(csv);
   EXPECT_TRUE(back.refusal.empty()) << back.refusal;
   EXPECT_EQ(back.skippedCount, 0u);
   ASSERT_EQ(back.answers.size(), 2u);
   EXPECT_EQ(historyCsv(back.answers), csv);
-  EXPECT_EQ(back.answers[1].seed, 0.1);
-  EXPECT_EQ(back.answers[1].sheetEnd, SheetEnd::Stopped);
-  EXPECT_EQ(back.answers[0].sheetScore, std::nullopt);
+  EXPECT_EQ(back.answers[1].sheet.seed, 0.1);
+  EXPECT_EQ(back.answers[1].sheet.end, SheetEnd::Stopped);
+  EXPECT_EQ(back.answers[0].sheet.score, std::nullopt);
 }
 
 TEST(HistoryCsv, BadRowsAreSkippedLineByLine) {
@@ -225,10 +225,10 @@ TEST(HistoryCsv, ColumnsInAnotherOrderWithOthersBeside) {
   EXPECT_EQ(a.typed, "13");
   EXPECT_EQ(a.problem, 4);
   EXPECT_EQ(a.first + a.second, 13);
-  EXPECT_TRUE(a.clockStopped);
-  EXPECT_EQ(a.seed, 42);
-  EXPECT_EQ(a.sheet, 2);
-  EXPECT_EQ(a.largestSum, 20);
+  EXPECT_TRUE(a.sheet.clockStopped);
+  EXPECT_EQ(a.sheet.seed, 42);
+  EXPECT_EQ(a.sheet.sheet, 2);
+  EXPECT_EQ(a.sheet.largestSum, 20);
   EXPECT_FALSE(a.practice);
 }
 
@@ -262,18 +262,18 @@ TEST(MergeAnswers, NothingTwiceAndNothingKeptChanged) {
   incoming.push_back(answer("2027-01-01T09:00:00+01:00", 1, 1, 1, "2", true));  // an older sheet
   incoming.push_back(incoming.back());                                          // twice in one file
   KeptAnswer otherChild = answer("2027-01-02T18:39:41+01:00", 1, 2, 2, "4", true);
-  otherChild.child = "Bo";
+  otherChild.sheet.child = "Bo";
   incoming.push_back(otherChild);
   KeptAnswer otherSeed = answer("2027-01-02T18:39:41+01:00", 1, 2, 2, "4", true);
-  otherSeed.seed = 2;
+  otherSeed.sheet.seed = 2;
   incoming.push_back(otherSeed);
 
   EXPECT_EQ(answersNotKept(kept, incoming).size(), 3u);
   const std::vector<KeptAnswer> merged = mergeAnswers(kept, incoming);
   ASSERT_EQ(merged.size(), 5u);
-  EXPECT_EQ(merged[0].started, "2027-01-01T09:00:00+01:00");  // oldest first
+  EXPECT_EQ(merged[0].sheet.started, "2027-01-01T09:00:00+01:00");  // oldest first
   const auto kept2 = std::find_if(merged.begin(), merged.end(), [](const KeptAnswer& a) {
-    return a.child == "Ada" && a.seed == 1 && a.problem == 2;
+    return a.sheet.child == "Ada" && a.sheet.seed == 1 && a.problem == 2;
   });
   ASSERT_NE(kept2, merged.end());
   EXPECT_EQ(kept2->typed, "9");
@@ -286,7 +286,7 @@ TEST(MergeAnswers, MomentsOfDifferentZonesSortAsTimePassed) {
       mergeAnswers({answer("2027-01-02T10:00:00+01:00", 1, 1, 1, "2", true)},
                    {answer("2027-01-02T09:30:00+00:00", 1, 1, 1, "2", true)});  // 10:30 at +01:00
   ASSERT_EQ(merged.size(), 2u);
-  EXPECT_EQ(merged[0].started, "2027-01-02T10:00:00+01:00");
+  EXPECT_EQ(merged[0].sheet.started, "2027-01-02T10:00:00+01:00");
 }
 
 // ---------------------------------------------------------------- summary

@@ -99,14 +99,14 @@ TEST(HistoryStore, KeepsSheetsAndAnswersOldestFirst) {
   EXPECT_EQ(ada[1].typed, "");
   EXPECT_FALSE(ada[1].right);
   EXPECT_EQ(ada[1].first, 8);
-  EXPECT_TRUE(ada[1].clockStopped);
-  EXPECT_EQ(ada[1].sheetEnd, SheetEnd::Stopped);
-  EXPECT_EQ(ada[1].sheetScore, 1.0f);
-  EXPECT_EQ(ada[1].sheetSeconds, std::int16_t{17});
-  EXPECT_EQ(ada[2].sheet, 2);
+  EXPECT_TRUE(ada[1].sheet.clockStopped);
+  EXPECT_EQ(ada[1].sheet.end, SheetEnd::Stopped);
+  EXPECT_EQ(ada[1].sheet.score, 1.0f);
+  EXPECT_EQ(ada[1].sheet.elapsedSeconds, std::int16_t{17});
+  EXPECT_EQ(ada[2].sheet.sheet, 2);
   EXPECT_EQ(ada[2].typed, "1234567");
-  EXPECT_EQ(ada[2].sheetEnd, SheetEnd::Running);
-  EXPECT_FALSE(ada[2].sheetScore.has_value());
+  EXPECT_EQ(ada[2].sheet.end, SheetEnd::Running);
+  EXPECT_FALSE(ada[2].sheet.score.has_value());
 
   const std::vector<KeptSheet> sheets = store.sheetsOf("Ada");
   ASSERT_EQ(sheets.size(), 2u);
@@ -116,7 +116,7 @@ TEST(HistoryStore, KeepsSheetsAndAnswersOldestFirst) {
 
   const std::vector<KeptAnswer> bo = store.answersOf("Bo");
   ASSERT_EQ(bo.size(), 1u);
-  EXPECT_EQ(bo[0].seed, 7);
+  EXPECT_EQ(bo[0].sheet.seed, 7);
   EXPECT_TRUE(bo[0].practice);
 }
 
@@ -173,7 +173,7 @@ TEST(HistoryStore, NamesAreOnlyData) {
   }
   HistoryStore store(path);
   ASSERT_EQ(store.answersOf(name).size(), 1u);
-  EXPECT_EQ(store.answersOf(name)[0].child, name);
+  EXPECT_EQ(store.answersOf(name)[0].sheet.child, name);
   EXPECT_EQ(store.answersOf("Ada").size(), 1u);
   EXPECT_TRUE(store.answersOf("%").empty());
 }
@@ -218,7 +218,7 @@ TEST(HistoryStore, MigratesFromTheFirstVersion) {
   ASSERT_EQ(before.size(), 1u);
   EXPECT_EQ(before[0].typed, "9");
   EXPECT_FALSE(before[0].practice);
-  EXPECT_EQ(before[0].sheetEnd, SheetEnd::AllJudged);
+  EXPECT_EQ(before[0].sheet.end, SheetEnd::AllJudged);
   store.keepAnswer(sheetOf("Ada", 1), std::nullopt, judged(1, 1, 1, "2", true, 1, true));
   const std::vector<KeptAnswer> after = store.answersOf("Ada");
   ASSERT_EQ(after.size(), 2u);
@@ -317,7 +317,7 @@ TEST(HistoryStore, ADamagedFileIsMovedAside) {
   EXPECT_EQ(fileBytes(folder / names[1]), bytes);
   const std::vector<KeptAnswer> kept = HistoryStore(path).answersOf("Ada");
   ASSERT_EQ(kept.size(), 2u);
-  EXPECT_EQ(kept[0].sheet, 41);
+  EXPECT_EQ(kept[0].sheet.sheet, 41);
 }
 
 TEST(HistoryStore, AFolderThatIsAFileKeepsNothingAndSaysWhy) {

@@ -39,11 +39,11 @@ inline std::vector<KeptAnswer> keptAnswersOf(const std::vector<MadeUpSheet>& she
     int problem = 0;
     for (const MadeUpAnswer& answer : sheet.answers) {
       KeptAnswer k;
-      k.child = child;
-      k.started = started;
-      k.seed = 1;
-      k.sheet = number;
-      k.largestSum = sheet.largestSum;
+      k.sheet.child = child;
+      k.sheet.started = started;
+      k.sheet.seed = 1;
+      k.sheet.sheet = number;
+      k.sheet.largestSum = sheet.largestSum;
       k.problem = ++problem;
       k.first = answer.first;
       k.second = answer.second;

@@ -166,14 +166,14 @@ TEST_F(PracticeProgram, TheMissComesBackOnlyWithPractice) {
     // second sheet can be practice of the first's miss.
     const CsvImport kept = parseHistoryCsv(historyCsvOf(state));
     const auto answer = std::find_if(kept.answers.begin(), kept.answers.end(), [&](const KeptAnswer& a) {
-      return a.sheet == 2 && a.first == missed.first && a.second == missed.second;
+      return a.sheet.sheet == 2 && a.first == missed.first && a.second == missed.second;
     });
     ASSERT_NE(answer, kept.answers.end());
     EXPECT_TRUE(answer->practice);
     EXPECT_TRUE(answer->right);
     EXPECT_EQ(std::count_if(kept.answers.begin(), kept.answers.end(), [](const KeptAnswer& a) { return a.practice; }),
               std::count_if(kept.answers.begin(), kept.answers.end(), [&](const KeptAnswer& a) {
-                return a.sheet == 2 && a.practice;
+                return a.sheet.sheet == 2 && a.practice;
               }) + (kept.answers.front().practice ? 1 : 0));
 
     const Sheets ordinary = missTheFirstThenNextSheet(state, seed, false);

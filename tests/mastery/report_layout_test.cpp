@@ -261,10 +261,10 @@ ChildHistoryData childOf(const std::string& name, const std::vector<MadeUpSheet>
   child.child = name;
   child.answers = keptAnswersOf(sheets, name);
   for (const KeptAnswer& answer : child.answers) {
-    if (!child.sheets.empty() && child.sheets.back().started == answer.started) continue;
-    child.sheets.push_back(sheetOn(answer.started.substr(0, 10), answer.largestSum, 10, 40));
+    if (!child.sheets.empty() && child.sheets.back().started == answer.sheet.started) continue;
+    child.sheets.push_back(sheetOn(answer.sheet.started.substr(0, 10), answer.sheet.largestSum, 10, 40));
     child.sheets.back().child = name;
-    child.sheets.back().started = answer.started;
+    child.sheets.back().started = answer.sheet.started;
   }
   return child;
 }

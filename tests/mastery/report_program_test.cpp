@@ -96,12 +96,12 @@ class ReportProgram : public ::testing::Test {
     std::optional<std::int64_t> sheetRow;
     std::string sheetStarted;
     for (const KeptAnswer& a : answers) {
-      if (a.started != sheetStarted) {
+      if (a.sheet.started != sheetStarted) {
         if (sheetRow) store.keepSheetEnd(*sheetRow, {10, 40, false, SheetEnd::AllJudged});
         sheetRow.reset();
-        sheetStarted = a.started;
+        sheetStarted = a.sheet.started;
       }
-      const SheetStart sheet{a.child, a.started, a.seed, a.sheet, a.largestSum};
+      const SheetStart sheet{a.sheet.child, a.sheet.started, a.sheet.seed, a.sheet.sheet, a.sheet.largestSum};
       sheetRow =
           store.keepAnswer(sheet, sheetRow, {a.problem, a.first, a.second, a.typed, a.right, a.seconds, a.practice});
     }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "drill/drill_state.hpp"
+#include "state/drill_state.hpp"
 
 namespace tallywick::testing {
 

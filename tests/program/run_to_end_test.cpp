@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "console/exit_status.hpp"
 #include "console/program_end.hpp"
-#include "program/exit_status.hpp"
 
 namespace tallywick {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "drill/drill_fixture.hpp"
-#include "drill/drill_state.hpp"
+#include "state/drill_state.hpp"
 
 namespace tallywick::testing {
 

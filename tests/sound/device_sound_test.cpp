@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "console/player/tone_renderer.hpp"
-#include "console/sound/sdl_audio_device.hpp"
+#include "console/sdl/sdl_audio_device.hpp"
 #include "support/captured_standard_error.hpp"
 #include "support/fake_clock.hpp"
 #include "support/real_time.hpp"

@@ -1,7 +1,7 @@
 // The page's words for the screen, read off the drill's own screens: a run
 // of the test machine is stopped at each moment the page would show, and what
 // is said then is compared with what a child should hear.
-#include "console/web/spoken_screen.hpp"
+#include "page/spoken_screen.hpp"
 
 #include <gtest/gtest.h>
 

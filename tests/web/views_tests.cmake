@@ -16,5 +16,5 @@ foreach(case ${views_cases})
   add_test(NAME ${views_name_${case}}
            COMMAND ${python} ${CMAKE_CURRENT_SOURCE_DIR}/views_test.py --page ${web_page}
                    --program $<TARGET_FILE:tallywick> ${case})
-  set_tests_properties(${views_name_${case}} PROPERTIES LABELS e2e TIMEOUT 120)
+  set_tests_properties(${views_name_${case}} PROPERTIES LABELS e2e TIMEOUT ${TALLYWICK_E2E_TIMEOUT})
 endforeach()

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "console/audio_device.hpp"
 #include "console/ports.hpp"
-#include "console/sdl/module_loader.hpp"
-#include "console/sound/audio_device.hpp"
+#include "modules/module_loader.hpp"
 
 namespace tallywick {
 

@@ -3,8 +3,8 @@
 #include <exception>
 #include <string>
 
+#include "console/sdl/sdl_audio_device.hpp"
 #include "console/sdl/sdl_module.hpp"
-#include "console/sound/sdl_audio_device.hpp"
 #include "console/window/window_front_end.hpp"
 
 namespace {

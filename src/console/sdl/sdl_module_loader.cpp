@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "console/sdl/module_loader.hpp"
 #include "console/sdl/sdl_module.hpp"
+#include "modules/module_loader.hpp"
 
 namespace tallywick {
 

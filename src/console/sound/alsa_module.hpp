@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "console/sound/audio_device.hpp"
+#include "console/audio_device.hpp"
 
 namespace tallywick {
 

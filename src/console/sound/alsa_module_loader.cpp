@@ -1,7 +1,7 @@
 #include <string>
 
-#include "console/sdl/module_loader.hpp"
 #include "console/sound/alsa_module.hpp"
+#include "modules/module_loader.hpp"
 
 namespace tallywick {
 

@@ -32,9 +32,9 @@
 #include <functional>
 #include <memory>
 
+#include "console/audio_device.hpp"
 #include "console/player/clocked_sound.hpp"
 #include "console/ports.hpp"
-#include "console/sound/audio_device.hpp"
 #include "console/sound/end_limits.hpp"
 
 namespace tallywick {

@@ -21,13 +21,13 @@
 #include "console/display_environment.hpp"
 #include "console/system_clock.hpp"
 #include "console/terminal/enlarge_request.hpp"
-#include "console/terminal/file_descriptor.hpp"
 #include "console/terminal/key_decoder.hpp"
 #include "console/terminal/locale_charset.hpp"
 #include "console/terminal/screen_presenter.hpp"
 #include "console/terminal/terminal_description.hpp"
 #include "console/terminal/terminal_restore.hpp"
 #include "console/terminal/terminal_title.hpp"
+#include "modules/file_descriptor.hpp"
 
 namespace tallywick {
 

@@ -26,7 +26,8 @@ double milliseconds(Nanos span) {
 
 }  // namespace
 
-WebFrontEnd::WebFrontEnd(GlyphFont font) : font_(std::move(font)), picture_(std::make_unique<CanvasPicture>()) {
+WebFrontEnd::WebFrontEnd(GlyphFont font, ScreenNarrator& narrator)
+    : font_(std::move(font)), picture_(std::make_unique<CanvasPicture>()), narrator_(narrator) {
   page::attachPicture(reinterpret_cast<const std::uint8_t*>(picture_->pixels.pixels.data()), kPictureWidth,
                       kPictureHeight);
 }
@@ -51,10 +52,10 @@ void WebFrontEnd::present(const ScreenImage& image) {
 // The words go out with the frame that shows them, so the live region never
 // runs ahead of the canvas or behind it.
 void WebFrontEnd::tellThePage(const ScreenImage& image) {
-  const PagePhase was = narration_.phase;
-  for (const std::string& text : narrate(narration_, image, sheetDone_))
+  const ScreenWords words = narrator_.shown(image, sheetDone_);
+  for (const std::string& text : words.said)
     page::say(text.c_str());
-  if (narration_.phase != was) page::showing(pagePhaseName(narration_.phase));
+  if (words.phase != nullptr) page::showing(words.phase);
 }
 
 void WebFrontEnd::pollInput(InputSink& sink) {

@@ -7,13 +7,13 @@
 
 #include "console/ports.hpp"
 #include "console/web/canvas_picture.hpp"
-#include "console/web/spoken_screen.hpp"
+#include "console/web/screen_narrator.hpp"
 
 namespace tallywick {
 
 class WebFrontEnd final : public FrontEnd {
  public:
-  explicit WebFrontEnd(GlyphFont font);
+  WebFrontEnd(GlyphFont font, ScreenNarrator& narrator);
 
   void present(const ScreenImage& image) override;
   void pollInput(InputSink& sink) override;
@@ -32,7 +32,7 @@ class WebFrontEnd final : public FrontEnd {
   GlyphFont font_;
   // Large (a megabyte of pixels), and its address is given to the page once.
   std::unique_ptr<CanvasPicture> picture_;
-  Narration narration_;
+  ScreenNarrator& narrator_;
   bool sheetDone_ = false;  // the drill waits for its command key
 };
 

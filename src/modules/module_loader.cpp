@@ -1,11 +1,11 @@
-#include "console/sdl/module_loader.hpp"
+#include "modules/module_loader.hpp"
 
 #include <dlfcn.h>
 
 #include <system_error>
 #include <utility>
 
-#include "console/sdl/module_file_check.hpp"
+#include "modules/module_file_check.hpp"
 
 namespace tallywick {
 

@@ -1,4 +1,4 @@
-#include "console/sound/quiet_audio_libraries.hpp"
+#include "console/sdl/quiet_audio_libraries.hpp"
 
 #include <SDL.h>
 #include <dlfcn.h>

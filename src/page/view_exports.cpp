@@ -20,7 +20,6 @@
 #include <string_view>
 #include <vector>
 
-#include "console/web/page_history_store.hpp"
 #include "history/history_csv.hpp"
 #include "history/history_summary.hpp"
 #include "history/merge_answers.hpp"
@@ -30,6 +29,7 @@
 #include "history/time_stamp.hpp"
 #include "mastery/fact_model.hpp"
 #include "mastery/mastery_map.hpp"
+#include "page/page_history_store.hpp"
 #include "paper/report_layout.hpp"
 #include "paper/svg_writer.hpp"
 #include "paper/worksheet_layout.hpp"
@@ -109,13 +109,20 @@ ViewRecords& recordsAt(void* handle) {
   return *static_cast<ViewRecords*>(handle);
 }
 
+const std::string& childOf(const KeptSheet& sheet) {
+  return sheet.child;
+}
+const std::string& childOf(const KeptAnswer& answer) {
+  return answer.sheet.child;
+}
+
 // The records of one child. The page hands over one child's records for its
 // views, so the usual case reads them where they are instead of copying a
 // history of years; `copy` holds them otherwise.
 template <typename Record>
 const std::vector<Record>& onlyChild(const std::vector<Record>& records, std::string_view child,
                                      std::vector<Record>& copy) {
-  const auto isChild = [child](const Record& record) { return record.child == child; };
+  const auto isChild = [child](const Record& record) { return childOf(record) == child; };
   if (std::all_of(records.begin(), records.end(), isChild)) return records;
   std::copy_if(records.begin(), records.end(), std::back_inserter(copy), isChild);
   return copy;
@@ -198,8 +205,8 @@ std::string sheetJson(const KeptSheet& sheet) {
 
 // The sheet an answer belongs to, as the merge tells them apart.
 bool sameSheet(const KeptAnswer& answer, const KeptSheet& sheet) {
-  return answer.child == sheet.child && answer.started == sheet.started && answer.seed == sheet.seed &&
-         answer.sheet == sheet.sheet;
+  return answer.sheet.child == sheet.child && answer.sheet.started == sheet.started &&
+         answer.sheet.seed == sheet.seed && answer.sheet.sheet == sheet.sheet;
 }
 
 // The sums above the map's grid, band by band: how many facts of each state.

@@ -1,4 +1,4 @@
-#include "console/sdl/module_file_check.hpp"
+#include "modules/module_file_check.hpp"
 
 #include <elf.h>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "console/terminal/file_descriptor.hpp"
+#include "modules/file_descriptor.hpp"
 
 namespace tallywick {
 

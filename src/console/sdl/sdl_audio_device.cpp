@@ -1,12 +1,12 @@
-#include "console/sound/sdl_audio_device.hpp"
+#include "console/sdl/sdl_audio_device.hpp"
 
 #include <SDL.h>
 
 #include <mutex>
 #include <span>
 
+#include "console/sdl/quiet_audio_libraries.hpp"
 #include "console/sdl/sdl_init_lock.hpp"
-#include "console/sound/quiet_audio_libraries.hpp"
 
 namespace tallywick {
 

@@ -8,13 +8,14 @@
 #include "console/console.hpp"
 #include "console/system_clock.hpp"
 #include "console/web/page_bridge.hpp"
-#include "console/web/page_history_store.hpp"  // views
 #include "console/web/web_clock.hpp"
 #include "console/web/web_front_end.hpp"
 #include "console/web/web_sound.hpp"
 #include "drill/controller.hpp"
-#include "drill/practice.hpp"      // views
-#include "history/child_name.hpp"  // views
+#include "drill/practice.hpp"           // views
+#include "history/child_name.hpp"       // views
+#include "page/page_history_store.hpp"  // views
+#include "page/spoken_screen.hpp"
 #include "program/run_to_end.hpp"
 
 using namespace tallywick;
@@ -49,7 +50,8 @@ int main() {
     }
   }
 
-  WebFrontEnd frontEnd(builtInFont());
+  SpokenScreen narrator;
+  WebFrontEnd frontEnd(builtInFont(), narrator);
   SystemClock clock(browserTimeOfDay, browserSteadyNow);
   WebSound sound(clock);
   Console console(frontEnd, clock, sound);

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "console/sound/audio_device.hpp"
+#include "console/audio_device.hpp"
 
 namespace tallywick {
 

@@ -1,4 +1,4 @@
-#include "console/web/spoken_screen.hpp"
+#include "page/spoken_screen.hpp"
 
 #include <cctype>
 
@@ -209,6 +209,13 @@ std::vector<std::string> narrate(Narration& narration, const ScreenImage& image,
   narration.sheetDone = sheetDone;
   narration.phase = phaseOf(now, sheetDone);
   return said;
+}
+
+ScreenWords SpokenScreen::shown(const ScreenImage& image, bool sheetDone) {
+  const PagePhase was = narration_.phase;
+  ScreenWords words{narrate(narration_, image, sheetDone)};
+  if (narration_.phase != was) words.phase = pagePhaseName(narration_.phase);
+  return words;
 }
 
 }  // namespace tallywick

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "console/ports.hpp"
-#include "drill/drill_state.hpp"
+#include "console/web/screen_narrator.hpp"
+#include "state/drill_state.hpp"
 
 namespace tallywick {
 
@@ -52,5 +53,14 @@ struct Narration {
 // waits for its command key (the display's title then says what the keys
 // do). Texts in the order the child would meet them; nothing twice.
 std::vector<std::string> narrate(Narration& narration, const ScreenImage& image, bool sheetDone);
+
+// The narration as the page's front end asks for it.
+class SpokenScreen final : public ScreenNarrator {
+ public:
+  ScreenWords shown(const ScreenImage& image, bool sheetDone) override;
+
+ private:
+  Narration narration_;
+};
 
 }  // namespace tallywick

@@ -1,4 +1,4 @@
-#include "console/web/page_history_store.hpp"
+#include "page/page_history_store.hpp"
 
 #include <emscripten.h>
 
@@ -207,9 +207,8 @@ PageRecords pageRecordsOfText(char* text) {
       kept.end = sheetEndFromName(field.at[9]).value_or(SheetEnd::Running);
       sheetAt = records.sheets.size();
     } else if (kind == "A" && field.count == 8 && sheetAt != 0) {
-      const KeptSheet& sheet = records.sheets[sheetAt - 1];
       KeptAnswer& kept = records.answers.emplace_back();
-      sheetFields(kept) = sheetFields(sheet);
+      kept.sheet = records.sheets[sheetAt - 1];
       kept.problem = static_cast<int>(numberAt(field.at[1]));
       kept.first = static_cast<float>(numberAt(field.at[2]));
       kept.second = static_cast<float>(numberAt(field.at[3]));
