@@ -16,6 +16,7 @@
 
 #include "paper/render.hpp"
 #include "paper/worksheet_layout.hpp"
+#include "program/drilled_worksheets.hpp"
 
 namespace {
 
@@ -85,7 +86,7 @@ int main(int argc, char** argv) {
   request.seed = 1234;
   request.sheets = 100;
   tallywick::paper::Document document;
-  const double layout = medianMs([&] { document = tallywick::paper::layOutWorksheets(request); });
+  const double layout = medianMs([&] { document = tallywick::layOutDrilledWorksheets(request); });
   const double drawing = medianMs(
       [&] { tallywick::paper::writeDocument(document, folder / "in_process.pdf", tallywick::paper::FileFormat::Pdf); });
   std::printf("  of 100 sheets in this process: layout %.2f ms, cairo's drawing and writing %.1f ms\n", layout,

@@ -33,6 +33,7 @@
 #include "paper/report_layout.hpp"
 #include "paper/svg_writer.hpp"
 #include "paper/worksheet_layout.hpp"
+#include "program/drilled_worksheets.hpp"
 
 namespace tallywick {
 
@@ -347,7 +348,7 @@ EMSCRIPTEN_KEEPALIVE char* tallywick_views_worksheets(double seed, double larges
     request.sheets = count;
     request.paper = letter ? paper::kLetter : paper::kA4;
     request.large = large != 0;
-    const paper::Document document = paper::layOutWorksheets(request);
+    const paper::Document document = layOutDrilledWorksheets(request);
     std::string out = "{\"pages\":[";
     for (std::size_t i = 0; i < document.pages.size(); ++i) {
       out += (i ? "," : "") + jsonString(paper::svgOfPage(document.pages[i], document.title));

@@ -1,15 +1,13 @@
 #include <cairo-pdf.h>
-#include <cairo-svg.h>
 #include <cairo.h>
-#include <fcntl.h>
 #include <pango/pangocairo.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <variant>
 
@@ -25,7 +23,10 @@ namespace {
 // sizes of the layout are the sizes on paper.
 constexpr double kPangoPointsPerInch = 72;
 
+// Andika first where it is installed; fontconfig takes DejaVu Sans, which
+// every installation has, where it is not.
 const char* familyOf(Face face) {
+  if (face == Face::Digits) return "Andika, DejaVu Sans";
   return face == Face::Mono || face == Face::MonoBold ? "DejaVu Sans Mono" : "DejaVu Sans";
 }
 
@@ -165,46 +166,19 @@ void drawPage(cairo_t* cr, TextSetter& texts, const Page& page) {
 
 // ---------------------------------------------------------------- files
 
-std::string quoted(const std::filesystem::path& path) {
-  return "\"" + path.string() + "\"";
-}
+// cairo's stream into a file the program opened: every byte, or the first
+// error kept for the sentence.
+struct FileStream {
+  int fd;
+  int writeErrno = 0;
 
-[[noreturn]] void fail(const std::filesystem::path& path, const std::string& why) {
-  throw WriteError("cannot write " + quoted(path) + ": " + why);
-}
-
-// A new file beside the target, open for writing; removed again unless
-// `commit` renames it over the target.
-class TemporaryFile {
- public:
-  explicit TemporaryFile(const std::filesystem::path& target) : target_(target) {
-    std::error_code error;
-    if (std::filesystem::is_directory(target, error)) fail(target, "it is a folder");
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    const std::string stem = "." + target.filename().string() + ".part-" + std::to_string(::getpid()) + "-";
-    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-      path_ = folder / (stem + std::to_string(attempt));
-      // 0666 less the umask: the file's permissions as any new file's.
-      fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd_ < 0 && errno != EEXIST) fail(target, std::strerror(errno));
-    }
-    if (fd_ < 0) fail(target, "no temporary name is free beside it");
-  }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-  ~TemporaryFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!committed_) ::unlink(path_.c_str());
-  }
-
-  // cairo's write callback: every byte, or the surface's error status.
   static cairo_status_t write(void* closure, const unsigned char* data, unsigned int length) {
-    auto* file = static_cast<TemporaryFile*>(closure);
+    auto* stream = static_cast<FileStream*>(closure);
     while (length > 0) {
-      const ssize_t written = ::write(file->fd_, data, length);
+      const ssize_t written = ::write(stream->fd, data, length);
       if (written < 0 && errno == EINTR) continue;
       if (written <= 0) {
-        if (file->writeErrno_ == 0) file->writeErrno_ = written < 0 ? errno : EIO;
+        if (stream->writeErrno == 0) stream->writeErrno = written < 0 ? errno : EIO;
         return CAIRO_STATUS_WRITE_ERROR;
       }
       data += written;
@@ -213,25 +187,10 @@ class TemporaryFile {
     return CAIRO_STATUS_SUCCESS;
   }
 
-  void commit(cairo_status_t status) {
-    if (writeErrno_ != 0) fail(target_, std::strerror(writeErrno_));
-    if (status != CAIRO_STATUS_SUCCESS) fail(target_, cairo_status_to_string(status));
-    if (::fsync(fd_) != 0) fail(target_, std::strerror(errno));
-    const int closed = ::close(fd_);
-    fd_ = -1;
-    if (closed != 0) fail(target_, std::strerror(errno));
-    if (::rename(path_.c_str(), target_.c_str()) != 0) {
-      fail(target_, errno == EISDIR ? std::string("it is a folder") : std::strerror(errno));
-    }
-    committed_ = true;
+  void check(cairo_status_t status) const {
+    if (writeErrno != 0) throw std::runtime_error(std::strerror(writeErrno));
+    if (status != CAIRO_STATUS_SUCCESS) throw std::runtime_error(cairo_status_to_string(status));
   }
-
- private:
-  std::filesystem::path target_;
-  std::filesystem::path path_;
-  int fd_ = -1;
-  int writeErrno_ = 0;
-  bool committed_ = false;
 };
 
 struct SurfaceDeleter {
@@ -251,11 +210,10 @@ cairo_status_t finish(cairo_t* cr, cairo_surface_t* surface) {
   return drawing != CAIRO_STATUS_SUCCESS ? drawing : cairo_surface_status(surface);
 }
 
-void writePdf(const Document& document, const std::filesystem::path& path) {
-  TemporaryFile file(path);
+void drawPdf(const Document& document, FileStream& stream) {
   const double width = document.pages.empty() ? kA4.widthPt : document.pages.front().widthPt;
   const double height = document.pages.empty() ? kA4.heightPt : document.pages.front().heightPt;
-  const Surface surface(cairo_pdf_surface_create_for_stream(&TemporaryFile::write, &file, width, height));
+  const Surface surface(cairo_pdf_surface_create_for_stream(&FileStream::write, &stream, width, height));
   cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, document.title.c_str());
   cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "Tallywick");
   const Context cr(cairo_create(surface.get()));
@@ -265,23 +223,10 @@ void writePdf(const Document& document, const std::filesystem::path& path) {
     drawPage(cr.get(), texts, page);
     cairo_show_page(cr.get());
   }
-  file.commit(finish(cr.get(), surface.get()));
+  stream.check(finish(cr.get(), surface.get()));
 }
 
-void writeSvgPage(const Page& page, const std::filesystem::path& path) {
-  TemporaryFile file(path);
-  const Surface surface(cairo_svg_surface_create_for_stream(&TemporaryFile::write, &file, page.widthPt, page.heightPt));
-  cairo_svg_surface_restrict_to_version(surface.get(), CAIRO_SVG_VERSION_1_1);
-  const Context cr(cairo_create(surface.get()));
-  TextSetter texts(cr.get());
-  cairo_set_source_rgb(cr.get(), 1, 1, 1);
-  cairo_paint(cr.get());
-  drawPage(cr.get(), texts, page);
-  file.commit(finish(cr.get(), surface.get()));
-}
-
-void writePngPage(const Page& page, const std::filesystem::path& path) {
-  TemporaryFile file(path);
+void drawPng(const Page& page, FileStream& stream) {
   const double scale = kPngDotsPerInch / 72;
   const Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24,
                                                    static_cast<int>(std::ceil(page.widthPt * scale)),
@@ -295,30 +240,18 @@ void writePngPage(const Page& page, const std::filesystem::path& path) {
   cairo_surface_flush(surface.get());
   cairo_status_t status = cairo_status(cr.get());
   if (status == CAIRO_STATUS_SUCCESS)
-    status = cairo_surface_write_to_png_stream(surface.get(), &TemporaryFile::write, &file);
-  file.commit(status != CAIRO_STATUS_SUCCESS ? status : finish(cr.get(), surface.get()));
-}
-
-// NAME.svg for the first page, NAME-2.svg for the second, and so on.
-std::filesystem::path pagePath(const std::filesystem::path& path, std::size_t index) {
-  if (index == 0) return path;
-  std::filesystem::path numbered = path;
-  numbered.replace_filename(path.stem().string() + "-" + std::to_string(index + 1) + path.extension().string());
-  return numbered;
+    status = cairo_surface_write_to_png_stream(surface.get(), &FileStream::write, &stream);
+  stream.check(status != CAIRO_STATUS_SUCCESS ? status : finish(cr.get(), surface.get()));
 }
 
 }  // namespace
 
-void writeDocumentWithCairo(const Document& document, const std::filesystem::path& path, FileFormat format) {
-  if (format == FileFormat::Pdf) return writePdf(document, path);
-  if (document.pages.empty()) fail(path, "the document has no page");
-  for (std::size_t i = 0; i < document.pages.size(); ++i) {
-    if (format == FileFormat::Svg) {
-      writeSvgPage(document.pages[i], pagePath(path, i));
-    } else {
-      writePngPage(document.pages[i], pagePath(path, i));
-    }
-  }
+void drawDocumentWithCairo(const Document& document, FileFormat format, std::size_t page, int fd) {
+  FileStream stream{fd};
+  if (format == FileFormat::Pdf) return drawPdf(document, stream);
+  if (format != FileFormat::Png) throw std::runtime_error("the drawing module writes PDF and PNG only");
+  if (page >= document.pages.size()) throw std::runtime_error("the document has no such page");
+  drawPng(document.pages[page], stream);
 }
 
 }  // namespace tallywick::paper

@@ -57,7 +57,9 @@ struct Circle {
 };
 
 enum class Align { Left, Centre, Right };
-enum class Face { Sans, SansBold, Mono, MonoBold };
+// Digits: the face of the numbers a child reads and writes under, one made
+// for beginning readers, whose digits all have one width.
+enum class Face { Sans, SansBold, Mono, MonoBold, Digits };
 
 // One line of UTF-8 text; `baseline` is where its letters stand, and `align`
 // says which end (or the middle) of the text is at baseline.x.

@@ -4,7 +4,7 @@
 // the title shows as fast as before.
 #pragma once
 
-#include <filesystem>
+#include <cstddef>
 #include <string>
 
 #include "paper/page_shapes.hpp"
@@ -15,14 +15,17 @@ namespace tallywick::paper {
 
 // Changes whenever PaperModule does, so a module left from another build is
 // refused rather than called wrongly.
-inline constexpr int kPaperModuleInterface = 1;
+inline constexpr int kPaperModuleInterface = 2;
 
 // No exception crosses the module's edge: a failure comes back as the
-// sentence that WriteError carries.
+// reason, which the program puts into the sentence that WriteError carries.
+// The module only draws: the program makes, names and removes the files, so
+// that what a signal must clean up is known to the program alone.
 struct PaperModule {
   int interface = kPaperModuleInterface;
-  bool (*writeDocument)(const Document& document, const std::filesystem::path& path, FileFormat format,
-                        std::string& error) = nullptr;
+  // A PDF of every page, or a PNG of page `page`, into the open file `fd`.
+  bool (*drawDocument)(const Document& document, FileFormat format, std::size_t page, int fd,
+                       std::string& error) = nullptr;
   PaperSize (*systemPaperSize)() = nullptr;
 };
 
@@ -30,7 +33,8 @@ inline constexpr const char* kPaperModuleEntry = "tallywick_paper_module";
 inline constexpr const char* kPaperModuleFile = "tallywick-paper.so";
 
 // The module's own work, for its entry and for tests that link it in.
-void writeDocumentWithCairo(const Document& document, const std::filesystem::path& path, FileFormat format);
+// Throws std::runtime_error with the reason.
+void drawDocumentWithCairo(const Document& document, FileFormat format, std::size_t page, int fd);
 PaperSize systemPaperSizeFromSettings();
 
 }  // namespace tallywick::paper

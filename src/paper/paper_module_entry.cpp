@@ -7,9 +7,9 @@ namespace {
 
 using namespace tallywick::paper;
 
-bool writeOrSayWhy(const Document& document, const std::filesystem::path& path, FileFormat format, std::string& error) {
+bool drawOrSayWhy(const Document& document, FileFormat format, std::size_t page, int fd, std::string& error) {
   try {
-    writeDocumentWithCairo(document, path, format);
+    drawDocumentWithCairo(document, format, page, fd);
     return true;
   } catch (const std::exception& e) {
     error = e.what();
@@ -17,7 +17,7 @@ bool writeOrSayWhy(const Document& document, const std::filesystem::path& path, 
   }
 }
 
-const PaperModule kModule{kPaperModuleInterface, &writeOrSayWhy, &systemPaperSizeFromSettings};
+const PaperModule kModule{kPaperModuleInterface, &drawOrSayWhy, &systemPaperSizeFromSettings};
 
 }  // namespace
 

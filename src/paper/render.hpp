@@ -1,5 +1,6 @@
-// A Document written to a file by cairo: PDF with its fonts embedded, SVG or
-// PNG, drawn by one routine in points with the text set by Pango.
+// A Document written to a file: PDF with its fonts embedded and PNG drawn by
+// cairo, in one routine in points with the text set by Pango; SVG by our own
+// writer, as the web page shows it, with its titles and its text as text.
 #pragma once
 
 #include <filesystem>
@@ -24,11 +25,11 @@ struct WriteError : std::runtime_error {
 // A PNG's resolution: enough for a printed page to be read at its full size.
 inline constexpr double kPngDotsPerInch = 150;
 
-// Writes the document to `path` through a temporary file in the same folder,
-// renamed over `path` only when all of it is written, so a failure leaves no
-// part of a file behind and an older file as it was. A PDF holds every page;
-// an SVG or PNG holds one, so pages after the first go to NAME-2.svg,
-// NAME-3.svg and so on beside it. Throws WriteError.
+// Writes the document to `path` through hidden part files in the same folder,
+// renamed over their targets only when all of them are written, so a failure
+// or a stopping signal leaves no part of a file behind and older files as they
+// were. A PDF holds every page; an SVG or PNG holds one, so pages after the
+// first go to NAME-2.svg, NAME-3.svg and so on beside it. Throws WriteError.
 void writeDocument(const Document& document, const std::filesystem::path& path, FileFormat format);
 
 // The system's paper: libpaper's setting (PAPERSIZE, PAPERCONF or

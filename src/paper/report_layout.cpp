@@ -244,6 +244,153 @@ void drawPanelFrame(std::vector<Shape>& shapes, double left, double right, doubl
   }
 }
 
+// Where the chart's days lie across the page.
+struct ChartFrame {
+  double left;
+  double right;
+  long long firstDay;
+  long long days;
+  double dayWidth;
+};
+
+// The sheets with a score and a time, on the days they were done, in order.
+std::vector<PlottedSheet> plottedSheets(const std::vector<KeptSheet>& sheets) {
+  std::vector<PlottedSheet> plotted;
+  for (const KeptSheet& sheet : sheets)
+    if (sheet.score && sheet.elapsedSeconds)
+      if (const auto day = dayNumber(dateOfTimeStamp(sheet.started))) plotted.push_back({&sheet, *day});
+  std::stable_sort(plotted.begin(), plotted.end(), [](const auto& a, const auto& b) { return a.day < b.day; });
+  return plotted;
+}
+
+// Each day's sheets share its width, in the order they were done. Returns how
+// many sheets the first day has, which sizes the points.
+int placeAlongTheDays(std::vector<PlottedSheet>& plotted, const ChartFrame& frame) {
+  std::map<long long, int> perDay;
+  for (const PlottedSheet& p : plotted)
+    ++perDay[p.day];
+  std::map<long long, int> seen;
+  for (PlottedSheet& p : plotted) {
+    const int k = seen[p.day]++;
+    p.x = frame.left + static_cast<double>(p.day - frame.firstDay) * frame.dayWidth +
+          (k + 0.5) / perDay[p.day] * frame.dayWidth;
+  }
+  return perDay.begin()->second;
+}
+
+// Days without practice: a shaded stretch across both panels, and the lines
+// broken there.
+void drawDaysWithoutPractice(std::vector<Shape>& shapes, const std::vector<PlottedSheet>& plotted,
+                             const ChartFrame& frame) {
+  for (std::size_t k = 1; k < plotted.size(); ++k) {
+    const long long from = plotted[k - 1].day + 1;
+    const long long to = plotted[k].day - 1;
+    if (to < from) continue;
+    const double x = frame.left + static_cast<double>(from - frame.firstDay) * frame.dayWidth;
+    const double width = static_cast<double>(to - from + 1) * frame.dayWidth;
+    const std::string title =
+        to == from ? "no practice for 1 day" : "no practice for " + std::to_string(to - from + 1) + " days";
+    shapes.push_back(box(x, kScoreTopPt, width, kPanelPt, kGapShade, title));
+    shapes.push_back(box(x, kTimeTopPt, width, kPanelPt, kGapShade, title));
+  }
+}
+
+// The largest sum where it changed, and at the start.
+void drawLargestSumMarks(std::vector<Shape>& shapes, const std::vector<PlottedSheet>& plotted) {
+  std::optional<float> sum;
+  for (const PlottedSheet& p : plotted) {
+    if (sum && *sum == p.sheet->largestSum) continue;
+    sum = p.sheet->largestSum;
+    shapes.push_back(Polyline{{{p.x, kScoreTopPt}, {p.x, kTimeTopPt + kPanelPt}}, 0.6, kSumMark, true});
+    shapes.push_back(
+        textAt(p.x + 2, kScoreTopPt + 7, "sum " + mastery::wholeText(*sum), 6.5, Face::Sans, Align::Left, kSumMark));
+  }
+}
+
+struct Series {
+  ChartFrame frame;
+  double radius;
+  // Beyond a few hundred sheets their points blur into a band: they are
+  // drawn small and pale-lined, and the line follows each day's mean instead.
+  bool crowded;
+};
+
+struct Panel {
+  double top;
+  double highest;
+  Colour ink;
+};
+
+using SheetValue = double (*)(const KeptSheet&);
+
+// The line through a panel's values, broken at the days without practice:
+// each sheet's value, or each day's mean when the chart is crowded.
+std::vector<Shape> seriesLines(const std::vector<PlottedSheet>& plotted, const Series& series, const Panel& panel,
+                               SheetValue valueOf) {
+  std::vector<Shape> lines;
+  Polyline run{{}, series.crowded ? 1.2 : 0.8, panel.ink, false};
+  long long lastDay = plotted.front().day;
+  const auto endRun = [&] {
+    if (run.points.size() > 1) lines.push_back(run);
+    run.points.clear();
+  };
+  for (std::size_t k = 0; k < plotted.size(); ++k) {
+    const PlottedSheet& p = plotted[k];
+    if (p.day > lastDay + 1) endRun();
+    lastDay = p.day;
+    if (!series.crowded) {
+      run.points.push_back({p.x, panelY(panel.top, valueOf(*p.sheet), panel.highest)});
+      continue;
+    }
+    if (k + 1 < plotted.size() && plotted[k + 1].day == p.day) continue;
+    double total = 0;
+    int count = 0;
+    for (std::size_t j = k + 1; j-- > 0 && plotted[j].day == p.day;) {
+      total += valueOf(*plotted[j].sheet);
+      ++count;
+    }
+    const double middle =
+        series.frame.left + (static_cast<double>(p.day - series.frame.firstDay) + 0.5) * series.frame.dayWidth;
+    run.points.push_back({middle, panelY(panel.top, total / count, panel.highest)});
+  }
+  endRun();
+  return lines;
+}
+
+void drawSeries(std::vector<Shape>& shapes, const std::vector<PlottedSheet>& plotted, const Series& series,
+                const Panel& panel, SheetValue valueOf) {
+  std::vector<Shape> lines = seriesLines(plotted, series, panel, valueOf);
+  std::vector<Shape> points(plotted.size());
+  for (std::size_t k = 0; k < plotted.size(); ++k) {
+    const PlottedSheet& p = plotted[k];
+    // A sheet left early or with its clock stopped is drawn hollow: it does
+    // not count for the records.
+    const bool counted = p.sheet->end == SheetEnd::AllJudged && !p.sheet->clockStopped;
+    points[k] = Shape(Circle{{p.x, panelY(panel.top, valueOf(*p.sheet), panel.highest)},
+                             series.crowded ? 0.5 : series.radius,
+                             counted,
+                             series.crowded ? kGreyInk : panel.ink});
+  }
+  // What matters most is drawn last, on top.
+  std::vector<Shape>& under = series.crowded ? points : lines;
+  std::vector<Shape>& over = series.crowded ? lines : points;
+  shapes.insert(shapes.end(), under.begin(), under.end());
+  shapes.insert(shapes.end(), over.begin(), over.end());
+}
+
+// A few dates under the chart, evenly spread.
+void drawDateLabels(std::vector<Shape>& shapes, const ChartFrame& frame) {
+  const long long labels = std::min<long long>(frame.days, 6);
+  std::set<long long> labelled;
+  for (long long k = 0; k < labels; ++k)
+    labelled.insert(labels == 1 ? 0 : k * (frame.days - 1) / (labels - 1));
+  for (const long long offset : labelled) {
+    const double x = frame.left + (static_cast<double>(offset) + 0.5) * frame.dayWidth;
+    shapes.push_back(
+        textAt(x, kChartHeightPt - 6, dateOfDay(frame.firstDay + offset), 6.5, Face::Sans, Align::Centre, kGreyInk));
+  }
+}
+
 }  // namespace
 
 StateLook lookOf(FactState state) {
@@ -289,117 +436,34 @@ Page progressChartPage(const std::vector<KeptSheet>& sheets, double widthPt) {
   page.widthPt = widthPt;
   page.heightPt = kChartHeightPt;
   std::vector<Shape>& shapes = page.shapes;
-  std::vector<PlottedSheet> plotted;
-  for (const KeptSheet& sheet : sheets)
-    if (sheet.score && sheet.elapsedSeconds)
-      if (const auto day = dayNumber(dateOfTimeStamp(sheet.started))) plotted.push_back({&sheet, *day});
-  std::stable_sort(plotted.begin(), plotted.end(), [](const auto& a, const auto& b) { return a.day < b.day; });
-  const double left = kAxisRoomPt;
-  const double right = widthPt - 8;
+  std::vector<PlottedSheet> plotted = plottedSheets(sheets);
+  ChartFrame frame{kAxisRoomPt, widthPt - 8, 0, 0, 1};
   double slowest = 0;
   for (const PlottedSheet& p : plotted)
     slowest = std::max(slowest, static_cast<double>(*p.sheet->elapsedSeconds));
   const double timeTop = niceCeiling(slowest);
-  drawPanelFrame(shapes, left, right, kScoreTopPt, 12, "Score of 12", kScoreInk);
-  shapes.push_back(textAt(right, kScoreTopPt - 4, "hollow: left early or clock stopped; shaded: no practice", 7,
+  drawPanelFrame(shapes, frame.left, frame.right, kScoreTopPt, 12, "Score of 12", kScoreInk);
+  shapes.push_back(textAt(frame.right, kScoreTopPt - 4, "hollow: left early or clock stopped; shaded: no practice", 7,
                           Face::Sans, Align::Right, kGreyInk));
-  drawPanelFrame(shapes, left, right, kTimeTopPt, timeTop, "Time in seconds", kTimeInk);
+  drawPanelFrame(shapes, frame.left, frame.right, kTimeTopPt, timeTop, "Time in seconds", kTimeInk);
   if (plotted.empty()) {
-    shapes.push_back(textAt((left + right) / 2, kScoreTopPt + kPanelPt / 2, "No sheet done yet.", 9, Face::Sans,
-                            Align::Centre, kGreyInk));
+    shapes.push_back(textAt((frame.left + frame.right) / 2, kScoreTopPt + kPanelPt / 2, "No sheet done yet.", 9,
+                            Face::Sans, Align::Centre, kGreyInk));
     return page;
   }
-  const long long firstDay = plotted.front().day;
-  const long long days = plotted.back().day - firstDay + 1;
-  const double dayWidth = (right - left) / static_cast<double>(days);
-  // Each day's sheets share its width, in the order they were done.
-  std::map<long long, int> perDay;
-  for (const PlottedSheet& p : plotted)
-    ++perDay[p.day];
-  std::map<long long, int> seen;
-  for (PlottedSheet& p : plotted) {
-    const int k = seen[p.day]++;
-    p.x = left + static_cast<double>(p.day - firstDay) * dayWidth + (k + 0.5) / perDay[p.day] * dayWidth;
-  }
-  // Days without practice: a shaded stretch across both panels, and the
-  // lines broken there.
-  for (std::size_t k = 1; k < plotted.size(); ++k) {
-    const long long from = plotted[k - 1].day + 1;
-    const long long to = plotted[k].day - 1;
-    if (to < from) continue;
-    const double x = left + static_cast<double>(from - firstDay) * dayWidth;
-    const double width = static_cast<double>(to - from + 1) * dayWidth;
-    const std::string title =
-        to == from ? "no practice for 1 day" : "no practice for " + std::to_string(to - from + 1) + " days";
-    shapes.push_back(box(x, kScoreTopPt, width, kPanelPt, kGapShade, title));
-    shapes.push_back(box(x, kTimeTopPt, width, kPanelPt, kGapShade, title));
-  }
-  // The largest sum where it changed, and at the start.
-  std::optional<float> sum;
-  for (const PlottedSheet& p : plotted) {
-    if (sum && *sum == p.sheet->largestSum) continue;
-    sum = p.sheet->largestSum;
-    shapes.push_back(Polyline{{{p.x, kScoreTopPt}, {p.x, kTimeTopPt + kPanelPt}}, 0.6, kSumMark, true});
-    shapes.push_back(
-        textAt(p.x + 2, kScoreTopPt + 7, "sum " + mastery::wholeText(*sum), 6.5, Face::Sans, Align::Left, kSumMark));
-  }
-  const double radius = std::clamp(dayWidth / (2.5 * perDay.begin()->second), 0.8, 2.2);
-  // Beyond a few hundred sheets their points blur into a band: they are drawn
-  // small and pale-lined, and the line follows each day's mean instead.
-  const bool crowded = plotted.size() > kSheetsForSheetLines;
-  const auto drawSeries = [&](double top, double highest, Colour ink, auto valueOf) {
-    std::vector<Shape> lines;
-    std::vector<Shape> points;
-    Polyline run{{}, crowded ? 1.2 : 0.8, ink, false};
-    long long lastDay = plotted.front().day;
-    const auto endRun = [&] {
-      if (run.points.size() > 1) lines.push_back(run);
-      run.points.clear();
-    };
-    for (std::size_t k = 0; k < plotted.size(); ++k) {
-      const PlottedSheet& p = plotted[k];
-      if (p.day > lastDay + 1) endRun();
-      lastDay = p.day;
-      if (!crowded) {
-        run.points.push_back({p.x, panelY(top, valueOf(*p.sheet), highest)});
-        continue;
-      }
-      if (k + 1 < plotted.size() && plotted[k + 1].day == p.day) continue;
-      double total = 0;
-      int count = 0;
-      for (std::size_t j = k + 1; j-- > 0 && plotted[j].day == p.day;) {
-        total += valueOf(*plotted[j].sheet);
-        ++count;
-      }
-      const double middle = left + (static_cast<double>(p.day - firstDay) + 0.5) * dayWidth;
-      run.points.push_back({middle, panelY(top, total / count, highest)});
-    }
-    endRun();
-    for (const PlottedSheet& p : plotted) {
-      // A sheet left early or with its clock stopped is drawn hollow: it
-      // does not count for the records.
-      const bool counted = p.sheet->end == SheetEnd::AllJudged && !p.sheet->clockStopped;
-      points.push_back(Circle{
-          {p.x, panelY(top, valueOf(*p.sheet), highest)}, crowded ? 0.5 : radius, counted, crowded ? kGreyInk : ink});
-    }
-    // What matters most is drawn last, on top.
-    std::vector<Shape>& under = crowded ? points : lines;
-    std::vector<Shape>& over = crowded ? lines : points;
-    shapes.insert(shapes.end(), under.begin(), under.end());
-    shapes.insert(shapes.end(), over.begin(), over.end());
-  };
-  drawSeries(kScoreTopPt, 12, kScoreInk, [](const KeptSheet& s) { return static_cast<double>(*s.score); });
-  drawSeries(kTimeTopPt, timeTop, kTimeInk, [](const KeptSheet& s) { return static_cast<double>(*s.elapsedSeconds); });
-  // A few dates under the chart, evenly spread.
-  const long long labels = std::min<long long>(days, 6);
-  std::set<long long> labelled;
-  for (long long k = 0; k < labels; ++k)
-    labelled.insert(labels == 1 ? 0 : k * (days - 1) / (labels - 1));
-  for (const long long offset : labelled) {
-    const double x = left + (static_cast<double>(offset) + 0.5) * dayWidth;
-    shapes.push_back(
-        textAt(x, kChartHeightPt - 6, dateOfDay(firstDay + offset), 6.5, Face::Sans, Align::Centre, kGreyInk));
-  }
+  frame.firstDay = plotted.front().day;
+  frame.days = plotted.back().day - frame.firstDay + 1;
+  frame.dayWidth = (frame.right - frame.left) / static_cast<double>(frame.days);
+  const int firstDaySheets = placeAlongTheDays(plotted, frame);
+  drawDaysWithoutPractice(shapes, plotted, frame);
+  drawLargestSumMarks(shapes, plotted);
+  const Series series{frame, std::clamp(frame.dayWidth / (2.5 * firstDaySheets), 0.8, 2.2),
+                      plotted.size() > kSheetsForSheetLines};
+  drawSeries(shapes, plotted, series, {kScoreTopPt, 12, kScoreInk},
+             [](const KeptSheet& s) { return static_cast<double>(*s.score); });
+  drawSeries(shapes, plotted, series, {kTimeTopPt, timeTop, kTimeInk},
+             [](const KeptSheet& s) { return static_cast<double>(*s.elapsedSeconds); });
+  drawDateLabels(shapes, frame);
   return page;
 }
 

@@ -105,12 +105,16 @@ struct ShapeWriter {
     const bool mono = text.face == Face::Mono || text.face == Face::MonoBold;
     const bool bold = text.face == Face::SansBold || text.face == Face::MonoBold;
     // The fonts the PDF embeds first, then what a browser without them has.
-    const char* family = mono ? "'DejaVu Sans Mono', monospace" : "'DejaVu Sans', Verdana, sans-serif";
+    const char* family = text.face == Face::Digits ? "Andika, 'DejaVu Sans', Verdana, sans-serif"
+                         : mono                    ? "'DejaVu Sans Mono', monospace"
+                                                   : "'DejaVu Sans', Verdana, sans-serif";
     const char* anchor = text.align == Align::Left ? "start" : text.align == Align::Centre ? "middle" : "end";
     out += "<text" + attribute("x", number(text.baseline.x)) + attribute("y", number(text.baseline.y)) +
            attribute("font-family", family) + attribute("font-size", number(text.sizePt)) +
            attribute("text-anchor", anchor) + attribute("fill", colour(text.colour));
     if (bold) out += attribute("font-weight", "bold");
+    // Right-aligned numbers line up only in digits of one width.
+    if (text.face == Face::Digits) out += attribute("font-variant-numeric", "tabular-nums");
     out += " xml:space=\"preserve\">" + escaped(text.text) + "</text>\n";
   }
 };

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <string_view>
 
-#include "console/console.hpp"
-#include "drill/generate_problems.hpp"
+#include "console/number_text.hpp"
 
 namespace tallywick::paper {
 
@@ -24,10 +24,12 @@ constexpr double kHeaderBandPt = 34;
 constexpr double kFootBandPt = 16;
 constexpr double kLabelPt = 12;
 constexpr double kFootPt = 8;
+constexpr double kPartPt = 10;
 constexpr double kBoxPaddingPt = 4;
-// DejaVu Sans Mono's advance is 1233/2048 of its size; the problems are
-// written in character columns, as on the screen.
-constexpr double kMonoAdvance = 0.602;
+// The problems are written in character columns, as on the screen, of the
+// digits' advance: Andika's is 1200/2048 of its size, DejaVu Sans's (where
+// Andika is missing) 1303/2048, and the wider keeps either inside its box.
+constexpr double kDigitAdvance = 0.637;
 // A rough width of DejaVu Sans at a size, for placing the blank lines after
 // the labels; the labels are short, so a generous guess is enough.
 constexpr double kSansAdvance = 0.62;
@@ -92,40 +94,43 @@ Grid gridFor(const WorksheetRequest& request, int widest) {
   }
   const double frameWidth = request.paper.widthPt - 2 * kMarginPt;
   const double boxWidth = frameWidth / grid.columns - 2 * kDoubleGapPt - 2 * kBoxPaddingPt;
-  const double fits = boxWidth / (widest * kMonoAdvance);
+  const double fits = boxWidth / (widest * kDigitAdvance);
   grid.digitPt = std::max(smallest, std::min(nominal, fits));
   return grid;
 }
 
 void addProblem(Page& page, const Box& box, const Problem& problem, double size, int widest) {
-  const double column = kMonoAdvance * size;
+  const double column = kDigitAdvance * size;
   // The problems stand in the middle of their boxes, their last digits in one
   // line down the column of boxes, as the screen's do.
   const double right = (box.left + box.right) / 2 + widest * column / 2;
   const double first = box.top + 1.6 * size;
   const double second = first + 1.25 * size;
-  page.shapes.emplace_back(text({right, first}, digitsOf(problem.first), size, Face::Mono, Align::Right));
+  page.shapes.emplace_back(text({right, first}, digitsOf(problem.first), size, Face::Digits, Align::Right));
   const int secondLength = textLength(problem.second);
-  page.shapes.emplace_back(text({right - (secondLength + 0.5) * column, second}, "+", size, Face::Mono, Align::Centre));
-  page.shapes.emplace_back(text({right, second}, digitsOf(problem.second), size, Face::Mono, Align::Right));
+  page.shapes.emplace_back(
+      text({right - (secondLength + 0.5) * column, second}, "+", size, Face::Digits, Align::Centre));
+  page.shapes.emplace_back(text({right, second}, digitsOf(problem.second), size, Face::Digits, Align::Right));
   const double under = second + 0.3 * size;
   page.shapes.emplace_back(Line{{right - problemColumns(problem) * column, under}, {right, under}, 0.06 * size, kInk});
 }
 
-// Name, date, score and time, each a label and a line to write on.
-void addHeader(Page& page, const Box& band) {
+// Name, date, score and time, each a label and a line to write on; the score
+// is out of the problems on this page.
+void addHeader(Page& page, const Box& band, int problems) {
   const double baseline = band.bottom - 11;
   const double left = band.left + 8;
   const double width = band.right - 8 - left;
+  const std::string outOf = "of " + std::to_string(problems);
   struct Field {
     std::string_view label;
     double from;  // where the label starts, as a share of the width
     double to;    // where its line ends
     std::string_view after;
   };
-  constexpr Field kFields[] = {
-      {"Name", 0, 0.37, ""}, {"Date", 0.40, 0.59, ""}, {"Score", 0.62, 0.74, "of 12"}, {"Time", 0.85, 1, ""}};
-  for (const Field& field : kFields) {
+  const Field fields[] = {
+      {"Name", 0, 0.37, ""}, {"Date", 0.40, 0.59, ""}, {"Score", 0.62, 0.74, outOf}, {"Time", 0.85, 1, ""}};
+  for (const Field& field : fields) {
     const double x = left + field.from * width;
     page.shapes.emplace_back(text({x, baseline}, std::string(field.label), kLabelPt, Face::Sans, Align::Left));
     const double lineFrom = x + kSansAdvance * kLabelPt * static_cast<double>(field.label.size()) + 10;
@@ -142,23 +147,32 @@ void addFoot(Page& page, const std::string& foot) {
       text({page.widthPt - kMarginPt, page.heightPt - kMarginPt}, foot, kFootPt, Face::Sans, Align::Right, kGrey));
 }
 
-// The screen's frame as double lines: one outline round everything, and each
-// box (and the header band) outlined inside it, so two outlines side by side
-// make each inner double line and its crossings stay open, as ╬ does.
-Page worksheetPage(const WorksheetRequest& request, const Grid& grid, const ProblemSheet& sheet, int from, int widest,
-                   const std::string& foot) {
-  Page page;
-  page.widthPt = request.paper.widthPt;
-  page.heightPt = request.paper.heightPt;
-  const Box frame{kMarginPt, kMarginPt, page.widthPt - kMarginPt, page.heightPt - kMarginPt - kFootBandPt};
+int pagesPerSheet(const Grid& grid) {
+  const int perPage = grid.columns * grid.rows;
+  return (kProblemsPerSheet + perPage - 1) / perPage;
+}
+
+// Which part of its sheet a page is, where a sheet takes more than one: a
+// child who has done part 1 knows a second page belongs to it.
+struct SheetPart {
+  int number = 1;
+  int of = 1;
+};
+
+std::string partText(const SheetPart& part) {
+  return "part " + std::to_string(part.number) + " of " + std::to_string(part.of);
+}
+
+void addPartLabel(Page& page, const SheetPart& part) {
+  if (part.of < 2) return;
+  page.shapes.emplace_back(
+      text({kMarginPt, page.heightPt - kMarginPt}, partText(part), kPartPt, Face::SansBold, Align::Left));
+}
+
+void addBoxes(Page& page, const Box& frame, double bandBottom, const Grid& grid,
+              const std::function<void(const Box&, int)>& inBox) {
   const double g = kDoubleGapPt;
   const double halfGap = g / 2;
-  page.shapes.emplace_back(outline(frame, kFrameRed, kFrameLinePt));
-  const double bandBottom = frame.top + kHeaderBandPt;
-  const Box band{frame.left + g, frame.top + g, frame.right - g, bandBottom - halfGap};
-  page.shapes.emplace_back(outline(band, kFrameRed, kFrameLinePt));
-  addHeader(page, band);
-
   const double cellWidth = (frame.right - frame.left) / grid.columns;
   const double cellHeight = (frame.bottom - bandBottom) / grid.rows;
   for (int row = 0; row < grid.rows; ++row) {
@@ -169,10 +183,32 @@ Page worksheetPage(const WorksheetRequest& request, const Grid& grid, const Prob
                     x0 + cellWidth - (column == grid.columns - 1 ? g : halfGap),
                     y0 + cellHeight - (row == grid.rows - 1 ? g : halfGap)};
       page.shapes.emplace_back(outline(box, kFrameRed, kFrameLinePt));
-      const int k = from + row * grid.columns + column;
-      if (k <= kProblemsPerSheet) addProblem(page, box, sheet[k], grid.digitPt, widest);
+      inBox(box, row * grid.columns + column);
     }
   }
+}
+
+// The screen's frame as double lines: one outline round everything, and each
+// box (and the header band) outlined inside it, so two outlines side by side
+// make each inner double line and its crossings stay open, as ╬ does.
+Page worksheetPage(const WorksheetRequest& request, const Grid& grid, const ProblemSheet& sheet, const SheetPart& part,
+                   int widest, const std::string& foot) {
+  Page page;
+  page.widthPt = request.paper.widthPt;
+  page.heightPt = request.paper.heightPt;
+  const Box frame{kMarginPt, kMarginPt, page.widthPt - kMarginPt, page.heightPt - kMarginPt - kFootBandPt};
+  const double g = kDoubleGapPt;
+  page.shapes.emplace_back(outline(frame, kFrameRed, kFrameLinePt));
+  const double bandBottom = frame.top + kHeaderBandPt;
+  const Box band{frame.left + g, frame.top + g, frame.right - g, bandBottom - g / 2};
+  page.shapes.emplace_back(outline(band, kFrameRed, kFrameLinePt));
+  const int perPage = grid.columns * grid.rows;
+  const int from = 1 + (part.number - 1) * perPage;
+  addHeader(page, band, std::min(perPage, kProblemsPerSheet - from + 1));
+  addBoxes(page, frame, bandBottom, grid, [&](const Box& box, int slot) {
+    if (from + slot <= kProblemsPerSheet) addProblem(page, box, sheet[from + slot], grid.digitPt, widest);
+  });
+  addPartLabel(page, part);
   addFoot(page, foot);
   return page;
 }
@@ -182,28 +218,67 @@ Page worksheetPage(const WorksheetRequest& request, const Grid& grid, const Prob
 constexpr double kKeyTitlePt = 14;
 constexpr double kKeySheetPt = 10;
 constexpr double kKeySumPt = 11;
+constexpr double kKeyPartPt = 8;
 constexpr int kKeyColumns = 2;
-constexpr double kKeyBlockPt = 68;
+constexpr double kKeyRowPt = 14;
 
-void addKeyBlock(Page& page, const Box& block, int number, const ProblemSheet& sheet) {
-  page.shapes.emplace_back(outline(block, kGrey, 0.5));
-  page.shapes.emplace_back(text({block.left + 6, block.top + 13}, "Sheet " + std::to_string(number), kKeySheetPt,
-                                Face::SansBold, Align::Left));
-  const double columnWidth = (block.right - block.left - 12) / 4;
-  for (int k = 1; k <= kProblemsPerSheet; ++k) {
-    const int row = (k - 1) / 4;
-    const int column = (k - 1) % 4;
-    const double x = block.left + 6 + (column + 1) * columnWidth;
-    const double y = block.top + 29 + row * 14;
-    page.shapes.emplace_back(text({x, y}, digitsOf(sheet[k].sum), kKeySumPt, Face::Mono, Align::Right));
+// A sheet's sums in the key as its pages show them: four by three, or with
+// large print each half page apart, two by three, under its part's name.
+struct KeyShape {
+  Grid grid;
+  int parts = 1;
+  double blockPt = 68;
+};
+
+KeyShape keyShapeFor(const Grid& grid) {
+  KeyShape shape{grid, pagesPerSheet(grid), 68};
+  if (shape.parts > 1) shape.blockPt = 82;
+  return shape;
+}
+
+void addKeyPart(Page& page, const Box& area, const KeyShape& shape, const ProblemSheet& sheet, int part) {
+  double top = area.top;
+  if (shape.parts > 1) {
+    page.shapes.emplace_back(
+        text({area.left, top + kKeyPartPt}, partText({part, shape.parts}), kKeyPartPt, Face::Sans, Align::Left, kGrey));
+    top += kKeyRowPt;
+  }
+  const int perPart = shape.grid.columns * shape.grid.rows;
+  const double columnWidth = (area.right - area.left) / shape.grid.columns;
+  for (int slot = 0; slot < perPart; ++slot) {
+    const int k = (part - 1) * perPart + slot + 1;
+    if (k > kProblemsPerSheet) break;
+    const double x = area.left + (slot % shape.grid.columns + 1) * columnWidth;
+    const double y = top + kKeySumPt + (slot / shape.grid.columns) * kKeyRowPt;
+    page.shapes.emplace_back(text({x, y}, digitsOf(sheet[k].sum), kKeySumPt, Face::Digits, Align::Right));
   }
 }
 
-void addAnswerKey(Document& document, const WorksheetRequest& request, const std::vector<ProblemSheet>& sheets) {
+void addKeyBlock(Page& page, const Box& block, const KeyShape& shape, int number, const ProblemSheet& sheet) {
+  page.shapes.emplace_back(outline(block, kGrey, 0.5));
+  page.shapes.emplace_back(text({block.left + 6, block.top + 13}, "Sheet " + std::to_string(number), kKeySheetPt,
+                                Face::SansBold, Align::Left));
+  const double partWidth = (block.right - block.left - 12) / shape.parts;
+  for (int part = 1; part <= shape.parts; ++part) {
+    const double left = block.left + 6 + (part - 1) * partWidth;
+    const double gap = shape.parts > 1 ? 8 : 0;
+    addKeyPart(page, {left + gap, block.top + 18, left + partWidth - gap, block.bottom}, shape, sheet, part);
+  }
+}
+
+std::string keyFoot(const WorksheetRequest& request, int firstNumber, int lastNumber) {
+  return "seed " + seedText(request.seed) + ", answers to sheet" +
+         (firstNumber == lastNumber ? " " + std::to_string(firstNumber)
+                                    : "s " + std::to_string(firstNumber) + " to " + std::to_string(lastNumber));
+}
+
+void addAnswerKey(Document& document, const WorksheetRequest& request, const Grid& grid,
+                  const std::vector<ProblemSheet>& sheets) {
+  const KeyShape shape = keyShapeFor(grid);
   const double width = request.paper.widthPt - 2 * kMarginPt;
   const double top = kMarginPt + 26;
   const double bottom = request.paper.heightPt - kMarginPt - kFootBandPt;
-  const int rows = std::max(1, static_cast<int>((bottom - top) / kKeyBlockPt));
+  const int rows = std::max(1, static_cast<int>((bottom - top) / shape.blockPt));
   const int perPage = rows * kKeyColumns;
   const int count = static_cast<int>(sheets.size());
   for (int start = 0; start < count; start += perPage) {
@@ -215,21 +290,14 @@ void addAnswerKey(Document& document, const WorksheetRequest& request, const std
     const int end = std::min(count, start + perPage);
     for (int i = start; i < end; ++i) {
       const int slot = i - start;
-      const int row = slot / kKeyColumns;
       const int column = slot % kKeyColumns;
       const double left = kMarginPt + column * width / kKeyColumns;
-      const double y = top + row * kKeyBlockPt;
+      const double y = top + (slot / kKeyColumns) * shape.blockPt;
       const Box block{left + (column == 0 ? 0 : 6), y, left + width / kKeyColumns - (column == 0 ? 6 : 0),
-                      y + kKeyBlockPt - 8};
-      addKeyBlock(page, block, request.firstSheet + i, sheets[static_cast<std::size_t>(i)]);
+                      y + shape.blockPt - 8};
+      addKeyBlock(page, block, shape, request.firstSheet + i, sheets[static_cast<std::size_t>(i)]);
     }
-    const int firstNumber = request.firstSheet + start;
-    const int lastNumber = request.firstSheet + end - 1;
-    std::string foot =
-        "seed " + seedText(request.seed) + ", answers to sheet" +
-        (firstNumber == lastNumber ? " " + std::to_string(firstNumber)
-                                   : "s " + std::to_string(firstNumber) + " to " + std::to_string(lastNumber));
-    addFoot(page, foot);
+    addFoot(page, keyFoot(request, request.firstSheet + start, request.firstSheet + end - 1));
     document.pages.push_back(std::move(page));
   }
 }
@@ -260,15 +328,6 @@ std::string sheetFoot(double seed, int sheet) {
   return "seed " + seedText(seed) + ", sheet " + std::to_string(sheet);
 }
 
-Document layOutWorksheets(const WorksheetRequest& request) {
-  const int first = std::max(1, request.firstSheet);
-  std::vector<ProblemSheet> sheets = drillSheets(request.seed, request.largestSum, first - 1 + request.sheets);
-  sheets.erase(sheets.begin(), sheets.begin() + (first - 1));
-  WorksheetRequest from = request;
-  from.firstSheet = first;
-  return layOutWorksheets(from, sheets);
-}
-
 Document layOutWorksheets(const WorksheetRequest& request, const std::vector<ProblemSheet>& sheets) {
   Document document;
   document.title = "Tallywick worksheets, seed " + seedText(request.seed);
@@ -277,13 +336,13 @@ Document layOutWorksheets(const WorksheetRequest& request, const std::vector<Pro
     for (const Problem& problem : sheet.items)
       widest = std::max(widest, problemColumns(problem));
   const Grid grid = gridFor(request, widest);
-  const int perPage = grid.columns * grid.rows;
+  const int parts = pagesPerSheet(grid);
   for (std::size_t i = 0; i < sheets.size(); ++i) {
     const std::string foot = sheetFoot(request.seed, request.firstSheet + static_cast<int>(i));
-    for (int from = 1; from <= kProblemsPerSheet; from += perPage)
-      document.pages.push_back(worksheetPage(request, grid, sheets[i], from, widest, foot));
+    for (int part = 1; part <= parts; ++part)
+      document.pages.push_back(worksheetPage(request, grid, sheets[i], {part, parts}, widest, foot));
   }
-  if (request.answerKey) addAnswerKey(document, request, sheets);
+  if (request.answerKey) addAnswerKey(document, request, grid, sheets);
   return document;
 }
 

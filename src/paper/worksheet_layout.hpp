@@ -44,11 +44,8 @@ std::string seedText(double seed);
 // The foot of sheet `sheet` (counted from 1): "seed 1234, sheet 3".
 std::string sheetFoot(double seed, int sheet);
 
-// The pages for the sheets the drill shows for the request's seed and largest
-// sum. Throws std::overflow_error where the drill would stop with error 6.
-Document layOutWorksheets(const WorksheetRequest& request);
-
-// The same for sheets already drawn, the first of them `request.firstSheet`.
+// The pages for the sheets given, made by the drill for the request's seed
+// and largest sum, the first of them sheet `request.firstSheet`.
 Document layOutWorksheets(const WorksheetRequest& request, const std::vector<ProblemSheet>& sheets);
 
 }  // namespace tallywick::paper

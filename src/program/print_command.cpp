@@ -9,6 +9,7 @@
 #include "console/system_clock.hpp"
 #include "paper/render.hpp"
 #include "paper/worksheet_layout.hpp"
+#include "program/drilled_worksheets.hpp"
 #include "program/run_program.hpp"
 
 namespace tallywick {
@@ -44,11 +45,12 @@ int runPrintCommand(const PrintOptions& print, const DrillOptions& drill) {
   request.seed = drill.seed ? *drill.seed : timeOfDaySeed();
   request.largestSum = drill.largestSum.value_or(kDefaultMaxSum);
   request.sheets = print.sheets;
+  request.firstSheet = print.firstSheet;
   request.paper = print.paper ? *print.paper : paper::systemPaperSize();
   request.large = print.large;
   request.answerKey = print.answerKey;
   try {
-    paper::writeDocument(paper::layOutWorksheets(request), print.file, format);
+    paper::writeDocument(layOutDrilledWorksheets(request), print.file, format);
   } catch (const paper::WriteError& e) {
     sayError(e.what());
     return kExitOutputFailed;
@@ -57,10 +59,13 @@ int runPrintCommand(const PrintOptions& print, const DrillOptions& drill) {
     return kExitOutputFailed;
   }
   const std::string seed = paper::seedText(request.seed);
-  std::printf("%s of seed %s, largest sum %s, on %s%s: %s (--seed %s makes them again)\n",
-              sheetsText(print.sheets).c_str(), seed.c_str(), largestSumText(request.largestSum).c_str(),
+  const std::string from = print.firstSheet > 1 ? " from sheet " + std::to_string(print.firstSheet) : "";
+  const std::string again =
+      "--seed " + seed + (print.firstSheet > 1 ? " --first-sheet " + std::to_string(print.firstSheet) : "");
+  std::printf("%s of seed %s%s, largest sum %s, on %s%s: %s (%s makes them again)\n", sheetsText(print.sheets).c_str(),
+              seed.c_str(), from.c_str(), largestSumText(request.largestSum).c_str(),
               std::string(request.paper.name).c_str(), print.answerKey ? " with the answers" : "",
-              print.file.string().c_str(), seed.c_str());
+              print.file.string().c_str(), again.c_str());
   return std::fflush(stdout) == 0 ? kExitNormal : kExitOutputFailed;
 }
 

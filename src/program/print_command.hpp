@@ -14,6 +14,9 @@ namespace tallywick {
 struct PrintOptions {
   std::filesystem::path file;
   int sheets = 1;
+  // The first sheet printed, counted from 1 as the drill counts a run's
+  // sheets: sheets 1 and 2 done on screen, the next ones printed from 3.
+  int firstSheet = 1;
   std::optional<paper::PaperSize> paper;  // nothing: the system's
   bool large = false;
   bool answerKey = true;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -199,7 +200,24 @@ TEST_F(ReportProgram, SvgAndPngByTheirExtension) {
   writeCsv("ada.csv", keptAnswersOf(aFewSheets(), "Ada"));
   ASSERT_EQ(run("--report report.svg --from-csv ada.csv").status, 0);
   ASSERT_EQ(run("--report report.PNG --from-csv ada.csv").status, 0);
-  EXPECT_NE(fileText(folder_ / "report.svg").find("<svg"), std::string::npos);
+  // The SVG is the page's own writer's: a title on every cell of the map,
+  // which a mouse shows and a screen reader reads, and the texts as text.
+  const std::string svg = fileText(folder_ / "report.svg");
+  EXPECT_NE(svg.find("<svg"), std::string::npos);
+  EXPECT_NE(svg.find(">Progress of Ada</text>"), std::string::npos);
+  EXPECT_EQ(svg.find("<symbol"), std::string::npos) << "no glyphs drawn as outlines";
+  const std::regex cellTitle(R"(<rect[^>]*><title>(\d+) \+ (\d+): [^<]*</title></rect>)");
+  int cells = 0;
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), cellTitle); it != std::sregex_iterator(); ++it)
+    ++cells;
+  // Every sum up to the largest of Ada's sheets, 12, of addends the drill
+  // can draw, which stay below it.
+  int facts = 0;
+  for (int first = 0; first < 12; ++first)
+    for (int second = 0; second < 12 && first + second <= 12; ++second)
+      ++facts;
+  EXPECT_EQ(cells, facts);
+  EXPECT_NE(svg.find("<title>7 + 5: missed, 3 answers, 1 right</title>"), std::string::npos);
   EXPECT_EQ(fileText(folder_ / "report.PNG").substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
 }
 

@@ -184,8 +184,16 @@ std::vector<std::pair<int, std::vector<std::string>>> readAnswerKey(const std::v
   std::vector<std::pair<int, std::vector<std::string>>> key;
   for (std::size_t i = 0; i + 1 < words.size(); ++i) {
     if (words[i] != "Sheet") continue;
-    std::vector<std::string> sums(words.begin() + static_cast<std::ptrdiff_t>(i + 2),
-                                  words.begin() + static_cast<std::ptrdiff_t>(std::min(words.size(), i + 14)));
+    std::vector<std::string> sums;
+    // A large print's key names each half page: "part 1 of 2".
+    for (std::size_t k = i + 2;
+         k < words.size() && sums.size() < static_cast<std::size_t>(kProblemsPerSheet) && words[k] != "Sheet"; ++k) {
+      if (words[k] == "part" && k + 3 < words.size() && words[k + 2] == "of") {
+        k += 3;
+        continue;
+      }
+      sums.push_back(words[k]);
+    }
     key.emplace_back(std::stoi(words[i + 1]), sums);
   }
   return key;

@@ -59,7 +59,8 @@ struct PrintedPage {
 };
 PrintedPage readWorksheetPage(const std::vector<std::string>& words);
 
-// The answer key's pages: each sheet's number and its sums in order.
+// The answer key's pages: each sheet's number and its sums in order, the
+// names of a large print's parts left out.
 std::vector<std::pair<int, std::vector<std::string>>> readAnswerKey(const std::vector<std::string>& words);
 
 }  // namespace tallywick::testing

@@ -2,12 +2,15 @@
 // and compared with what the drill itself shows on the test machine for the
 // same seed and largest sum.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <regex>
 #include <set>
@@ -45,10 +48,10 @@ ProgramRun runPrint(const std::string& arguments, const std::string& environment
   return run;
 }
 
-// The height pdftotext gives a word of DejaVu is 1.164 times its size (the
-// font's ascent and descent).
+// The height pdftotext gives a word of the digits' face, Andika, is 1.611
+// times its size (the font's ascent and descent).
 double sizeOfWord(const testing::WordBox& word) {
-  return (word.yMax - word.yMin) / 1.164;
+  return (word.yMax - word.yMin) / 1.611;
 }
 
 struct PrintCase {
@@ -96,8 +99,9 @@ TEST(PrintCommand, TheDrillsSheetsWithTheirKey) {
       for (int p = 1; p <= pagesPerSheet; ++p) {
         const int page = k * pagesPerSheet + p;
         const testing::PrintedPage read = testing::readWorksheetPage(testing::pdfWords(pdf, page, page));
-        EXPECT_EQ(read.header, (std::vector<std::string>{"Name", "Date", "Score", "of", "12", "Time"}));
-        EXPECT_EQ(read.foot, "seed " + seed + ", sheet " + std::to_string(k + 1)) << "page " << page;
+        EXPECT_EQ(read.header, (std::vector<std::string>{"Name", "Date", "Score", "of", c.large ? "6" : "12", "Time"}));
+        const std::string part = c.large ? "part " + std::to_string(p) + " of 2 " : "";
+        EXPECT_EQ(read.foot, part + "seed " + seed + ", sheet " + std::to_string(k + 1)) << "page " << page;
         printed.insert(printed.end(), read.problems.begin(), read.problems.end());
         // Large clear digits: every addend and "+" at the least size or more.
         // Every word but the header's and the foot's lines: the addends and
@@ -105,13 +109,17 @@ TEST(PrintCommand, TheDrillsSheetsWithTheirKey) {
         const std::vector<testing::WordBox> words = testing::pdfWordBoxes(pdf, page);
         double headerLine = -1;
         double footLine = -1;
+        double partLine = -1;
         for (const testing::WordBox& word : words) {
           if (word.text == "Name") headerLine = word.yMin;
           if (word.text == "seed") footLine = word.yMin;
+          if (word.text == "part") partLine = word.yMin;
         }
         int problemWords = 0;
         for (const testing::WordBox& word : words) {
-          if (std::abs(word.yMin - headerLine) < 0.5 || std::abs(word.yMin - footLine) < 0.5) continue;
+          if (std::abs(word.yMin - headerLine) < 0.5 || std::abs(word.yMin - footLine) < 0.5 ||
+              std::abs(word.yMin - partLine) < 0.5)
+            continue;
           EXPECT_GE(sizeOfWord(word), c.large ? 35.9 : 17.9) << word.text << " on page " << page;
           ++problemWords;
         }
@@ -212,6 +220,54 @@ TEST(PrintCommand, FaultsSayWhatIsWrongAndLeaveNoFile) {
     EXPECT_EQ(run.out, "") << c.arguments;
   }
   EXPECT_EQ(folder.names(), before);
+}
+
+// A print stopped by a signal while it writes: the program ends by that
+// signal, as it would have, and leaves neither a part-file nor a page of the
+// new print; an older print of the same name stays as it was. The signal is
+// sent once the hidden folder of the pages holds a page or two, so it falls
+// in the middle of the writing.
+TEST(PrintCommand, StoppedBySignalLeavesNothingBehind) {
+  const struct {
+    int signalNumber;
+    const char* file;
+  } cases[] = {{SIGTERM, "sheets.pdf"}, {SIGHUP, "sheets.pdf"},  {SIGTERM, "sheets.svg"},
+               {SIGHUP, "sheets.svg"},  {SIGTERM, "sheets.png"}, {SIGHUP, "sheets.png"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + ", signal " + std::to_string(c.signalNumber));
+    testing::ScratchFolder folder("tallywick_print_");
+    std::ofstream(folder.path / c.file) << "the older print";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const std::string target = (folder.path / c.file).string();
+      ::execl(TALLYWICK_PROGRAM, TALLYWICK_PROGRAM, "--print", target.c_str(), "--seed", "1", "--sheets", "1000",
+              "--large", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // Pages in the hidden folder: for a PDF its one file, for the others two.
+    const std::size_t pagesWanted = std::string(c.file).ends_with(".pdf") ? 1 : 2;
+    bool writing = false;
+    for (int wait = 0; wait < 20000 && !writing; ++wait) {
+      for (const auto& entry : fs::directory_iterator(folder.path)) {
+        std::error_code error;
+        if (entry.is_directory(error) && entry.path().filename().string().starts_with(".")) {
+          const auto pages = std::distance(fs::directory_iterator(entry.path(), error), fs::directory_iterator());
+          writing = writing || (!error && static_cast<std::size_t>(pages) >= pagesWanted);
+        }
+      }
+      if (!writing) ::usleep(1000);
+    }
+    EXPECT_TRUE(writing) << "no hidden folder of pages seen";
+    ::kill(child, c.signalNumber);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), c.signalNumber);
+    EXPECT_EQ(folder.names(), std::set<std::string>{c.file});
+    std::ifstream older(folder.path / c.file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(older), std::istreambuf_iterator<char>()), "the older print");
+  }
 }
 
 // --help names every printing option, and the manual page describes each.

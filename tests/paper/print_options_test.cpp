@@ -2,7 +2,12 @@
 // and a largest sum given on the command line read exactly as "/" reads it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,8 +18,10 @@
 #include "drill/generate_problems.hpp"
 #include "paper/drill_screens.hpp"
 #include "program/command_line.hpp"
+#include "program/print_command.hpp"
 #include "sheet/sheet_geometry.hpp"
 #include "support/radix_forms.hpp"
+#include "support/scratch_folder.hpp"
 #include "support/test_machine.hpp"
 
 namespace tallywick {
@@ -175,6 +182,56 @@ TEST(PrintOptions, DrillStartsAtTheLargestSum) {
         EXPECT_EQ(shown[s][static_cast<std::size_t>(k - 1)].first, first) << largestSum << ", problem " << k;
       }
     }
+  }
+}
+
+// The problems of an SVG page of ours in the order drawn: each first addend,
+// "+" and second addend, the texts in the digits' face.
+std::vector<testing::WrittenProblem> problemsOfSvg(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  const std::string svg{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  static const std::regex kDigits(R"(<text[^>]*font-family="Andika[^>]*>([^<]*)</text>)");
+  std::vector<std::string> texts;
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), kDigits); it != std::sregex_iterator(); ++it)
+    texts.push_back((*it)[1]);
+  std::vector<testing::WrittenProblem> problems;
+  for (std::size_t i = 0; i + 2 < texts.size(); i += 3) {
+    EXPECT_EQ(texts[i + 1], "+");
+    problems.push_back({texts[i], texts[i + 2]});
+  }
+  return problems;
+}
+
+// Printing from a later sheet of a seed gives the sheets the drill shows
+// there, numbered as the drill counts them, and says how to print them again.
+TEST(PrintOptions, FromAFirstSheetTheDrillsLaterSheets) {
+  const std::vector<testing::WrittenSheet> shown = testing::sheetsTheDrillShows(5, std::nullopt, 5);
+  for (const int firstSheet : {1, 2, 4}) {
+    SCOPED_TRACE("from sheet " + std::to_string(firstSheet));
+    testing::ScratchFolder folder("tallywick_print_options_");
+    PrintOptions print;
+    print.file = folder.path / "s.svg";
+    print.sheets = 2;
+    print.firstSheet = firstSheet;
+    print.paper = paper::kA4;
+    print.answerKey = false;
+    DrillOptions drill;
+    drill.seed = 5;
+    ::testing::internal::CaptureStdout();
+    const int status = runPrintCommand(print, drill);
+    const std::string said = ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(status, kExitNormal);
+    EXPECT_EQ(folder.names(), (std::set<std::string>{"s.svg", "s-2.svg"}));
+    for (int k = 0; k < 2; ++k) {
+      const auto page = folder.path / (k == 0 ? "s.svg" : "s-2.svg");
+      const testing::WrittenSheet& screen = shown[static_cast<std::size_t>(firstSheet - 1 + k)];
+      EXPECT_EQ(problemsOfSvg(page), std::vector<testing::WrittenProblem>(screen.begin(), screen.end()))
+          << "page " << k + 1;
+    }
+    const std::string again = firstSheet == 1
+                                  ? "(--seed 5 makes them again)"
+                                  : "(--seed 5 --first-sheet " + std::to_string(firstSheet) + " makes them again)";
+    EXPECT_NE(said.find(again), std::string::npos) << said;
   }
 }
 

@@ -17,6 +17,7 @@
 
 #include "paper/drill_screens.hpp"
 #include "paper/worksheet_layout.hpp"
+#include "program/drilled_worksheets.hpp"
 #include "support/scratch_folder.hpp"
 
 namespace tallywick::paper {
@@ -35,7 +36,7 @@ Document worksheets(int sheets, PaperSize paper = kA4) {
   request.seed = 1;
   request.sheets = sheets;
   request.paper = paper;
-  return layOutWorksheets(request);
+  return layOutDrilledWorksheets(request);
 }
 
 TEST(Render, PdfPagesPaperAndFonts) {
@@ -48,10 +49,17 @@ TEST(Render, PdfPagesPaperAndFonts) {
     EXPECT_EQ(testing::pdfPageSize(pdf), paper.name == "A4" ? "595.276 x 841.89 pts (A4)" : "612 x 792 pts (letter)");
     const auto fonts = testing::pdfFonts(pdf);
     ASSERT_FALSE(fonts.empty());
+    // The labels in DejaVu Sans, the digits in Andika, made for children
+    // learning to read; nothing else.
+    std::set<std::string> families;
     for (const auto& [name, embedded] : fonts) {
       EXPECT_TRUE(embedded) << name;
-      EXPECT_NE(name.find("DejaVu"), std::string::npos) << name;
+      const bool dejaVu = name.find("DejaVu") != std::string::npos;
+      const bool andika = name.find("Andika") != std::string::npos;
+      EXPECT_TRUE(dejaVu || andika) << name;
+      families.insert(andika ? "Andika" : "DejaVu");
     }
+    EXPECT_EQ(families, (std::set<std::string>{"Andika", "DejaVu"}));
     const std::vector<std::string> words = testing::pdfWords(pdf, 1, 1);
     EXPECT_EQ(testing::readWorksheetPage(words).foot, "seed 1, sheet 1");
   }
@@ -66,9 +74,14 @@ TEST(Render, SvgAndPngOnePageAFile) {
   writeDocument(document, folder.path / "sheets.png", FileFormat::Png);
   EXPECT_EQ(folder.names(), (std::set<std::string>{"sheets.svg", "sheets-2.svg", "sheets.png", "sheets-2.png"}));
 
+  // Our own SVG, as the page shows it: the texts as text a reader can find,
+  // not the outlines cairo would draw.
   const std::string svg = fileText(folder.path / "sheets.svg");
   EXPECT_NE(svg.find("<svg"), std::string::npos);
-  EXPECT_NE(svg.find("width=\"595.2756pt\""), std::string::npos) << svg.substr(0, 300);
+  EXPECT_NE(svg.find("width=\"595.28pt\""), std::string::npos) << svg.substr(0, 300);
+  EXPECT_NE(svg.find(">seed 1, sheet 1</text>"), std::string::npos);
+  EXPECT_NE(fileText(folder.path / "sheets-2.svg").find(">Answers</text>"), std::string::npos);
+  EXPECT_EQ(svg.find("<symbol"), std::string::npos) << "no glyphs drawn as outlines";
 
   const std::string png = fileText(folder.path / "sheets.png");
   ASSERT_GT(png.size(), 24u);

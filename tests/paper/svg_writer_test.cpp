@@ -9,6 +9,7 @@
 
 #include "paper/drill_screens.hpp"
 #include "paper/worksheet_layout.hpp"
+#include "program/drilled_worksheets.hpp"
 
 namespace tallywick::paper {
 namespace {
@@ -78,7 +79,7 @@ TEST(SvgWriter, AWholeDocument) {
   WorksheetRequest request;
   request.seed = 1;
   request.sheets = 2;
-  const Document document = layOutWorksheets(request);
+  const Document document = layOutDrilledWorksheets(request);
   ASSERT_EQ(document.pages.size(), 3u);
   const std::string svg = svgOfDocument(document);
   const double height = 3 * kA4.heightPt + 2 * kSvgPageGapPt;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <variant>
@@ -16,6 +17,7 @@
 #include "console/clock_ticks.hpp"
 #include "drill/generate_problems.hpp"
 #include "paper/drill_screens.hpp"
+#include "program/drilled_worksheets.hpp"
 
 namespace tallywick::paper {
 namespace {
@@ -31,11 +33,11 @@ std::vector<const Text*> textsOf(const Page& page) {
 }
 
 // The problems of a page in the order they are drawn: first addend, "+",
-// second addend, each in the monospaced face the columns are counted in.
+// second addend, each in the digits' face the columns are counted in.
 std::vector<WrittenProblem> problemsOf(const Page& page) {
   std::vector<const Text*> mono;
   for (const Text* text : textsOf(page))
-    if (text->face == Face::Mono) mono.push_back(text);
+    if (text->face == Face::Digits) mono.push_back(text);
   std::vector<WrittenProblem> problems;
   for (std::size_t i = 0; i + 2 < mono.size(); i += 3) {
     EXPECT_EQ(mono[i + 1]->text, "+");
@@ -73,7 +75,7 @@ TEST(WorksheetLayout, SheetsAreTheOnesTheDrillShows) {
       request.largestSum = c.largestSum.value_or(kDefaultMaxSum);
       request.sheets = c.sheets;
       request.large = large;
-      const Document document = layOutWorksheets(request);
+      const Document document = layOutDrilledWorksheets(request);
       const int pagesPerSheet = large ? 2 : 1;
       ASSERT_GE(document.pages.size(), static_cast<std::size_t>(c.sheets * pagesPerSheet));
       for (int k = 0; k < c.sheets; ++k) {
@@ -100,7 +102,7 @@ TEST(WorksheetLayout, FromALaterSheet) {
   request.seed = 5;
   request.sheets = 2;
   request.firstSheet = 3;
-  const Document document = layOutWorksheets(request);
+  const Document document = layOutDrilledWorksheets(request);
   for (int k = 0; k < 2; ++k) {
     const WrittenSheet& screen = shown[static_cast<std::size_t>(2 + k)];
     EXPECT_EQ(problemsOf(document.pages[static_cast<std::size_t>(k)]),
@@ -125,16 +127,16 @@ TEST(WorksheetLayout, LegibleAndInsideTheMargins) {
         request.sheets = 3;
         request.paper = paper;
         request.large = large;
-        const Document document = layOutWorksheets(request);
+        const Document document = layOutDrilledWorksheets(request);
         for (const Page& page : document.pages) {
           const bool keyPage = hasText(page, "Answers");
           EXPECT_EQ(page.widthPt, paper.widthPt);
           EXPECT_EQ(page.heightPt, paper.heightPt);
           for (const Text* text : textsOf(page)) {
-            // DejaVu Sans Mono's advance exactly; Sans's widest letters as a
-            // bound on the rest.
+            // The digits' wider advance (DejaVu Sans's, where Andika is
+            // missing); Sans's widest letters as a bound on the rest.
             const double width =
-                static_cast<double>(text->text.size()) * text->sizePt * (text->face == Face::Mono ? 0.602 : 0.8);
+                static_cast<double>(text->text.size()) * text->sizePt * (text->face == Face::Digits ? 0.637 : 0.8);
             double left = text->baseline.x;
             if (text->align == Align::Right) left -= width;
             if (text->align == Align::Centre) left -= width / 2;
@@ -142,7 +144,7 @@ TEST(WorksheetLayout, LegibleAndInsideTheMargins) {
             EXPECT_LE(left + width, paper.widthPt - kPrinterMarginPt) << text->text;
             EXPECT_GE(text->baseline.y - text->sizePt, kPrinterMarginPt) << text->text;
             EXPECT_LE(text->baseline.y, paper.heightPt - kPrinterMarginPt) << text->text;
-            if (text->face == Face::Mono && !keyPage) {
+            if (text->face == Face::Digits && !keyPage) {
               EXPECT_GE(text->sizePt, large ? kSmallestLargeDigitPt : kSmallestDigitPt) << text->text;
             }
           }
@@ -156,7 +158,7 @@ TEST(WorksheetLayout, LegibleAndInsideTheMargins) {
           }
         }
         const Page& first = document.pages.front();
-        for (const char* field : {"Name", "Date", "Score", "of 12", "Time"})
+        for (const char* field : {"Name", "Date", "Score", large ? "of 6" : "of 12", "Time"})
           EXPECT_TRUE(hasText(first, field)) << field;
       }
     }
@@ -169,9 +171,9 @@ TEST(WorksheetLayout, DigitsAtTheirFullSizeForSmallSums) {
     WorksheetRequest request;
     request.seed = 3;
     request.large = large;
-    const Document document = layOutWorksheets(request);
+    const Document document = layOutDrilledWorksheets(request);
     for (const Text* text : textsOf(document.pages.front()))
-      if (text->face == Face::Mono) {
+      if (text->face == Face::Digits) {
         EXPECT_EQ(text->sizePt, large ? kLargeDigitPt : kDigitPt);
       }
   }
@@ -183,7 +185,7 @@ TEST(WorksheetLayout, AnswerKeyAfterTheSheets) {
   request.largestSum = 20;
   request.sheets = 45;
   const std::vector<ProblemSheet> sheets = drillSheets(1234, 20, 45);
-  const Document document = layOutWorksheets(request);
+  const Document document = layOutDrilledWorksheets(request);
   // The key pages follow the 45 sheets; a few sheets share each.
   ASSERT_GT(document.pages.size(), 45u);
   const std::size_t keyPages = document.pages.size() - 45;
@@ -209,10 +211,65 @@ TEST(WorksheetLayout, AnswerKeyAfterTheSheets) {
   }
 
   request.answerKey = false;
-  const Document withoutKey = layOutWorksheets(request);
+  const Document withoutKey = layOutDrilledWorksheets(request);
   EXPECT_EQ(withoutKey.pages.size(), 45u);
   for (const Page& page : withoutKey.pages)
     EXPECT_FALSE(hasText(page, "Answers"));
+}
+
+// Large print halves each sheet: every page is scored out of its own six
+// problems and says which half it is, and the key shows each half as its page
+// does, two by three under the half's name.
+TEST(WorksheetLayout, LargePrintInHalvesAndItsKeyAlike) {
+  struct Case {
+    bool large;
+    std::vector<std::string> parts;  // the name each sheet's pages carry, in order
+    std::string outOf;
+    std::size_t columns;  // of each part's sums in the key
+    std::size_t rows;
+  };
+  const Case cases[] = {{false, {""}, "of 12", 4, 3}, {true, {"part 1 of 2", "part 2 of 2"}, "of 6", 2, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.large ? "large" : "regular");
+    WorksheetRequest request;
+    request.seed = 8;
+    request.largestSum = 20;
+    request.sheets = 3;
+    request.large = c.large;
+    const Document document = layOutDrilledWorksheets(request);
+    const std::size_t sheetPages = 3 * c.parts.size();
+    ASSERT_EQ(document.pages.size(), sheetPages + 1);
+    for (std::size_t p = 0; p < sheetPages; ++p) {
+      const Page& page = document.pages[p];
+      EXPECT_TRUE(hasText(page, c.outOf)) << "page " << p + 1;
+      EXPECT_FALSE(hasText(page, c.large ? "of 12" : "of 6")) << "page " << p + 1;
+      for (std::size_t k = 0; k < c.parts.size(); ++k) {
+        if (!c.parts[k].empty()) {
+          EXPECT_EQ(hasText(page, c.parts[k]), k == p % c.parts.size()) << "page " << p + 1;
+        }
+      }
+    }
+    // The key's sums after each part's name (or the sheet's, in one part).
+    const std::vector<const Text*> key = textsOf(document.pages.back());
+    std::vector<std::vector<const Text*>> parts;
+    for (const Text* text : key) {
+      const bool starts = c.large ? text->text.starts_with("part ") : text->text.starts_with("Sheet ");
+      if (starts) parts.emplace_back();
+      if (!parts.empty() && text->face == Face::Digits) parts.back().push_back(text);
+    }
+    ASSERT_EQ(parts.size(), 3 * c.parts.size());
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+      std::set<double> xs;
+      std::set<double> ys;
+      for (const Text* sum : parts[k]) {
+        xs.insert(sum->baseline.x);
+        ys.insert(sum->baseline.y);
+      }
+      EXPECT_EQ(parts[k].size(), static_cast<std::size_t>(kProblemsPerSheet) / c.parts.size()) << "part " << k;
+      EXPECT_EQ(xs.size(), c.columns) << "part " << k;
+      EXPECT_EQ(ys.size(), c.rows) << "part " << k;
+    }
+  }
 }
 
 TEST(WorksheetLayout, SeedTextGivesTheSeedBack) {
