@@ -201,6 +201,15 @@ std::string takeSheets(OptionParse& parse, const GivenValue& given) {
   return sheetNumberProblem(given, paper::kMostSheets, range, printing(parse).sheets);
 }
 
+// Only a guard against a slip of the keyboard: the sheets before the first
+// are drawn and let go, and no child's run comes near this many.
+constexpr long long kLatestFirstSheet = 1000000;
+
+std::string takeFirstSheet(OptionParse& parse, const GivenValue& given) {
+  const std::string range = "from sheet 1 to sheet " + std::to_string(kLatestFirstSheet);
+  return sheetNumberProblem(given, kLatestFirstSheet, range, printing(parse).firstSheet);
+}
+
 std::string takePaper(OptionParse& parse, const GivenValue& given) {
   printing(parse).paper = paper::paperSizeNamed(given.value);
   return printing(parse).paper ? std::string() : given.shown + ": a4 or letter";
@@ -264,6 +273,9 @@ constexpr OptionRow kOptions[] = {
      "needs a file name", takePrint},
     {"--sheets", "", "N", Printing, "how many sheets, 1 to 1000 (1 without it)", kPrint, kNowhere, "needs a value",
      takeSheets},
+    {"--first-sheet", "", "N", Printing,
+     "begin at sheet N of the seed, as the drill and --history count them (1 without it)", kPrint, kNowhere,
+     "needs a value", takeFirstSheet},
     {"--paper", "", "a4|letter", Printing, "the paper, also of --report (without it the system's, else A4)",
      kPrint | kReport, kNowhere, "needs a value", takePaper},
     {"--large", "", "", Printing, "large print: half a sheet on each page", kPrint, kNowhere, "", takeLarge},

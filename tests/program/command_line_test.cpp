@@ -133,6 +133,34 @@ TEST(CommandLine, TheHistorysOptions) {
   }
 }
 
+// The sheet a print begins at: a whole number, only with --print.
+TEST(CommandLine, TheFirstSheetPrinted) {
+  const struct {
+    std::vector<std::string_view> arguments;
+    int firstSheet;
+    std::string error;
+  } cases[] = {
+      {{"--print", "a.pdf"}, 1, ""},
+      {{"--print", "a.pdf", "--first-sheet", "3"}, 3, ""},
+      {{"--first-sheet=1000000", "--seed", "4", "--print", "a.pdf"}, 1000000, ""},
+      {{"--print", "a.pdf", "--first-sheet", "0"}, 0, "--first-sheet 0: from sheet 1 to sheet 1000000"},
+      {{"--print", "a.pdf", "--first-sheet", "-2"}, 0, "--first-sheet -2: from sheet 1 to sheet 1000000"},
+      {{"--print", "a.pdf", "--first-sheet=1000001"}, 0, "--first-sheet=1000001: from sheet 1 to sheet 1000000"},
+      {{"--print", "a.pdf", "--first-sheet", "2.5"}, 0, "--first-sheet 2.5: not a whole number"},
+      {{"--print", "a.pdf", "--first-sheet"}, 0, "--first-sheet: needs a value"},
+      {{"--first-sheet", "2"}, 0, "--first-sheet: only with --print FILE"},
+      {{"--report", "r.pdf", "--first-sheet", "2"}, 0, "--first-sheet: only with --print FILE"},
+  };
+  for (const auto& c : cases) {
+    const CommandLine line = parse(c.arguments);
+    const std::string shown = ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(line.error, c.error) << shown;
+    if (!c.error.empty()) continue;
+    ASSERT_TRUE(line.options.print) << shown;
+    EXPECT_EQ(line.options.print->firstSheet, c.firstSheet) << shown;
+  }
+}
+
 // ------------------------------------------------------------ the table
 
 std::string written(const OptionRow& row) {

@@ -2,6 +2,7 @@
 // and what it says on standard error when it ends with an error.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -142,6 +143,18 @@ TEST(Program, BadOptionThenTheUsage) {
     EXPECT_EQ(outcome.status, 2) << c.arguments;
     EXPECT_EQ(outcome.output, std::string("tallywick: ") + c.error + "\n" + usage) << c.arguments;
   }
+}
+
+// A print from a later sheet of a seed says how to make the same pages again.
+TEST(Program, PrintsFromTheFirstSheetAsked) {
+  const std::string folder = scratchFile();
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  const std::string file = folder + "/sheets.svg";
+  const Outcome outcome = runProgram("--print " + file + " --seed 5 --first-sheet 3 --no-key", "2>&1");
+  EXPECT_EQ(outcome.status, 0) << outcome.output;
+  EXPECT_NE(outcome.output.find("(--seed 5 --first-sheet 3 makes them again)"), std::string::npos) << outcome.output;
+  std::remove(file.c_str());
+  ::rmdir(folder.c_str());
 }
 
 TEST(Program, NoTerminalSaysWhichStream) {
