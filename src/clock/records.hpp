@@ -11,11 +11,6 @@ namespace tallywick {
 
 inline constexpr std::string_view kMaxSumPrompt = "ENTER NEW HIGH VALUE--";
 
-// The largest sums whose problems still fit their boxes: a sum needs at most
-// seven digits, and a negative setting allows sums down to twice its value.
-inline constexpr double kLowestMaxSum = -4999999;
-inline constexpr double kHighestMaxSum = 9999999;
-
 // Raises the best score, lowers the best time, and shows both on row 25.
 void updateRecords(DrillState& state, Console& console);
 

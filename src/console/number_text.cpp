@@ -1,10 +1,9 @@
-// Number texts and number values, in the forms a PC's BASIC printed and read
-// them: the drill's screens and the typed largest sum depend on every detail.
 #include "console/number_text.hpp"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -162,6 +161,87 @@ double textValue(std::string_view text) {
     ++i;
   if (i < text.size() && text[i] == '&') return radixValue(text, i + 1);
   return decimalValue(text, i);
+}
+
+// ------------------------------------------------------ what is kept and shown
+
+namespace {
+
+// The fewest significant digits ("%g") that `read` takes back to `value`.
+template <typename T, typename Read>
+std::string fewestDigits(T value, int maxDigits, Read read) {
+  char text[40];
+  for (int digits = 1; digits <= maxDigits; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+    if (read(text) == value) break;
+  }
+  return text;
+}
+
+template <typename T>
+std::string shortest(T value, int maxDigits) {
+  if (!std::isfinite(value)) return "0";
+  if (value == std::trunc(value) && std::fabs(value) < static_cast<T>(1e15)) return wholeText(value);
+  return fewestDigits(value, maxDigits, [](const char* text) { return static_cast<T>(std::strtod(text, nullptr)); });
+}
+
+}  // namespace
+
+std::string shortestText(double value) {
+  return shortest(value, 17);
+}
+
+std::string shortestText(float value) {
+  return shortest(value, 9);
+}
+
+std::string wholeText(double value) {
+  char text[400];  // the largest double has 309 digits
+  std::snprintf(text, sizeof text, "%.0f", value);
+  return text;
+}
+
+std::string tenthsText(double seconds) {
+  char text[400];
+  std::snprintf(text, sizeof text, "%.1f", seconds);
+  return text;
+}
+
+std::string seedText(double seed) {
+  const float kept = static_cast<float>(seed);
+  if (!std::isfinite(kept)) return fewestDigits(seed, 17, [](const char* text) { return std::strtod(text, nullptr); });
+  // Read back as --seed reads it: a double, then kept in single precision.
+  return fewestDigits(kept, 9, [](const char* text) { return static_cast<float>(std::strtod(text, nullptr)); });
+}
+
+// ------------------------------------------------------------- numbers read
+
+std::optional<double> numberOfText(std::string_view text) {
+  if (text.empty() || text.size() > 64) return std::nullopt;
+  // strtod would also take leading blanks, hexadecimal, "inf" and "nan".
+  for (const char c : text)
+    if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E')) return std::nullopt;
+  const std::string copy(text);
+  char* end = nullptr;
+  const double value = std::strtod(copy.c_str(), &end);
+  if (end != copy.c_str() + copy.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+std::optional<long long> wholeOfText(std::string_view text, long long low, long long high) {
+  if (text.empty() || text.size() > 18) return std::nullopt;
+  long long value = 0;
+  std::size_t at = 0;
+  const bool negative = text[0] == '-';
+  if (negative) at = 1;
+  if (at == text.size()) return std::nullopt;
+  for (; at < text.size(); ++at) {
+    if (text[at] < '0' || text[at] > '9') return std::nullopt;
+    value = value * 10 + (text[at] - '0');
+  }
+  if (negative) value = -value;
+  if (value < low || value > high) return std::nullopt;
+  return value;
 }
 
 }  // namespace tallywick

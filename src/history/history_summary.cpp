@@ -6,7 +6,7 @@
 #include <set>
 #include <utility>
 
-#include "history/number_text.hpp"
+#include "console/number_text.hpp"
 #include "history/time_stamp.hpp"
 
 namespace tallywick {

@@ -4,8 +4,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "console/number_text.hpp"
 #include "history/kept_records.hpp"
-#include "history/number_text.hpp"
 #include "history/time_stamp.hpp"
 
 namespace tallywick {

@@ -6,17 +6,6 @@ namespace tallywick {
 
 namespace {
 
-// Days from 1970-01-01 to a date of the proleptic Gregorian calendar
-// (H. Hinnant's days_from_civil).
-std::int64_t daysFromCivil(std::int64_t year, int month, int day) {
-  year -= month <= 2 ? 1 : 0;
-  const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const std::int64_t yearOfEra = year - era * 400;
-  const std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + dayOfEra - 719468;
-}
-
 bool isLeap(std::int64_t year) {
   return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
@@ -39,6 +28,40 @@ std::optional<int> digitsAt(std::string_view text, std::size_t at, std::size_t c
 
 }  // namespace
 
+// The civil calendar's day count (H. Hinnant's days_from_civil and
+// civil_from_days): eras of 400 years, each year counted from March so that
+// the leap day comes last.
+std::optional<std::int64_t> dayNumber(std::string_view date) {
+  if (date.size() != 10 || date[4] != '-' || date[7] != '-') return std::nullopt;
+  const auto year = digitsAt(date, 0, 4);
+  const auto month = digitsAt(date, 5, 2);
+  const auto day = digitsAt(date, 8, 2);
+  if (!year || !month || !day || *month < 1 || *month > 12 || *day < 1 || *day > daysInMonth(*year, *month))
+    return std::nullopt;
+  const std::int64_t y = *year - (*month <= 2 ? 1 : 0);
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const std::int64_t yearOfEra = y - era * 400;
+  const std::int64_t dayOfYear = (153 * (*month + (*month > 2 ? -3 : 9)) + 2) / 5 + *day - 1;
+  const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
+std::string dateOfDay(std::int64_t days) {
+  const std::int64_t z = days + 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const std::int64_t dayOfEra = z - era * 146097;
+  const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const std::int64_t mp = (5 * dayOfYear + 2) / 153;
+  const std::int64_t day = dayOfYear - (153 * mp + 2) / 5 + 1;
+  const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
+  const std::int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+  char text[96];
+  std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld", static_cast<long long>(year), static_cast<long long>(month),
+                static_cast<long long>(day));
+  return text;
+}
+
 std::string localTimeStamp(std::time_t when) {
   std::tm local{};
   ::localtime_r(&when, &local);
@@ -60,16 +83,11 @@ std::optional<std::int64_t> secondsOfTimeStamp(std::string_view stamp) {
   if (stamp.size() != 20 && stamp.size() != 25) return std::nullopt;
   if (stamp[4] != '-' || stamp[7] != '-' || stamp[10] != 'T' || stamp[13] != ':' || stamp[16] != ':')
     return std::nullopt;
-  const auto year = digitsAt(stamp, 0, 4);
-  const auto month = digitsAt(stamp, 5, 2);
-  const auto day = digitsAt(stamp, 8, 2);
+  const auto days = dayNumber(stamp.substr(0, 10));
   const auto hour = digitsAt(stamp, 11, 2);
   const auto minute = digitsAt(stamp, 14, 2);
   const auto second = digitsAt(stamp, 17, 2);
-  if (!year || !month || !day || !hour || !minute || !second) return std::nullopt;
-  if (*month < 1 || *month > 12 || *day < 1 || *day > daysInMonth(*year, *month) || *hour > 23 || *minute > 59 ||
-      *second > 60)
-    return std::nullopt;
+  if (!days || !hour || !minute || !second || *hour > 23 || *minute > 59 || *second > 60) return std::nullopt;
   int offsetSeconds = 0;
   if (stamp.size() == 20) {
     if (stamp[19] != 'Z') return std::nullopt;
@@ -82,8 +100,7 @@ std::optional<std::int64_t> secondsOfTimeStamp(std::string_view stamp) {
       return std::nullopt;
     offsetSeconds = (*offsetHours * 60 + *offsetMinutes) * 60 * (sign == '-' ? -1 : 1);
   }
-  const std::int64_t days = daysFromCivil(*year, *month, *day);
-  return days * 86400 + *hour * 3600 + *minute * 60 + *second - offsetSeconds;
+  return *days * 86400 + *hour * 3600 + *minute * 60 + *second - offsetSeconds;
 }
 
 }  // namespace tallywick

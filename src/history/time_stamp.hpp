@@ -12,6 +12,11 @@
 
 namespace tallywick {
 
+// Days since 1970-01-01 of a date YYYY-MM-DD of the Gregorian calendar, or
+// nothing for any other text; and the date of such a day number.
+std::optional<std::int64_t> dayNumber(std::string_view date);
+std::string dateOfDay(std::int64_t days);
+
 // `when` in the machine's local time zone.
 std::string localTimeStamp(std::time_t when);
 std::string localTimeStampNow();

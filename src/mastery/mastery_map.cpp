@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace tallywick::mastery {
 
@@ -56,12 +55,6 @@ MasteryMap masteryMapOf(const Mastery& mastery, float largestSum) {
       map.cells.push_back(mastery.recordOf({first, second}));
   map.bands = bandsAbove(mastery, largestSum);
   return map;
-}
-
-std::string wholeText(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.0f", value);
-  return text;
 }
 
 std::string cellText(const FactRecord& record) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/number_text.hpp"
 #include "mastery/fact_model.hpp"
 
 namespace tallywick::mastery {
@@ -39,8 +40,9 @@ MasteryMap masteryMapOf(const Mastery& mastery, float largestSum);
 // screen reader.
 std::string cellText(const FactRecord& record);
 
-// A whole number as the drill shows it, without a sign position.
-std::string wholeText(double value);
+// A whole number as the drill shows it, without a sign position: the one of
+// the program's number texts.
+using tallywick::wholeText;
 
 // The one sign of each state, for the text map and the printed cells.
 char stateSign(FactState state);

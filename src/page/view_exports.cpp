@@ -20,10 +20,10 @@
 #include <string_view>
 #include <vector>
 
+#include "console/number_text.hpp"
 #include "history/history_csv.hpp"
 #include "history/history_summary.hpp"
 #include "history/merge_answers.hpp"
-#include "history/number_text.hpp"
 #include "history/records.hpp"
 #include "history/sheet_end.hpp"
 #include "history/time_stamp.hpp"

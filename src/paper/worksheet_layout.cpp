@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -303,26 +301,6 @@ void addAnswerKey(Document& document, const WorksheetRequest& request, const Gri
 }
 
 }  // namespace
-
-std::string seedText(double seed) {
-  const float kept = static_cast<float>(seed);
-  char buffer[32];
-  // Beyond single precision the drill keeps infinity, which --seed refuses
-  // as text; the number itself gives the same sheets back.
-  if (!std::isfinite(kept)) {
-    for (int digits = 1; digits <= 17; ++digits) {
-      std::snprintf(buffer, sizeof buffer, "%.*g", digits, seed);
-      if (std::strtod(buffer, nullptr) == seed) break;
-    }
-    return buffer;
-  }
-  for (int digits = 1; digits <= 9; ++digits) {
-    std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(kept));
-    // Read back as --seed reads it: a double, then kept in single precision.
-    if (static_cast<float>(std::strtod(buffer, nullptr)) == kept) break;
-  }
-  return buffer;
-}
 
 std::string sheetFoot(double seed, int sheet) {
   return "seed " + seedText(seed) + ", sheet " + std::to_string(sheet);

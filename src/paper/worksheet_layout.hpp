@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/number_text.hpp"
 #include "paper/page_shapes.hpp"
 #include "paper/paper_size.hpp"
 #include "state/drill_state.hpp"
@@ -39,7 +40,7 @@ struct WorksheetRequest {
 
 // The seed as the drill keeps it, in the fewest digits that give it back: what
 // the foot of a page and the program say, so the set can be made again.
-std::string seedText(double seed);
+using tallywick::seedText;
 
 // The foot of sheet `sheet` (counted from 1): "seed 1234, sheet 3".
 std::string sheetFoot(double seed, int sheet);

@@ -54,7 +54,7 @@ std::vector<paper::ChildHistoryData> childrenOfCsvFiles(const std::vector<std::f
       throw std::runtime_error(quoted(file) + " is not a history of Tallywick's --history-csv (" + import.refusal +
                                ")");
     if (import.skippedCount > 0) {
-      std::string note = quoted(file) + ": " + std::to_string(import.skippedCount) + " rows left out";
+      std::string note = quoted(file) + ": " + rowCountText(import.skippedCount) + " left out";
       if (!import.skipped.empty())
         note += " (line " + std::to_string(import.skipped.front().line) + ": " + import.skipped.front().reason + ")";
       notes.push_back(note);

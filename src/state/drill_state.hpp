@@ -12,6 +12,11 @@ namespace tallywick {
 inline constexpr int kProblemsPerSheet = 12;
 inline constexpr float kSheetDoneIndex = 13;
 inline constexpr float kDefaultMaxSum = 10;
+// The largest sums whose problems still fit their boxes: a sum needs at most
+// seven digits, and a negative setting allows sums down to twice its value.
+// So also the bounds of every addend drawn, and of what a history can hold.
+inline constexpr double kLowestMaxSum = -4999999;
+inline constexpr double kHighestMaxSum = 9999999;
 inline constexpr float kInitialBestTime = 9999999;
 inline constexpr float kUnansweredValue = -1234435;
 

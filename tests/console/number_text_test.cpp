@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+#include <string>
 
 #include "console/console.hpp"
 #include "console/pc_keys.hpp"
@@ -144,6 +148,104 @@ TEST(TextValue, LimitsOfDigitsAndExponents) {
   EXPECT_EQ(textValue("1E324"), 0) << "324 is read, but the power is out of range";
   EXPECT_EQ(textValue("1E99999999999999"), 0);
   EXPECT_EQ(textValue("1E0000000000000000000002"), 100) << "leading zeros of an exponent do not count";
+}
+
+// The forms of what is kept and shown: each text reads back as its value.
+TEST(KeptNumberText, FormsOfTheHistoryAndThePages) {
+  const struct {
+    const char* form;
+    std::string text;
+    const char* expected;
+  } cases[] = {
+      {"shortest double, whole", shortestText(10.0), "10"},
+      {"shortest double, negative", shortestText(-4999999.0), "-4999999"},
+      {"shortest double, a fraction", shortestText(0.1), "0.1"},
+      {"shortest double, a seed's fraction", shortestText(68231.5234375), "68231.5234375"},
+      {"shortest double, from 1e15", shortestText(1e15), "1e+15"},
+      {"shortest double, the largest", shortestText(1.7976931348623157e308), "1.7976931348623157e+308"},
+      {"shortest double, not finite", shortestText(std::numeric_limits<double>::infinity()), "0"},
+      {"shortest float, its own digits", shortestText(0.1f), "0.1"},
+      {"shortest float, whole", shortestText(16777216.0f), "16777216"},
+      {"shortest float, the largest", shortestText(3.4028235e38f), "3.4028235e+38"},
+      {"whole", wholeText(7), "7"},
+      {"whole, negative", wholeText(-12), "-12"},
+      {"whole, all 309 digits", wholeText(1e308).substr(0, 4), "1000"},
+      {"tenths", tenthsText(3.45), "3.5"},
+      {"tenths, whole", tenthsText(2), "2.0"},
+      {"tenths, large", tenthsText(999999999.9), "999999999.9"},
+      {"seed, single precision", seedText(0.1), "0.1"},
+      {"seed, kept as single precision", seedText(16777217), "16777216"},
+      {"seed, beyond single precision", seedText(1e39), "1e+39"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.text, c.expected) << c.form;
+  EXPECT_EQ(wholeText(1e308).size(), 309u) << "no digit cut off";
+}
+
+TEST(KeptNumberText, ShortestReadsBackExactly) {
+  for (const double value : {0.1, 1.0 / 3, 2.5e-300, 123456789.125, 9007199254740993.0, -7.25e20}) {
+    const std::string text = shortestText(value);
+    EXPECT_EQ(std::strtod(text.c_str(), nullptr), value) << text;
+  }
+  for (const float value : {0.1f, 1.0f / 3, 1e-40f, 1e37f, -16777217.0f}) {
+    const std::string text = shortestText(value);
+    EXPECT_EQ(static_cast<float>(std::strtod(text.c_str(), nullptr)), value) << text;
+  }
+}
+
+TEST(NumberOfText, OnlyAWholeFiniteDecimalNumber) {
+  const struct {
+    const char* text;
+    std::optional<double> value;
+  } cases[] = {
+      {"7", 7},
+      {"-7.5", -7.5},
+      {"+2", 2},
+      {"1e3", 1000},
+      {".5", 0.5},
+      {"", {}},
+      {" 7", {}},
+      {"7 ", {}},
+      {"0x10", {}},
+      {"inf", {}},
+      {"nan", {}},
+      {"1e999", {}},
+      {"seven", {}},
+      {"7,5", {}},
+      {"--7", {}},
+      {"1e", {}},
+      {""
+       "7",
+       {}},
+      {"1.5.5", {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(numberOfText(c.text), c.value) << '"' << c.text << '"';
+  EXPECT_EQ(numberOfText(std::string(65, '1')), std::nullopt) << "longer than any number written";
+}
+
+TEST(WholeOfText, DigitsWithinTheirRange) {
+  const struct {
+    const char* text;
+    long long low;
+    long long high;
+    std::optional<long long> value;
+  } cases[] = {
+      {"12", 1, 12, 12},
+      {"13", 1, 12, {}},
+      {"0", 1, 12, {}},
+      {"-3", -32768, 32767, -3},
+      {"32768", -32768, 32767, {}},
+      {"99999999", -32768, 32767, {}},
+      {"", 0, 9, {}},
+      {"-", 0, 9, {}},
+      {"+1", 0, 9, {}},
+      {"1.0", 0, 9, {}},
+      {"1e1", 0, 99, {}},
+      {"1234567890123456789", 0, std::numeric_limits<long long>::max(), {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(wholeOfText(c.text, c.low, c.high), c.value) << '"' << c.text << '"';
 }
 
 TEST(RoundHalfEven, TiesGoToTheEvenNeighbour) {

@@ -1,37 +1,20 @@
-// The history's pure readers: time stamps, child names, the CSV both ways,
-// the merge without doubles, and the summary a parent reads.
+// The history's pure readers: time stamps, the merge without doubles, and the
+// summary a parent reads.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "history/child_name.hpp"
-#include "history/history_csv.hpp"
 #include "history/history_summary.hpp"
 #include "history/merge_answers.hpp"
+#include "history/sample_answer.hpp"
 #include "history/sheet_log.hpp"
 #include "history/time_stamp.hpp"
 #include "support/scoped_environment.hpp"
 
 namespace tallywick {
 namespace {
-
-KeptAnswer answer(std::string started, int problem, float first, float second, std::string typed, bool right) {
-  KeptAnswer a;
-  a.sheet.child = "Ada";
-  a.sheet.started = std::move(started);
-  a.sheet.seed = 1;
-  a.sheet.sheet = 1;
-  a.sheet.largestSum = 10;
-  a.problem = problem;
-  a.first = first;
-  a.second = second;
-  a.typed = std::move(typed);
-  a.right = right;
-  a.seconds = 2.5;
-  return a;
-}
 
 // ---------------------------------------------------------------- time stamps
 
@@ -56,6 +39,34 @@ TEST(TimeStamp, SecondsOfStamps) {
     EXPECT_EQ(secondsOfTimeStamp(c.stamp), c.seconds) << c.stamp;
 }
 
+TEST(TimeStamp, DayNumbersAndBack) {
+  const struct {
+    const char* date;
+    std::optional<std::int64_t> day;
+  } cases[] = {
+      {"1970-01-01", 0},
+      {"1969-12-31", -1},
+      {"2000-03-01", 11017},
+      {"2024-02-29", 19782},
+      {"2027-01-02", 20820},
+      {"0000-03-01", -719468},
+      {"9999-12-31", 2932896},
+      {"2023-02-29", std::nullopt},
+      {"2027-04-31", std::nullopt},
+      {"2027-00-10", std::nullopt},
+      {"2027-1-02", std::nullopt},
+      {"2027/01/02", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(dayNumber(c.date), c.day) << c.date;
+    if (c.day) {
+      EXPECT_EQ(dateOfDay(*c.day), c.date);
+    }
+  }
+  for (std::int64_t day = -719468; day <= 2932896; day += 997)
+    EXPECT_EQ(dayNumber(dateOfDay(day)), day) << dateOfDay(day);
+}
+
 // In zones with summer time and with half hours too.
 TEST(TimeStamp, LocalStampReadsBackAsTheSameMoment) {
   for (const char* zone : {"UTC0", "CET-1CEST,M3.5.0,M10.5.0/3", "NST3:30NDT,M3.2.0,M11.1.0"}) {
@@ -68,187 +79,6 @@ TEST(TimeStamp, LocalStampReadsBackAsTheSameMoment) {
     }
   }
   ::tzset();
-}
-
-// ---------------------------------------------------------------- names
-
-TEST(ChildName, WhatIsRefused) {
-  const struct {
-    std::string name;
-    bool fine;
-  } cases[] = {
-      {"Ada", true},
-      {"Zoë", true},
-      {"Robert'); DROP TABLE sheets;--", true},  // only data
-      {"../../etc/passwd", true},                // never part of a path
-      {std::string(40, 'x'), true},
-      {std::string(41, 'x'), false},
-      {[] {
-         std::string forty;
-         for (int i = 0; i < 40; ++i)
-           forty += "\xC3\xA9";  // é, 40 characters in 80 bytes
-         return forty;
-       }(),
-       true},
-      {"", false},
-      {"\xC3", false},       // cut UTF-8
-      {"a\x1b[2Jb", false},  // a terminal command
-      {"two\nlines", false},
-      {"\xC2\x9B"
-       "c",
-       false},  // C1 control
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(childNameProblem(c.name).empty(), c.fine) << c.name;
-}
-
-// ---------------------------------------------------------------- CSV
-
-TEST(HistoryCsv, HeaderNamesTheColumns) {
-  EXPECT_EQ(historyCsvHeader(),
-            "child,started,seed,sheet,largest_sum,problem,first,second,typed,right,seconds,clock_stopped,practice,"
-            "score,time,ended\r\n");
-}
-
-TEST(HistoryCsv, RowsAreQuotedWhereTheyMustBe) {
-  KeptAnswer a = answer("2027-01-02T18:39:41+01:00", 3, 4, 5, "", false);
-  a.sheet.child = "Ann \"Bee\", Jr.";
-  a.sheet.seed = 68231.5234375;
-  a.seconds = 12.25;
-  a.sheet.score = 7;
-  a.sheet.elapsedSeconds = 45;
-  a.sheet.end = SheetEnd::AllJudged;
-  EXPECT_EQ(
-      historyCsvRow(a),
-      "\"Ann \"\"Bee\"\", Jr.\",2027-01-02T18:39:41+01:00,68231.5234375,1,10,3,4,5,,0,12.2,0,0,7,45,all-judged\r\n");
-}
-
-TEST(HistoryCsv, WhatIsWrittenReadsBackTheSame) {
-  std::vector<KeptAnswer> answers;
-  answers.push_back(answer("2027-01-02T18:39:41+01:00", 1, 2, 2, "4", true));
-  answers.push_back(answer("2027-01-02T18:39:41+01:00", 2, 8, 2, "1234567", false));
-  answers[1].sheet.child = "Zoë, \"the\"\nsecond";
-  answers[1].sheet.child = "Zoë, \"the\" second";
-  answers[1].sheet.seed = 0.1;
-  answers[1].practice = true;
-  answers[1].sheet.clockStopped = true;
-  answers[1].sheet.score = 1;
-  answers[1].sheet.elapsedSeconds = -3;
-  answers[1].sheet.end = SheetEnd::Stopped;
-  const std::string csv = historyCsv(answers);
-  const CsvImport back = parseHistoryCsv(csv);
-  EXPECT_TRUE(back.refusal.empty()) << back.refusal;
-  EXPECT_EQ(back.skippedCount, 0u);
-  ASSERT_EQ(back.answers.size(), 2u);
-  EXPECT_EQ(historyCsv(back.answers), csv);
-  EXPECT_EQ(back.answers[1].sheet.seed, 0.1);
-  EXPECT_EQ(back.answers[1].sheet.end, SheetEnd::Stopped);
-  EXPECT_EQ(back.answers[0].sheet.score, std::nullopt);
-}
-
-TEST(HistoryCsv, BadRowsAreSkippedLineByLine) {
-  const std::string header =
-      "child,started,seed,sheet,largest_sum,problem,first,second,typed,right,seconds,clock_stopped\n";
-  const std::string good = "Ada,2027-01-02T18:39:41+01:00,1,1,10,1,2,2,4,1,2.5,0\n";
-  const struct {
-    const char* what;
-    std::string row;
-    std::string reason;
-  } cases[] = {
-      {"a column missing", "Ada,2027-01-02T18:39:41+01:00,1,1,10,1,2,2,4,1,2.5\n", "11 fields where the header has 12"},
-      {"an addend that is not a number", "Ada,2027-01-02T18:39:41+01:00,1,1,10,1,two,2,4,1,2.5,0\n",
-       "first: not a number"},
-      {"a problem off the sheet", "Ada,2027-01-02T18:39:41+01:00,1,1,10,13,2,2,4,1,2.5,0\n",
-       "problem: not a whole number from 1 to 12"},
-      {"a date without its offset", "Ada,2027-01-02T18:39:41,1,1,10,1,2,2,4,1,2.5,0\n",
-       "started: not a date and time with its offset"},
-      {"a flag that is not 0 or 1", "Ada,2027-01-02T18:39:41+01:00,1,1,10,1,2,2,4,yes,2.5,0\n", "right: not 0 or 1"},
-      {"typed text that no child can type", "Ada,2027-01-02T18:39:41+01:00,1,1,10,1,2,2,-4,0,2.5,0\n",
-       "typed: not up to seven digits"},
-      {"a seed of infinity", "Ada,2027-01-02T18:39:41+01:00,inf,1,10,1,2,2,4,1,2.5,0\n", "seed: not a number"},
-      {"an empty name", ",2027-01-02T18:39:41+01:00,1,1,10,1,2,2,4,1,2.5,0\n", "child: a child's name cannot be empty"},
-      {"a stray quote", "Ada\"x,2027-01-02T18:39:41+01:00,1,1,10,1,2,2,4,1,2.5,0\n",
-       "a quote inside an unquoted field"},
-  };
-  for (const auto& c : cases) {
-    const CsvImport result = parseHistoryCsv(header + good + c.row + good);
-    EXPECT_EQ(result.answers.size(), 2u) << c.what;
-    EXPECT_EQ(result.skippedCount, 1u) << c.what;
-    ASSERT_EQ(result.skipped.size(), 1u) << c.what;
-    EXPECT_EQ(result.skipped[0].line, 3u) << c.what;
-    EXPECT_EQ(result.skipped[0].reason, c.reason) << c.what;
-  }
-}
-
-TEST(HistoryCsv, AFileCutShortKeepsWhatCameBefore) {
-  const std::string csv =
-      "child,started,seed,sheet,largest_sum,problem,first,second,typed,right,seconds,clock_stopped\r\n"
-      "Ada,2027-01-02T18:39:41+01:00,1,1,10,1,2,2,4,1,2.5,0\r\n"
-      "\"Ada, cut";
-  const CsvImport result = parseHistoryCsv(csv);
-  EXPECT_EQ(result.answers.size(), 1u);
-  ASSERT_EQ(result.skipped.size(), 1u);
-  EXPECT_EQ(result.skipped[0].line, 3u);
-  EXPECT_EQ(result.skipped[0].reason, "cut short inside a quoted field");
-  // And a last line cut in the middle of its fields.
-  const CsvImport cut = parseHistoryCsv(csv.substr(0, csv.size() - 9) + "Ada,2027-01-02T18:");
-  EXPECT_EQ(cut.answers.size(), 1u);
-  EXPECT_EQ(cut.skippedCount, 1u);
-}
-
-TEST(HistoryCsv, OtherFilesAreRefusedWhole) {
-  const struct {
-    const char* what;
-    std::string text;
-    std::string refusal;
-  } cases[] = {
-      {"nothing", "", "no header row"},
-      {"another program's CSV", "name,score\nAda,12\n", "not a history: the header lacks child, started"},
-      {"a header without typed",
-       "child,started,seed,sheet,largest_sum,problem,first,second,right,seconds,clock_stopped\n",
-       "not a history: the header lacks typed"},
-  };
-  for (const auto& c : cases) {
-    const CsvImport result = parseHistoryCsv(c.text);
-    EXPECT_TRUE(result.answers.empty()) << c.what;
-    EXPECT_EQ(result.refusal.substr(0, c.refusal.size()), c.refusal) << c.what << ": " << result.refusal;
-  }
-}
-
-TEST(HistoryCsv, ColumnsInAnotherOrderWithOthersBeside) {
-  const std::string csv =
-      "\xEF\xBB\xBFnote,typed,right,problem,first,second,seconds,clock_stopped,child,started,seed,sheet,largest_sum\n"
-      "\"multi\nline\",13,1,4,6,7,3.5,1,Ada,2027-01-02T18:39:41+01:00,42,2,20\n";
-  const CsvImport result = parseHistoryCsv(csv);
-  ASSERT_EQ(result.answers.size(), 1u) << (result.skipped.empty() ? result.refusal : result.skipped[0].reason);
-  const KeptAnswer& a = result.answers[0];
-  EXPECT_EQ(a.typed, "13");
-  EXPECT_EQ(a.problem, 4);
-  EXPECT_EQ(a.first + a.second, 13);
-  EXPECT_TRUE(a.sheet.clockStopped);
-  EXPECT_EQ(a.sheet.seed, 42);
-  EXPECT_EQ(a.sheet.sheet, 2);
-  EXPECT_EQ(a.sheet.largestSum, 20);
-  EXPECT_FALSE(a.practice);
-}
-
-// A file of 50 MB, mostly rows of another kind: taken row by row, the
-// reasons kept few.
-TEST(HistoryCsv, FiftyMegabytes) {
-  std::string csv = historyCsvHeader();
-  const std::string good = historyCsvRow(answer("2027-01-02T18:39:41+01:00", 5, 3, 4, "7", true));
-  const std::string bad = "Ada,2027-01-02T18:39:41+01:00,1,1,10,5,three,4,7,1,2.5,0,0,,,\r\n";
-  std::size_t goodRows = 0;
-  std::size_t badRows = 0;
-  for (std::size_t row = 0; csv.size() < 50u * 1024 * 1024; ++row) {
-    const bool isBad = row % 3 == 2;
-    csv += isBad ? bad : good;
-    ++(isBad ? badRows : goodRows);
-  }
-  const CsvImport result = parseHistoryCsv(csv);
-  EXPECT_EQ(result.answers.size(), goodRows);
-  EXPECT_EQ(result.skippedCount, badRows);
-  EXPECT_EQ(result.skipped.size(), kCsvSkipsKept);
 }
 
 // ---------------------------------------------------------------- merge

@@ -267,6 +267,9 @@ TEST_F(ReportProgram, FaultsNameTheFileAndLeaveNothing) {
     }
     const auto lines = std::count(said.begin(), said.end(), '\n');
     EXPECT_EQ(lines, c.named == std::string("cut.csv") ? 2 : 1) << outcome.errors;
+    if (c.named == std::string("cut.csv")) {
+      EXPECT_NE(outcome.errors.find(": 1 row left out"), std::string::npos) << outcome.errors;
+    }
     EXPECT_EQ(filesInFolder(), before);
     EXPECT_TRUE(fs::is_empty(folder_ / "locked"));
   }
