@@ -133,6 +133,8 @@ TEST(Program, BadOptionThenTheUsage) {
       {"--seed abc", "--seed abc: not a number"},
       {"--terminal --window", "--terminal and --window: only one of them"},
       {"--print a.pdf --sheets -1", "--sheets -1: from 1 to 1000 sheets"},
+      {"--child --practice", "--child: a child's name cannot begin with \"-\" (it would read as an option)"},
+      {"--child '  '", "--child: a child's name cannot be blank"},
   };
   // The usage is the head of --help, up to its first empty line.
   const std::string help = runProgram("--help", "2>/dev/null").output;
