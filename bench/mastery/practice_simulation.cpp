@@ -1,5 +1,6 @@
 // How many sheets a model learner needs until every fact at a largest sum of
-// 10 (all 64) is known, with ordinary sheets and with three kinds of practice.
+// 10 (all 64) is known, with ordinary sheets and with the practice giving
+// one, two or all of its slots to missed facts.
 // The learner is ours and simple: what it shows is the difference between
 // the ways of choosing, not how a real child learns.
 //
@@ -16,7 +17,9 @@
 
 #include "drill/generate_problems.hpp"
 #include "drill/practice.hpp"
+#include "history/fact_summary.hpp"
 #include "mastery/fact_model.hpp"
+#include "mastery/practice_choice.hpp"
 #include "support/test_machine.hpp"
 
 namespace tallywick {
@@ -84,32 +87,32 @@ struct Learner {
   }
 };
 
-enum class Way { Ordinary, MissedOnly, MissedThenOldest };
-
+// Ordinary sheets have no practice slots; the others differ in how many of
+// their slots may go to missed facts that are due.
 struct Strategy {
   const char* name;
-  Way way;
   int slots;
+  int missedSlots;
 };
-
-// The due missed facts alone, the most overdue first: the practice without
-// its second half.
-std::vector<Fact> dueOnly(const mastery::Mastery& known, int slots) {
-  std::vector<const mastery::FactRecord*> due;
-  for (const auto& [fact, record] : known.facts)
-    if (record.dueSheet >= 0 && record.dueSheet <= known.sheets && mastery::factInRange(fact, kLargestSum))
-      due.push_back(&record);
-  std::stable_sort(due.begin(), due.end(), [](auto* a, auto* b) { return a->dueSheet < b->dueSheet; });
-  std::vector<Fact> facts;
-  for (const auto* record : due)
-    if (static_cast<int>(facts.size()) < slots) facts.push_back(record->fact);
-  return facts;
-}
 
 bool allKnown(const mastery::Mastery& known) {
   for (const Fact fact : mastery::factsInRange(kLargestSum, 100))
     if (known.recordOf(fact).state != mastery::FactState::Known) return false;
   return true;
+}
+
+KeptAnswer keptAnswerOf(int sheet, int problem, Fact fact, bool right, double seconds) {
+  KeptAnswer kept;
+  kept.sheet.started = "sheet " + std::to_string(sheet);
+  kept.sheet.sheet = sheet;
+  kept.sheet.largestSum = kLargestSum;
+  kept.problem = problem;
+  kept.first = fact.first;
+  kept.second = fact.second;
+  kept.typed = right ? std::to_string(static_cast<int>(fact.first + fact.second)) : "0";
+  kept.right = right;
+  kept.seconds = std::round(seconds * 10) / 10;
+  return kept;
 }
 
 int sheetsUntilAllKnown(const LearnerKind& kind, const Strategy& strategy, unsigned seed) {
@@ -118,36 +121,30 @@ int sheetsUntilAllKnown(const LearnerKind& kind, const Strategy& strategy, unsig
   Learner learner(kind, seed * 7919u + 17u);
   DrillState state;
   state.maxSum = kLargestSum;
-  std::vector<KeptAnswer> answers;
+  FactSummaries summaries;
   const std::function<double()> draw = [&machine] { return machine.console().nextRandom(); };
   for (int sheet = 1; sheet <= kMostSheets; ++sheet) {
     generateProblems(state, machine.console());
-    if (strategy.way != Way::Ordinary) {
-      const mastery::Mastery known = mastery::masteryOf(answers);
-      const std::vector<Fact> facts = strategy.way == Way::MissedOnly
-                                          ? dueOnly(known, strategy.slots)
-                                          : choosePracticeFacts(known, kLargestSum, strategy.slots, draw);
-      placePracticeFacts(facts, state, machine.console());
+    if (strategy.slots > 0) {
+      const mastery::Mastery known = mastery::masteryOfSummaries(summaries);
+      placePracticeFacts(mastery::choosePracticeFacts(known, kLargestSum, strategy.slots, draw, strategy.missedSlots),
+                         state, machine.console());
     }
     for (int i = 1; i <= kProblemsPerSheet; ++i) {
       const Fact fact{state.sheet[i].first, state.sheet[i].second};
       const auto [right, seconds] = learner.answer(fact);
-      KeptAnswer kept;
-      kept.sheet.started = "sheet " + std::to_string(sheet);
-      kept.sheet.sheet = sheet;
-      kept.sheet.largestSum = kLargestSum;
-      kept.problem = i;
-      kept.first = fact.first;
-      kept.second = fact.second;
-      kept.typed = right ? std::to_string(static_cast<int>(fact.first + fact.second)) : "0";
-      kept.right = right;
-      kept.seconds = std::round(seconds * 10) / 10;
-      answers.push_back(kept);
+      addKeptAnswer(summaries, keptAnswerOf(sheet, i, fact, right, seconds));
     }
     learner.fade();
-    if (allKnown(mastery::masteryOf(answers))) return sheet;
+    if (allKnown(mastery::masteryOfSummaries(summaries))) return sheet;
   }
   return kMostSheets;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 }  // namespace
@@ -158,19 +155,21 @@ int main(int argc, char** argv) {
   const int seeds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
   const LearnerKind kinds[] = {
       {"steady learner (gain 0.2, after a shown sum 0.35, fade 0.3)", 0.2, 0.35, 0.3, 0.85},
+      {"quicker learner (gain 0.3, after a shown sum 0.45, fade 0.3)", 0.3, 0.45, 0.3, 0.9},
       {"forgetful learner (gain 0.15, after a shown sum 0.3, fade 0.6)", 0.15, 0.3, 0.6, 0.75},
   };
   const Strategy strategies[] = {
-      {"ordinary sheets", Way::Ordinary, 0},
-      {"4 slots, due missed facts only", Way::MissedOnly, 4},
-      {"4 slots, missed then oldest", Way::MissedThenOldest, 4},
-      {"6 slots, missed then oldest", Way::MissedThenOldest, 6},
+      {"ordinary sheets", 0, 0},
+      {"--practice: 1 of 4 slots to misses", mastery::kPracticeSlots, mastery::kMissedPracticeSlots},
+      {"2 of 4 slots to misses", mastery::kPracticeSlots, 2},
+      {"4 of 4 slots to misses", mastery::kPracticeSlots, mastery::kPracticeSlots},
   };
-  std::printf("Sheets until all 64 facts at a largest sum of 10 are known, %d seeds each\n", seeds);
+  std::printf("Sheets until all 64 facts at a largest sum of 10 are known, %d seeds each (at most %d sheets)\n", seeds,
+              kMostSheets);
   for (const LearnerKind& kind : kinds) {
     std::printf("\n%s\n", kind.name);
-    std::printf("  %-32s %7s %7s %7s %7s %12s\n", "", "mean", "sd", "min", "max", "vs ordinary");
-    double ordinaryMean = 0;
+    std::printf("  %-36s %7s %7s %7s %7s %12s\n", "", "median", "mean", "min", "max", "vs ordinary");
+    double ordinaryMedian = 0;
     for (const Strategy& strategy : strategies) {
       std::vector<double> sheets;
       for (int seed = 1; seed <= seeds; ++seed)
@@ -178,13 +177,11 @@ int main(int argc, char** argv) {
       double mean = 0;
       for (const double n : sheets)
         mean += n / static_cast<double>(sheets.size());
-      double variance = 0;
-      for (const double n : sheets)
-        variance += (n - mean) * (n - mean) / static_cast<double>(std::max<std::size_t>(1, sheets.size() - 1));
-      if (strategy.way == Way::Ordinary) ordinaryMean = mean;
+      const double middle = median(sheets);
+      if (strategy.slots == 0) ordinaryMedian = middle;
       const auto [low, high] = std::minmax_element(sheets.begin(), sheets.end());
-      std::printf("  %-32s %7.1f %7.1f %7.0f %7.0f %+10.0f %%\n", strategy.name, mean, std::sqrt(variance), *low, *high,
-                  100 * (mean - ordinaryMean) / ordinaryMean);
+      std::printf("  %-36s %7.1f %7.1f %7.0f %7.0f %11.2f\n", strategy.name, middle, mean, *low, *high,
+                  middle / ordinaryMedian);
     }
   }
   return 0;

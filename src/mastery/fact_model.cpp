@@ -3,33 +3,25 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <string>
-#include <unordered_map>
-#include <utility>
 
 namespace tallywick::mastery {
 
 namespace {
 
-// A missed fact comes back on the next sheet, then, while it is answered
-// right, after 2 sheets and after 4, and every 4 after that until it is known.
-constexpr std::array<int, 3> kSpacingSheets = {1, 2, 4};
+// A missed fact comes back on the next sheet and, once it is answered right,
+// two sheets after that; right twice in a row it is no longer due. The
+// spacing's length is the number of right answers that end it.
+constexpr std::array<int, 2> kSpacingSheets = {1, 2};
 
-int spacingAfter(int rightSinceMiss) {
-  const auto step = std::min<std::size_t>(static_cast<std::size_t>(rightSinceMiss), kSpacingSheets.size() - 1);
-  return kSpacingSheets[step];
-}
-
-TypingTimes typingTimesOf(std::span<const KeptAnswer> answers) {
-  std::map<std::size_t, std::vector<double>> byDigits;
-  for (const KeptAnswer& answer : answers)
-    if (answer.right) byDigits[answer.typed.size()].push_back(answer.seconds);
+TypingTimes typingTimesOf(const ChildTotals& totals) {
   TypingTimes typing;
-  for (auto& [digits, seconds] : byDigits) {
-    const std::size_t sample = std::min(kTypingSample, seconds.size());
-    std::partial_sort(seconds.begin(), seconds.begin() + static_cast<std::ptrdiff_t>(sample), seconds.end());
+  for (const auto& [digits, fastest] : totals.fastestRight) {
+    if (fastest.empty()) continue;
+    const std::size_t sample = std::min(kTypingSample, fastest.size());
     const std::size_t middle = sample / 2;
-    typing.secondsByDigits[digits] = sample % 2 == 1 ? seconds[middle] : (seconds[middle - 1] + seconds[middle]) / 2;
+    typing.secondsByDigits[digits] = sample % 2 == 1 ? fastest[middle] : (fastest[middle - 1] + fastest[middle]) / 2;
   }
   // A length the child has never answered quickly would have its slow
   // answers taken for typing: each digit costs no more than a digit of a
@@ -44,42 +36,37 @@ TypingTimes typingTimesOf(std::span<const KeptAnswer> answers) {
   return typing;
 }
 
-void keepLatest(std::vector<double>& kept, double value) {
-  kept.push_back(value);
-  if (kept.size() > kRecentRightKept) kept.erase(kept.begin());
+FactState stateOf(const FactSummary& summary, const std::vector<double>& recall, double limitSeconds) {
+  if (summary.asked == 0) return FactState::NotSeen;
+  if (summary.rightInARow == 0 || recall.empty()) return FactState::Missed;
+  if (recall.back() > limitSeconds) return FactState::Slow;
+  const bool twiceInARow = summary.rightInARow >= 2 && recall.size() >= 2;
+  return twiceInARow && recall[recall.size() - 2] <= limitSeconds ? FactState::Known : FactState::RightOnce;
 }
 
-// A fact's record while its answers are read, with what the reading needs
-// and the record does not keep.
-struct Reading {
-  FactRecord record;
-  bool lastWasQuickRight = false;
-  int rightSinceMiss = 0;
-};
+int dueSheetOf(const FactSummary& summary) {
+  if (summary.lastWrongSheet < 0) return -1;
+  const auto rights = static_cast<std::size_t>(summary.rightInARow);
+  if (rights >= kSpacingSheets.size()) return -1;
+  const int since = rights == 0 ? summary.lastWrongSheet : summary.lastRightSheet;
+  return since + kSpacingSheets[rights];
+}
 
-void read(Reading& reading, int sheet, const KeptAnswer& answer, double recallSeconds, double limitSeconds) {
-  FactRecord& record = reading.record;
-  ++record.asked;
-  record.lastAskedSheet = sheet;
-  if (!answer.right) {
-    ++record.wrong;
-    record.state = FactState::Missed;
-    reading.lastWasQuickRight = false;
-    reading.rightSinceMiss = 0;
-    record.dueSheet = sheet + spacingAfter(0);
-    return;
+FactRecord recordOf(const FactSummary& summary, const TypingTimes& typing, double limitSeconds) {
+  FactRecord record;
+  record.fact = {summary.first, summary.second};
+  record.asked = summary.asked;
+  record.right = summary.right;
+  record.wrong = summary.wrong;
+  for (const TimedAnswer& answer : summary.latestRight) {
+    record.recentRightSeconds.push_back(answer.seconds);
+    record.recentRecallSeconds.push_back(std::max(0.0, answer.seconds - typing.forDigits(answer.digits)));
   }
-  ++record.right;
-  record.lastRightSheet = sheet;
-  keepLatest(record.recentRightSeconds, answer.seconds);
-  keepLatest(record.recentRecallSeconds, recallSeconds);
-  const bool quick = recallSeconds <= limitSeconds;
-  const bool known = quick && reading.lastWasQuickRight;
-  record.state = known ? FactState::Known : FactState::Slow;
-  reading.lastWasQuickRight = quick;
-  if (record.dueSheet < 0) return;  // never missed, or known again since
-  ++reading.rightSinceMiss;
-  record.dueSheet = known ? -1 : sheet + spacingAfter(reading.rightSinceMiss);
+  record.state = stateOf(summary, record.recentRecallSeconds, limitSeconds);
+  record.lastAskedSheet = summary.lastAskedSheet;
+  record.lastRightSheet = summary.lastRightSheet;
+  record.dueSheet = dueSheetOf(summary);
+  return record;
 }
 
 }  // namespace
@@ -97,30 +84,25 @@ FactRecord Mastery::recordOf(Fact fact) const {
   return unseen;
 }
 
+FactSummaries factSummariesOf(std::span<const KeptAnswer> answers) {
+  FactSummaries summaries;
+  for (const KeptAnswer& answer : answers)
+    addKeptAnswer(summaries, answer);
+  return summaries;
+}
+
 Mastery masteryOf(std::span<const KeptAnswer> answers, double limitSeconds) {
+  return masteryOfSummaries(factSummariesOf(answers), limitSeconds);
+}
+
+Mastery masteryOfSummaries(const FactSummaries& summaries, double limitSeconds) {
   Mastery mastery;
   mastery.limitSeconds = limitSeconds;
-  mastery.typing = typingTimesOf(answers);
-  // A sheet is known by its start and its number in the run; two drills at
-  // once may interleave their answers, so the sheets are looked up, not
-  // counted at each change.
-  std::unordered_map<std::string, int> sheetIndex;
-  std::map<Fact, Reading> readings;
-  bool anySheet = false;
-  for (const KeptAnswer& answer : answers) {
-    const std::string key = answer.sheet.started + '\n' + std::to_string(answer.sheet.sheet);
-    const auto [place, added] = sheetIndex.try_emplace(key, mastery.sheets);
-    if (added) ++mastery.sheets;
-    mastery.largestSum = anySheet ? std::max(mastery.largestSum, answer.sheet.largestSum) : answer.sheet.largestSum;
-    anySheet = true;
-    const Fact fact{answer.first, answer.second};
-    Reading& reading = readings[fact];
-    reading.record.fact = fact;
-    const double recall = std::max(0.0, answer.seconds - mastery.typing.forDigits(answer.typed.size()));
-    read(reading, place->second, answer, recall, limitSeconds);
-  }
-  for (auto& [fact, reading] : readings)
-    mastery.facts.emplace(fact, std::move(reading.record));
+  mastery.typing = typingTimesOf(summaries.totals);
+  mastery.sheets = summaries.totals.sheets;
+  mastery.largestSum = summaries.totals.largestSum;
+  for (const auto& [key, summary] : summaries.facts)
+    mastery.facts.emplace(Fact{key.first, key.second}, recordOf(summary, mastery.typing, limitSeconds));
   return mastery;
 }
 
@@ -182,10 +164,35 @@ const char* stateName(FactState state) {
       return "missed";
     case FactState::Slow:
       return "slow";
+    case FactState::RightOnce:
+      return "right once";
     case FactState::Known:
       return "known";
   }
   return "";
+}
+
+std::string stateRule(FactState state) {
+  switch (state) {
+    case FactState::NotSeen:
+      return "never asked";
+    case FactState::Missed:
+      return "wrong last time";
+    case FactState::Slow:
+      return "right last time, but beyond the thinking time";
+    case FactState::RightOnce:
+      return "right once within the thinking time, not yet twice in a row";
+    case FactState::Known:
+      return "right twice in a row, each within the thinking time";
+  }
+  return "";
+}
+
+std::string thinkingTimeRule(double limitSeconds) {
+  char text[128];
+  std::snprintf(text, sizeof text, "Thinking time: %g s, the child's own typing time for the digits taken away",
+                limitSeconds);
+  return text;
 }
 
 }  // namespace tallywick::mastery

@@ -1,13 +1,18 @@
 // What a child knows, fact by fact, read from the kept answers alone. Pure:
-// the same answers always give the same model, on the program and the page.
+// the same answers always give the same model, on the program and the page,
+// whether they are read one by one or from the summaries a store keeps of
+// them.
 #pragma once
 
+#include <array>
 #include <compare>
 #include <cstddef>
 #include <map>
 #include <span>
+#include <string>
 #include <vector>
 
+#include "history/fact_summary.hpp"
 #include "history/records.hpp"
 
 namespace tallywick::mastery {
@@ -21,10 +26,7 @@ inline constexpr double kRecallLimitSeconds = 2.0;
 // thought, and not the one lucky answer that was typed ahead. It is never
 // more than n digits at the rate of the child's quickest length, so sums the
 // child still counts out cannot pass for typing.
-inline constexpr std::size_t kTypingSample = 5;
-
-// How many of a fact's latest right answers keep their times.
-inline constexpr std::size_t kRecentRightKept = 3;
+inline constexpr std::size_t kTypingSample = kTypingSampleKept;
 
 // One addition fact as the drill asks it: first + second, in that order
 // (3 + 4 and 4 + 3 are two facts, as they are two different problems).
@@ -34,7 +36,17 @@ struct Fact {
   friend auto operator<=>(const Fact&, const Fact&) = default;
 };
 
-enum class FactState { NotSeen, Missed, Slow, Known };
+// Known: right twice in a row, each within the limit. Right once: right
+// within the limit last time, but not twice in a row yet; to a parent that is
+// good news, not a sum the child is slow at. Slow: right last time, but not
+// within the limit. Missed: wrong last time.
+enum class FactState { NotSeen, Missed, Slow, RightOnce, Known };
+inline constexpr std::size_t kFactStateCount = 5;
+
+// The states from the best to the least known, the order every legend and
+// count lists them in.
+inline constexpr std::array<FactState, kFactStateCount> kStatesBestFirst = {
+    FactState::Known, FactState::RightOnce, FactState::Slow, FactState::Missed, FactState::NotSeen};
 
 struct FactRecord {
   Fact fact;
@@ -50,7 +62,8 @@ struct FactRecord {
   int lastAskedSheet = -1;
   int lastRightSheet = -1;  // -1: never answered right
   // The sheet on which the practice should bring the fact back; -1 while it
-  // is not in the practice of missed facts (never missed, or known again).
+  // is not in the practice of missed facts (never missed, or right twice
+  // since).
   int dueSheet = -1;
 };
 
@@ -71,8 +84,11 @@ struct Mastery {
   FactRecord recordOf(Fact fact) const;
 };
 
-// `answers` oldest first, all of one child.
+// `answers` oldest first, all of one child: the same model as their
+// summaries give.
 Mastery masteryOf(std::span<const KeptAnswer> answers, double limitSeconds = kRecallLimitSeconds);
+Mastery masteryOfSummaries(const FactSummaries& summaries, double limitSeconds = kRecallLimitSeconds);
+FactSummaries factSummariesOf(std::span<const KeptAnswer> answers);
 
 // The facts the generator can ask at a largest sum: whole addends from 0 to
 // the largest whole number below it (0 when it is at most 1), with their sum
@@ -87,6 +103,13 @@ double factCountWithSums(float largestSum, double lowestSum, double highestSum);
 // otherwise nothing.
 std::vector<Fact> factsInRange(float largestSum, std::size_t most);
 
+// The one name of each state, wherever a state is named: the text map, the
+// report, its titles and the page's views.
 const char* stateName(FactState state);
+// The rule of each state in plain words, for the legends, and the one
+// sentence (without its full stop) that says what "the thinking time" of the
+// rules is, with its numbers.
+std::string stateRule(FactState state);
+std::string thinkingTimeRule(double limitSeconds = kRecallLimitSeconds);
 
 }  // namespace tallywick::mastery

@@ -73,6 +73,8 @@ char stateSign(FactState state) {
       return 'x';
     case FactState::Slow:
       return 's';
+    case FactState::RightOnce:
+      return 'o';
     case FactState::Known:
       return '#';
   }

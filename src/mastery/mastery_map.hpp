@@ -19,7 +19,7 @@ inline constexpr float kMapLargestSum = 20;
 struct SumBand {
   double lowestSum = 0;
   double highestSum = 0;
-  std::array<double, 4> factsByState{};  // indexed by FactState
+  std::array<double, kFactStateCount> factsByState{};  // indexed by FactState
 };
 
 struct MasteryMap {

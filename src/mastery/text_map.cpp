@@ -1,6 +1,8 @@
 #include "mastery/text_map.hpp"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "mastery/mastery_map.hpp"
 
@@ -11,11 +13,19 @@ namespace {
 // The row labels ("first 12  ") take ten columns; the grid at most 21 more.
 constexpr std::string_view kRowIndent = "          ";
 
-std::string legendLine() {
-  std::string line = "Facts:";
-  for (const FactState state : {FactState::NotSeen, FactState::Missed, FactState::Slow, FactState::Known})
-    line += std::string("  ") + stateSign(state) + ' ' + stateName(state);
-  return line + '\n';
+// Each state's sign, name and rule, from the least known up as the map is
+// read, and what the thinking time is; each line within 80 columns.
+std::string legend(double limitSeconds) {
+  std::size_t widest = 0;
+  for (const FactState state : kStatesBestFirst)
+    widest = std::max(widest, std::string_view(stateName(state)).size());
+  std::string text = "Facts:\n";
+  for (auto state = kStatesBestFirst.rbegin(); state != kStatesBestFirst.rend(); ++state) {
+    const std::string name = stateName(*state);
+    text += std::string("  ") + stateSign(*state) + ' ' + name + std::string(widest - name.size() + 2, ' ') +
+            stateRule(*state) + '\n';
+  }
+  return text + "  " + thinkingTimeRule(limitSeconds) + ".\n";
 }
 
 // The second addends across, as two rows of digits: tens, then units.
@@ -36,7 +46,7 @@ std::string columnHeads(int columns) {
 std::string bandLine(const SumBand& band) {
   std::string line = "sums " + wholeText(band.lowestSum) + " to " + wholeText(band.highestSum) + ":";
   const char* separator = " ";
-  for (const FactState state : {FactState::Known, FactState::Slow, FactState::Missed, FactState::NotSeen}) {
+  for (const FactState state : kStatesBestFirst) {
     line += separator + wholeText(band.factsByState[static_cast<int>(state)]) + ' ' + stateName(state);
     separator = ", ";
   }
@@ -49,7 +59,7 @@ std::string masteryTextMap(const Mastery& mastery) {
   const MasteryMap map = masteryMapOf(mastery);
   if (map.cells.empty()) return {};
   const int columns = static_cast<int>(map.largestAddend) + 1;
-  std::string text = legendLine() + columnHeads(columns);
+  std::string text = legend(mastery.limitSeconds) + columnHeads(columns);
   std::size_t cell = 0;
   for (int first = 0; first < columns && cell < map.cells.size(); ++first) {
     std::string row = first == 0 ? "first " : "      ";

@@ -214,8 +214,7 @@ bool sameSheet(const KeptAnswer& answer, const KeptSheet& sheet) {
 std::string bandJson(const mastery::SumBand& band) {
   std::string out = "{\"lowest\":" + jsonString(mastery::wholeText(band.lowestSum));
   out += ",\"highest\":" + jsonString(mastery::wholeText(band.highestSum));
-  for (const mastery::FactState state :
-       {mastery::FactState::Known, mastery::FactState::Slow, mastery::FactState::Missed, mastery::FactState::NotSeen}) {
+  for (const mastery::FactState state : mastery::kStatesBestFirst) {
     out += "," + jsonString(mastery::stateName(state)) + ":" +
            jsonString(mastery::wholeText(band.factsByState[static_cast<std::size_t>(state)]));
   }

@@ -14,6 +14,7 @@
 #include "drill/controller.hpp"
 #include "drill/practice.hpp"           // views
 #include "history/child_name.hpp"       // views
+#include "mastery/fact_model.hpp"       // views
 #include "page/page_history_store.hpp"  // views
 #include "page/spoken_screen.hpp"
 #include "program/run_to_end.hpp"
@@ -43,7 +44,7 @@ int main() {
   if (pagePractice()) {
     practice = std::make_unique<PracticeRun>();
     if (std::optional<std::vector<KeptAnswer>> kept = pageKeptAnswers(options.child)) {
-      practice->answers = std::move(*kept);
+      practice->summaries = mastery::factSummariesOf(*kept);
       practiceLog = std::make_unique<PracticeLog>(*practice, history);
       options.log = practiceLog.get();
       options.practice = practice.get();

@@ -40,7 +40,11 @@ constexpr double kGridTopPt = 26;
 constexpr double kLegendGapPt = 16;
 constexpr double kBandBarPt = 120;
 
-constexpr FactState kStates[] = {FactState::Known, FactState::Slow, FactState::Missed, FactState::NotSeen};
+constexpr auto kStates = mastery::kStatesBestFirst;
+// The legend's rules, in small type beside the grid.
+constexpr std::size_t kRuleColumns = 48;
+
+std::vector<std::string> wrapped(const std::string& text, std::size_t width);
 
 Text textAt(double x, double y, std::string text, double size, Face face = Face::Sans, Align align = Align::Left,
             Colour colour = kInk) {
@@ -104,7 +108,7 @@ void drawCell(std::vector<Shape>& shapes, double x, double y, double side, const
                           Face::MonoBold, Align::Centre, look.sign));
 }
 
-double drawLegend(std::vector<Shape>& shapes, double x, double y, const mastery::MasteryMap& map) {
+double drawLegend(std::vector<Shape>& shapes, double x, double y, const mastery::MasteryMap& map, double limitSeconds) {
   std::map<FactState, int> counts;
   for (const mastery::FactRecord& record : map.cells)
     ++counts[record.state];
@@ -124,7 +128,16 @@ double drawLegend(std::vector<Shape>& shapes, double x, double y, const mastery:
     shapes.push_back(textAt(x + kSwatch + 5, y + kSwatch * 0.75, mastery::stateName(state), 9));
     shapes.push_back(textAt(x + kSwatch + 5 + 90, y + kSwatch * 0.75, plural(counts[state], "fact", "facts"), 9,
                             Face::Sans, Align::Right, kGreyInk));
-    y += kSwatch + 5;
+    y += kSwatch + 2;
+    for (const std::string& line : wrapped(mastery::stateRule(state), kRuleColumns)) {
+      shapes.push_back(textAt(x + kSwatch + 5, y + 6, line, 7, Face::Sans, Align::Left, kGreyInk));
+      y += 8.5;
+    }
+    y += 4;
+  }
+  for (const std::string& line : wrapped(mastery::thinkingTimeRule(limitSeconds), kRuleColumns + 4)) {
+    shapes.push_back(textAt(x, y + 6, line, 7, Face::Sans, Align::Left, kGreyInk));
+    y += 8.5;
   }
   return y;
 }
@@ -358,6 +371,8 @@ StateLook lookOf(FactState state) {
   switch (state) {
     case FactState::Known:
       return {rgb(0x1a7f37), rgb(0xffffff), rgb(0x1a7f37)};  // white on green, 5.1 : 1
+    case FactState::RightOnce:
+      return {rgb(0xb7e1a1), rgb(0x000000), rgb(0x1a7f37)};  // black on pale green, 14 : 1
     case FactState::Slow:
       return {rgb(0xf2c14e), rgb(0x000000), rgb(0xf2c14e)};  // black on amber, 12.5 : 1
     case FactState::Missed:
@@ -385,9 +400,9 @@ Page masteryMapPage(const mastery::Mastery& mastery) {
   for (const mastery::FactRecord& record : map.cells)
     drawCell(shapes, gridLeft + record.fact.second * side, kGridTopPt + record.fact.first * side, side, record);
   const double legendLeft = gridLeft + columns * side + kLegendGapPt;
-  double bottom = drawLegend(shapes, legendLeft, kGridTopPt, map);
+  double bottom = drawLegend(shapes, legendLeft, kGridTopPt, map, mastery.limitSeconds);
   bottom = drawBands(shapes, legendLeft, bottom, map.bands);
-  page.widthPt = legendLeft + std::max(150.0, map.bands.empty() ? 0.0 : 50 + kBandBarPt + 70);
+  page.widthPt = legendLeft + std::max(180.0, map.bands.empty() ? 0.0 : 50 + kBandBarPt + 70);
   page.heightPt = std::max(kGridTopPt + columns * side, bottom) + 2;
   return page;
 }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "history/history_store.hpp"
+#include "mastery/fact_model.hpp"
 
 namespace tallywick {
 
@@ -17,7 +18,7 @@ PracticeStart startPractice(DrillOptions& options, bool keepHistory, const std::
   if (!historyFile.empty()) {
     try {
       if (std::optional<ChildHistory> kept = readChildHistory(historyFile, options.child))
-        start.run->answers = std::move(kept->answers);
+        start.run->summaries = mastery::factSummariesOf(kept->answers);
     } catch (const std::exception& e) {
       start.endNote = "--practice: the history could not be read (" + std::string(e.what()) + ", " + historyFile +
                       "), so the practice learnt from this run's answers alone";

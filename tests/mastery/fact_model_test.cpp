@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <random>
+#include <set>
+#include <span>
+#include <string>
 
 #include "mastery/made_up_history.hpp"
 
@@ -12,6 +18,8 @@ namespace {
 using testing::keptAnswersOf;
 using testing::MadeUpAnswer;
 using testing::MadeUpSheet;
+
+constexpr std::size_t kProblemsPerSheetInTest = 12;
 
 // Quick answers of other facts, so that the child's typing time for one digit
 // is about a second (the five fastest: 0.9 to 1.1 s).
@@ -23,22 +31,42 @@ struct StateCase {
   const char* name;
   std::vector<MadeUpAnswer> answersOf4Plus3;  // each on a sheet of its own
   FactState state;
+  const char* word;  // what a parent reads, wherever the state is named
   int asked;
   int right;
 };
 
-// The state of 4 + 3 after its answers, with a typing time of a second.
+// The state of 4 + 3 after its answers, with a typing time of a second, and
+// the word that names it.
 TEST(FactModel, StateFromTheLatestAnswers) {
   const StateCase cases[] = {
-      {"never asked", {}, FactState::NotSeen, 0, 0},
-      {"one wrong", {{4, 3, false, 5}}, FactState::Missed, 1, 0},
-      {"quick twice, then wrong", {{4, 3, true, 1}, {4, 3, true, 1}, {4, 3, false, 1}}, FactState::Missed, 3, 2},
-      {"quick once is not yet known", {{4, 3, true, 1.2}}, FactState::Slow, 1, 1},
-      {"quick twice", {{4, 3, true, 1.2}, {4, 3, true, 2.9}}, FactState::Known, 2, 2},
-      {"quick, then counted out", {{4, 3, true, 1.2}, {4, 3, true, 3.5}}, FactState::Slow, 2, 2},
-      {"counted, then quick", {{4, 3, true, 3.5}, {4, 3, true, 1.2}}, FactState::Slow, 2, 2},
-      {"missed, then quick twice", {{4, 3, false, 1}, {4, 3, true, 1}, {4, 3, true, 1}}, FactState::Known, 3, 2},
-      {"quick, wrong, quick", {{4, 3, true, 1}, {4, 3, false, 1}, {4, 3, true, 1}}, FactState::Slow, 3, 2},
+      {"never asked", {}, FactState::NotSeen, "not seen", 0, 0},
+      {"one wrong", {{4, 3, false, 5}}, FactState::Missed, "missed", 1, 0},
+      {"quick twice, then wrong",
+       {{4, 3, true, 1}, {4, 3, true, 1}, {4, 3, false, 1}},
+       FactState::Missed,
+       "missed",
+       3,
+       2},
+      {"quick once is not yet known", {{4, 3, true, 1.2}}, FactState::RightOnce, "right once", 1, 1},
+      {"quick once at the limit", {{4, 3, true, 3.0}}, FactState::RightOnce, "right once", 1, 1},
+      {"counted once", {{4, 3, true, 3.1}}, FactState::Slow, "slow", 1, 1},
+      {"quick twice", {{4, 3, true, 1.2}, {4, 3, true, 2.9}}, FactState::Known, "known", 2, 2},
+      {"quick, then counted out", {{4, 3, true, 1.2}, {4, 3, true, 3.5}}, FactState::Slow, "slow", 2, 2},
+      {"counted, then quick", {{4, 3, true, 3.5}, {4, 3, true, 1.2}}, FactState::RightOnce, "right once", 2, 2},
+      {"missed, then quick twice",
+       {{4, 3, false, 1}, {4, 3, true, 1}, {4, 3, true, 1}},
+       FactState::Known,
+       "known",
+       3,
+       2},
+      {"quick, wrong, quick",
+       {{4, 3, true, 1}, {4, 3, false, 1}, {4, 3, true, 1}},
+       FactState::RightOnce,
+       "right once",
+       3,
+       2},
+      {"known, then counted", {{4, 3, true, 1}, {4, 3, true, 1}, {4, 3, true, 4}}, FactState::Slow, "slow", 3, 3},
   };
   for (const StateCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -48,10 +76,29 @@ TEST(FactModel, StateFromTheLatestAnswers) {
     const Mastery mastery = masteryOf(keptAnswersOf(sheets));
     const FactRecord record = mastery.recordOf({4, 3});
     EXPECT_EQ(record.state, c.state) << stateName(record.state);
+    EXPECT_STREQ(stateName(record.state), c.word);
     EXPECT_EQ(record.asked, c.asked);
     EXPECT_EQ(record.right, c.right);
     EXPECT_EQ(record.wrong, c.asked - c.right);
   }
+}
+
+// Every state has a name of its own and a rule in plain words; the rules
+// that speak of the thinking time lean on the one sentence that gives it
+// with its numbers.
+TEST(FactModel, EveryStateHasItsWordAndRule) {
+  std::set<std::string> names;
+  for (const FactState state : kStatesBestFirst) {
+    SCOPED_TRACE(stateName(state));
+    names.insert(stateName(state));
+    EXPECT_FALSE(stateRule(state).empty());
+  }
+  EXPECT_EQ(names.size(), kFactStateCount);
+  EXPECT_FALSE(names.contains("")) << "a state without a name";
+  EXPECT_NE(stateRule(FactState::Known).find("twice in a row"), std::string::npos);
+  EXPECT_NE(thinkingTimeRule(2).find("2 s"), std::string::npos);
+  EXPECT_NE(thinkingTimeRule(2).find("typing time"), std::string::npos);
+  EXPECT_NE(thinkingTimeRule(3.5).find("3.5 s"), std::string::npos);
 }
 
 // A child who types slowly is not slow at every fact: the recall time is what
@@ -147,19 +194,22 @@ struct SpacingCase {
   int dueSheet;
 };
 
-// A missed fact is due on the next sheet; while it is answered right, after
-// 2 sheets, then after 4, and every 4 after that; known, it is no longer due.
-TEST(FactModel, MissedFactsComeBackAtGrowingIntervals) {
+// A missed fact is due on the next sheet; answered right, two sheets later;
+// right twice in a row, quick or not, it is no longer due.
+TEST(FactModel, MissedFactsComeBackUntilRightTwice) {
   const SpacingCase cases[] = {
       {"never missed", {{0, true, 1}, {1, true, 9}}, -1},
       {"missed", {{0, false, 1}}, 1},
       {"missed on sheet 5", {{5, false, 1}}, 6},
       {"missed, right once", {{0, false, 1}, {1, true, 1}}, 3},
+      {"missed, right once slowly", {{0, false, 1}, {1, true, 9}}, 3},
       {"missed, right quick twice: known", {{0, false, 1}, {1, true, 1}, {3, true, 1}}, -1},
-      {"missed, slow, quick", {{0, false, 1}, {1, true, 9}, {3, true, 1}}, 7},
-      {"missed, slow three times", {{0, false, 1}, {1, true, 9}, {3, true, 9}, {7, true, 9}}, 11},
+      {"missed, slow, quick", {{0, false, 1}, {1, true, 9}, {3, true, 1}}, -1},
+      {"missed, slow twice", {{0, false, 1}, {1, true, 9}, {3, true, 9}}, -1},
       {"missed, right late", {{0, false, 1}, {4, true, 9}}, 6},
+      {"missed twice on one sheet", {{2, false, 1}, {2, false, 1}}, 3},
       {"missed again starts over", {{0, false, 1}, {1, true, 9}, {3, false, 1}}, 4},
+      {"right twice, missed again", {{0, false, 1}, {1, true, 1}, {3, true, 1}, {8, false, 1}}, 9},
       {"known, then missed", {{0, true, 1}, {1, true, 1}, {2, false, 1}}, 3},
   };
   for (const SpacingCase& c : cases) {
@@ -188,6 +238,137 @@ TEST(FactModel, LargestSumIsTheLargestOfTheSheets) {
   const Mastery mastery = masteryOf(keptAnswersOf({{{{1, 1}}, 12}, {{{1, 1}}, 18}, {{{1, 1}}, 10}}));
   EXPECT_EQ(mastery.largestSum, 18);
   EXPECT_EQ(masteryOf({}).sheets, 0);
+}
+
+// A made-up history of a child: sheets of up to twelve answers at a largest
+// sum of 5 (21 facts, so each comes back often), right or wrong, quick or
+// counted, one or two digits; now and then a second drill runs at the same
+// time and its answers arrive between this one's.
+std::vector<KeptAnswer> randomHistory(unsigned seed) {
+  std::mt19937 random(seed);
+  const auto below = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  std::vector<KeptAnswer> answers;
+  const int sheets = 1 + below(40);
+  for (int sheet = 1; sheet <= sheets; ++sheet) {
+    const bool twoAtOnce = below(5) == 0;
+    std::vector<std::vector<KeptAnswer>> drills(twoAtOnce ? 2 : 1);
+    for (std::size_t d = 0; d < drills.size(); ++d) {
+      const int count = 1 + below(static_cast<int>(kProblemsPerSheetInTest));
+      for (int k = 0; k < count; ++k) {
+        KeptAnswer a;
+        a.sheet.child = "Ada";
+        a.sheet.started = "2027-01-04T08:" + std::to_string(10 + sheet) + ":0" + std::to_string(d) + "+01:00";
+        a.sheet.sheet = sheet;
+        a.sheet.largestSum = static_cast<float>(5 + below(2));
+        a.problem = k + 1;
+        a.first = static_cast<float>(below(5));
+        a.second = static_cast<float>(below(5 - static_cast<int>(a.first) + 1));
+        a.right = below(10) < 7;
+        const std::string sum = std::to_string(static_cast<int>(a.first + a.second));
+        a.typed = a.right ? sum : std::string(1 + below(2), '9');
+        a.seconds = 0.5 + below(60) / 10.0;
+        drills[d].push_back(a);
+      }
+    }
+    // The drills' answers in turns, as two programs writing at once give them.
+    for (std::size_t k = 0; k < kProblemsPerSheetInTest; ++k)
+      for (const std::vector<KeptAnswer>& drill : drills)
+        if (k < drill.size()) answers.push_back(drill[k]);
+  }
+  return answers;
+}
+
+// The model read straight from every answer, the long way: what the
+// summaries, which keep only a few of each fact's answers, must agree with.
+struct Reference {
+  std::map<Fact, std::vector<std::pair<int, const KeptAnswer*>>> byFact;  // (sheet, answer), oldest first
+  std::map<std::size_t, std::vector<double>> rightByDigits;
+  int sheets = 0;
+};
+
+Reference referenceOf(const std::vector<KeptAnswer>& answers) {
+  Reference reference;
+  std::map<std::pair<std::string, int>, int> sheetIndex;
+  for (const KeptAnswer& answer : answers) {
+    const auto [place, added] = sheetIndex.try_emplace({answer.sheet.started, answer.sheet.sheet}, reference.sheets);
+    if (added) ++reference.sheets;
+    reference.byFact[{answer.first, answer.second}].push_back({place->second, &answer});
+    if (answer.right) reference.rightByDigits[answer.typed.size()].push_back(answer.seconds);
+  }
+  return reference;
+}
+
+void expectLikeTheReference(const Mastery& mastery, const Reference& reference) {
+  EXPECT_EQ(mastery.sheets, reference.sheets);
+  for (auto [digits, seconds] : reference.rightByDigits) {
+    std::sort(seconds.begin(), seconds.end());
+    seconds.resize(std::min<std::size_t>(5, seconds.size()));
+    const double median = seconds.size() % 2 == 1 ? seconds[seconds.size() / 2]
+                                                  : (seconds[seconds.size() / 2 - 1] + seconds[seconds.size() / 2]) / 2;
+    // One digit is never capped; longer answers may be, never upwards.
+    if (digits == 1) {
+      EXPECT_DOUBLE_EQ(mastery.typing.forDigits(digits), median);
+    }
+    EXPECT_LE(mastery.typing.forDigits(digits), median);
+  }
+  ASSERT_EQ(mastery.facts.size(), reference.byFact.size());
+  for (const auto& [fact, answers] : reference.byFact) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(fact.first)) + " + " + std::to_string(static_cast<int>(fact.second)));
+    const FactRecord record = mastery.recordOf(fact);
+    std::vector<double> rightSeconds;
+    std::vector<double> recall;
+    int lastRight = -1;
+    int rightsSinceWrong = 0;
+    int due = -1;
+    for (const auto& [sheet, answer] : answers) {
+      if (!answer->right) {
+        rightsSinceWrong = 0;
+        due = sheet + 1;
+        continue;
+      }
+      rightSeconds.push_back(answer->seconds);
+      recall.push_back(std::max(0.0, answer->seconds - mastery.typing.forDigits(answer->typed.size())));
+      lastRight = sheet;
+      ++rightsSinceWrong;
+      if (due >= 0) due = rightsSinceWrong >= 2 ? -1 : sheet + 2;
+    }
+    const int asked = static_cast<int>(answers.size());
+    const bool lastRightToo = asked >= 2 && answers[answers.size() - 2].second->right;
+    FactState state = FactState::Missed;
+    if (answers.back().second->right)
+      state = recall.back() > mastery.limitSeconds                                ? FactState::Slow
+              : lastRightToo && recall[recall.size() - 2] <= mastery.limitSeconds ? FactState::Known
+                                                                                  : FactState::RightOnce;
+    EXPECT_EQ(record.state, state) << stateName(record.state) << " for " << stateName(state);
+    EXPECT_EQ(record.asked, asked);
+    EXPECT_EQ(record.right, static_cast<int>(rightSeconds.size()));
+    EXPECT_EQ(record.wrong, asked - record.right);
+    const std::size_t kept = std::min<std::size_t>(3, rightSeconds.size());
+    EXPECT_EQ(record.recentRightSeconds, std::vector<double>(rightSeconds.end() - kept, rightSeconds.end()));
+    EXPECT_EQ(record.recentRecallSeconds, std::vector<double>(recall.end() - kept, recall.end()));
+    EXPECT_EQ(record.lastAskedSheet, answers.back().first);
+    EXPECT_EQ(record.lastRightSheet, lastRight);
+    EXPECT_EQ(record.dueSheet, due);
+  }
+}
+
+// The model made from the summaries, which keep a few answers of each fact,
+// agrees with the model read from every answer; and summaries added to in
+// two goes (a store's summaries, then this run's answers) give the model of
+// the whole.
+TEST(FactModel, SummariesGiveTheModelOfEveryAnswer) {
+  for (unsigned seed = 1; seed <= 60; ++seed) {
+    SCOPED_TRACE(seed);
+    const std::vector<KeptAnswer> answers = randomHistory(seed);
+    const Mastery mastery = masteryOf(answers);
+    expectLikeTheReference(mastery, referenceOf(answers));
+    const std::size_t half = answers.size() / 2;
+    FactSummaries summaries = factSummariesOf(std::span(answers).first(half));
+    for (std::size_t k = half; k < answers.size(); ++k)
+      addKeptAnswer(summaries, answers[k]);
+    EXPECT_EQ(summaries, factSummariesOf(answers));
+    EXPECT_EQ(masteryOfSummaries(summaries).facts.size(), mastery.facts.size());
+  }
 }
 
 // The facts the generator can ask: counted by formula, listed, and tested

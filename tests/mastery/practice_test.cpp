@@ -10,12 +10,16 @@
 #include "drill/controller.hpp"
 #include "drill/generate_problems.hpp"
 #include "mastery/made_up_history.hpp"
+#include "mastery/practice_choice.hpp"
 #include "support/test_machine.hpp"
 
 namespace tallywick {
 namespace {
 
+using mastery::choosePracticeFacts;
 using mastery::Fact;
+using mastery::kPracticeSlots;
+using mastery::practiceSlotsFor;
 using testing::keptAnswersOf;
 using testing::MadeUpAnswer;
 using testing::MadeUpSheet;
@@ -24,6 +28,10 @@ using testing::TestMachine;
 // Draws that always take the first of a group: the choice without chance.
 double firstOfAny() {
   return 0;
+}
+
+bool contains(const std::vector<Fact>& facts, Fact fact) {
+  return std::find(facts.begin(), facts.end(), fact) != facts.end();
 }
 
 std::vector<Fact> factsOf(const DrillState& state) {
@@ -56,10 +64,10 @@ struct ChoiceCase {
   std::vector<Fact> chosen;  // in order
 };
 
-// Due missed facts first, the most overdue first; then the facts never asked;
-// then those whose last right answer is the oldest. Never beyond the largest
-// sum, never a fact twice.
-TEST(PracticeChoice, MissedThenOldest) {
+// One due missed fact, the most overdue; then the facts never asked; then
+// those whose last right answer is the oldest, never another due miss. Never
+// beyond the largest sum, never a fact twice.
+TEST(PracticeChoice, OneMissThenOldest) {
   std::vector<MadeUpSheet> allRight = everyFactOnceAtTen();
   std::vector<MadeUpSheet> twoMissedLate = allRight;
   twoMissedLate.push_back({{{6, 3, false, 1}}});
@@ -74,12 +82,24 @@ TEST(PracticeChoice, MissedThenOldest) {
   for (const Fact fact : std::vector<Fact>{{3, 3}, {4, 4}, {5, 1}, {6, 1}, {7, 1}})
     fiveMissed.push_back({{{fact.first, fact.second, false, 1}}});
 
+  std::vector<MadeUpSheet> missedNeverRight = allRight;  // 2 + 2 and 3 + 4 were never right
+  std::erase_if(missedNeverRight, [](const MadeUpSheet& sheet) {
+    const MadeUpAnswer& a = sheet.answers.front();
+    return (a.first == 2 && a.second == 2) || (a.first == 3 && a.second == 4);
+  });
+  missedNeverRight.push_back({{{2, 2, false, 1}, {3, 4, false, 1}}});
+  std::vector<MadeUpSheet> onlyMisses = {{{}, 3}};  // every fact at 3 wrong: two slots, one of them used
+  for (const Fact fact : mastery::factsInRange(3, 100))
+    onlyMisses.front().answers.push_back({fact.first, fact.second, false, 1});
+
   const ChoiceCase cases[] = {
       {"all right: the oldest four", allRight, 10, {{0, 0}, {0, 1}, {0, 2}, {0, 3}}},
-      {"missed: the older miss first", twoMissedLate, 10, {{6, 3}, {2, 7}, {0, 0}, {0, 1}}},
+      {"missed: the older miss alone", twoMissedLate, 10, {{6, 3}, {0, 0}, {0, 1}, {0, 2}}},
       {"a miss answered right is not due yet", missedNotYetDue, 10, {{0, 0}, {0, 1}, {0, 2}, {0, 3}}},
       {"a miss beyond the largest sum waits", missedAtTwelve, 10, {{1, 1}, {0, 0}, {0, 1}, {0, 2}}},
-      {"more due than slots", fiveMissed, 10, {{3, 3}, {4, 4}, {5, 1}, {6, 1}}},
+      {"five due: one of them", fiveMissed, 10, {{3, 3}, {0, 0}, {0, 1}, {0, 2}}},
+      {"due misses never right are not the oldest right", missedNeverRight, 10, {{2, 2}, {0, 0}, {0, 1}, {0, 2}}},
+      {"only misses left: the other slots stay empty", onlyMisses, 3, {{0, 0}}},
       {"never asked before all", {{{{0, 0, true, 1}, {0, 1, true, 1}}, 2}}, 2, {{1, 0}}},
       {"nothing yet", {}, 3, {{0, 0}, {0, 1}}},
   };
@@ -95,6 +115,26 @@ TEST(PracticeChoice, MissedThenOldest) {
     }
     EXPECT_EQ(std::set<Fact>(chosen.begin(), chosen.end()).size(), chosen.size());
   }
+}
+
+// Misses due on the same sheet are drawn from by the sheet's own random
+// numbers, not taken in the order of their addends.
+TEST(PracticeChoice, TiedMissesAreDrawn) {
+  std::vector<MadeUpSheet> history = everyFactOnceAtTen();
+  history.push_back({{{3, 3, false, 1}, {4, 4, false, 1}, {5, 1, false, 1}, {6, 1, false, 1}, {7, 1, false, 1}}});
+  const mastery::Mastery known = mastery::masteryOf(keptAnswersOf(history));
+  std::map<Fact, int> timesChosen;
+  for (int seed = 1; seed <= 100; ++seed) {
+    TestMachine machine;
+    machine.console().seedRandom(seed);
+    const std::function<double()> draw = [&machine] { return machine.console().nextRandom(); };
+    const std::vector<Fact> chosen = choosePracticeFacts(known, 10, kPracticeSlots, draw);
+    ASSERT_FALSE(chosen.empty());
+    ++timesChosen[chosen.front()];
+  }
+  EXPECT_EQ(timesChosen.size(), 5u) << "each of the five comes first now and then";
+  for (const auto& [fact, times] : timesChosen)
+    EXPECT_GT(times, 5) << fact.first << " + " << fact.second;
 }
 
 // At the largest sums the drill takes, the facts never asked are too many to
@@ -132,7 +172,7 @@ TEST(PracticeSheet, BringsTheMissBackOnTheNextSheet) {
     ordinarySheetsWithTheMiss += std::count(ordinary.begin(), ordinary.end(), Fact{7, 2}) > 0;
 
     PracticeRun run;
-    run.answers = keptAnswersOf(history);
+    run.summaries = mastery::factSummariesOf(keptAnswersOf(history));
     placePractice(run, state, machine.console());
     const std::vector<Fact> practised = factsOf(state);
     ASSERT_EQ(std::count(run.placed.begin(), run.placed.end(), true), kPracticeSlots);
@@ -163,6 +203,44 @@ TEST(PracticeSheet, BringsTheMissBackOnTheNextSheet) {
   EXPECT_LT(ordinarySheetsWithTheMiss, kSeeds / 3);
   // Its place is drawn: over 300 sheets every box holds it now and then.
   EXPECT_EQ(placesOfTheMiss.size(), static_cast<std::size_t>(kProblemsPerSheet));
+}
+
+// The sheet after one with three misses holds about one of them with the
+// practice: the one slot of a missed sum, and now and then the generator's
+// own draw. Given every slot, the three would stand on each sheet at once.
+TEST(PracticeSheet, ThreeMissesComeBackAboutOneAtATime) {
+  std::vector<MadeUpSheet> history = everyFactOnceAtTen();
+  history.push_back({{{7, 2, false, 1}, {3, 6, false, 1}, {4, 5, false, 1}, {1, 1, true, 1}, {2, 2, true, 1}}});
+  const std::vector<Fact> missed = {{7, 2}, {3, 6}, {4, 5}};
+  constexpr int kSeeds = 200;
+  int practised = 0;
+  int ordinary = 0;
+  for (int seed = 1; seed <= kSeeds; ++seed) {
+    TestMachine machine;
+    DrillState state;
+    state.maxSum = 10;
+    machine.console().seedRandom(seed);
+    generateProblems(state, machine.console());
+    const auto countMissed = [&missed](const std::vector<Fact>& facts) {
+      return static_cast<int>(std::count_if(facts.begin(), facts.end(), [&](Fact f) { return contains(missed, f); }));
+    };
+    ordinary += countMissed(factsOf(state));
+    PracticeRun run;
+    run.summaries = mastery::factSummariesOf(keptAnswersOf(history));
+    placePractice(run, state, machine.console());
+    const int onThisSheet = countMissed(factsOf(state));
+    ASSERT_GE(onThisSheet, 1) << "seed " << seed << ": the most overdue miss has its slot";
+    practised += onThisSheet;
+  }
+  const double practisedMean = static_cast<double>(practised) / kSeeds;
+  const double ordinaryMean = static_cast<double>(ordinary) / kSeeds;
+  // The generator alone: 12 draws of 64 facts, 3 of them missed, 0.56 a sheet.
+  EXPECT_GT(ordinaryMean, 0.3);
+  EXPECT_LT(ordinaryMean, 0.8);
+  // One by the practice and the generator's eight others now and then: about
+  // 1.3. All three at once would be 3 and more.
+  EXPECT_GT(practisedMean, 1.0);
+  EXPECT_LT(practisedMean, 1.7);
 }
 
 // Without --practice the drill's sheets are the generator's, draw for draw:
@@ -211,7 +289,7 @@ TEST(PracticeSheet, SeededRunRepeatsAndLearnsFromItsOwnAnswers) {
     TestMachine machine;
     DrillState state;
     PracticeRun run;
-    run.answers = history;
+    run.summaries = mastery::factSummariesOf(history);
     Recorded recorded;
     PracticeLog log(run, recorded);
     DrillOptions options{42.0};
@@ -240,7 +318,10 @@ TEST(PracticeSheet, SeededRunRepeatsAndLearnsFromItsOwnAnswers) {
     EXPECT_EQ(std::count_if(recorded.answers.begin(), recorded.answers.end(),
                             [](const JudgedAnswer& a) { return a.practice; }),
               3 * kPracticeSlots);
-    EXPECT_EQ(run.answers.size(), history.size() + 36);
+    int asked = 0;
+    for (const auto& [key, fact] : run.summaries.facts)
+      asked += fact.asked;
+    EXPECT_EQ(asked, static_cast<int>(history.size()) + 36);
   }
   EXPECT_EQ(runs[0], runs[1]);
 }

@@ -158,7 +158,7 @@ double contrast(Colour a, Colour b) {
 // Every sign reads against its cell at AA's 4.5 : 1; the states differ in
 // colour and in sign, so neither is the only cue.
 TEST(ReportMap, SignsMeetAAContrast) {
-  const FactState states[] = {FactState::NotSeen, FactState::Missed, FactState::Slow, FactState::Known};
+  const auto states = mastery::kStatesBestFirst;
   std::set<std::string> fills;
   std::set<char> signs;
   for (const FactState state : states) {
@@ -171,8 +171,8 @@ TEST(ReportMap, SignsMeetAAContrast) {
     fills.insert(svgColour(lookOf(state).fill));
     signs.insert(mastery::stateSign(state));
   }
-  EXPECT_EQ(fills.size(), 4u);
-  EXPECT_EQ(signs.size(), 4u);
+  EXPECT_EQ(fills.size(), mastery::kFactStateCount);
+  EXPECT_EQ(signs.size(), mastery::kFactStateCount);
 }
 
 KeptSheet sheetOn(const std::string& day, float largestSum, float score, std::int16_t seconds,

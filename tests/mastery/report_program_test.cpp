@@ -294,7 +294,9 @@ TEST_F(ReportProgram, HistoryShowsTheMapInText) {
   keepInStore(keptAnswersOf(aFewSheets(), "Ada"));
   const Outcome outcome = run("--history --child Ada");
   ASSERT_EQ(outcome.status, 0) << outcome.errors;
-  EXPECT_NE(outcome.out.find("Facts:  . not seen  x missed  s slow  # known"), std::string::npos) << outcome.out;
+  EXPECT_NE(outcome.out.find("Facts:\n  . not seen    never asked\n  x missed      wrong last time\n"),
+            std::string::npos)
+      << outcome.out;
   // 7 + 5 missed, in the row of 7: columns 0 to 4 of the twelve-sum grid.
   EXPECT_NE(outcome.out.find("\n       7  .....x\n"), std::string::npos) << outcome.out;
   std::size_t start = 0;

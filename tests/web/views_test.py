@@ -342,8 +342,9 @@ def last_sheet(browser):
 
 
 def case_practice(args, server):
-    """With "Practise missed sums" the next drill's sheet brings back sums the
-    child missed, marked as practice; off, the seed's sheet is as ever."""
+    """With "Practise missed sums" the next drill's sheet brings back one sum
+    the child missed and sums never asked, marked as practice; off, the seed's
+    sheet is as ever."""
     with Browser() as browser:
         open_page(browser, server)
         play_sheet(browser, "1")
@@ -357,9 +358,12 @@ def case_practice(args, server):
         play_sheet(browser, "1")
         practised = last_sheet(browser)
         marked = [(a[0], a[1]) for a in practised if a[3]]
-        check(1 <= len(marked) <= 4, "the sheet carries up to four practice sums: %s" % marked)
-        check(all(fact in missed for fact in marked), "the practice sums are ones missed before: %s, %s" % (
+        asked = {(a[0], a[1]) for a in ordinary}
+        check(len(marked) == 4, "the sheet carries four practice sums: %s" % marked)
+        check(len([fact for fact in marked if fact in missed]) == 1, "one of them was missed before: %s, %s" % (
             marked, missed))
+        check(all(fact in missed or fact not in asked for fact in marked),
+              "the others were never asked: %s, %s" % (marked, asked))
         check(len(set(marked)) == len(marked), "a practised sum stands once on the sheet")
         click(browser, "#views-practice")
         reload_page(browser)
