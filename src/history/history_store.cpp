@@ -15,6 +15,7 @@
 
 #include "history/history_path.hpp"
 #include "history/kept_records.hpp"
+#include "history/merge_answers.hpp"
 #include "history/sheet_end.hpp"
 
 namespace tallywick {
@@ -398,6 +399,78 @@ std::vector<KeptSheet> HistoryStore::sheetsOf(const std::string& child) {
   while (select.step())
     sheets.push_back(sheetOfRow(select));
   return sheets;
+}
+
+// ------------------------------------------------ answers kept elsewhere
+
+void HistoryStore::importAnswers(const std::function<void(const AnswerImporter&)>& feed) {
+  // Each child's kept sheets are read once, at their first incoming answer,
+  // so that finding a sheet does not read the child's history again.
+  std::unordered_map<std::string, std::int64_t> sheetRows;
+  std::unordered_set<std::string> childrenRead;
+  execute("BEGIN IMMEDIATE");
+  try {
+    feed([&](const KeptAnswer& answer) { return importAnswer(answer, sheetRows, childrenRead); });
+    execute("COMMIT");
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+HistoryStore::Imported HistoryStore::importAnswer(const KeptAnswer& answer,
+                                                  std::unordered_map<std::string, std::int64_t>& sheetRows,
+                                                  std::unordered_set<std::string>& childrenRead) {
+  const KeptSheet& sheet = answer.sheet;
+  if (childrenRead.insert(sheet.child).second) {
+    Statement& select =
+        prepared(selectChildSheets_, ("SELECT id, " + sheetColumns("") + " FROM sheets WHERE child = :child").c_str());
+    select.bind(":child", sheet.child);
+    while (select.step()) {
+      KeptSheet kept;
+      kept.child = select.text(1);
+      kept.started = select.text(2);
+      kept.seed = select.real(3);
+      kept.sheet = static_cast<int>(select.whole(4));
+      sheetRows.emplace(sheetIdentity(kept), select.whole(0));
+    }
+    select.reset();
+  }
+  bool newSheet = false;
+  auto [place, fresh] = sheetRows.emplace(sheetIdentity(sheet), 0);
+  if (fresh) {
+    Statement& insert = prepared(insertWholeSheet_,
+                                 "INSERT INTO sheets (child, started, seed, sheet, largest_sum, score, elapsed_seconds,"
+                                 " clock_stopped, ended) VALUES (:child, :started, :seed, :sheet, :largest_sum, :score,"
+                                 " :elapsed, :stopped, :ended)");
+    insert.bind(":child", sheet.child)
+        .bind(":started", sheet.started)
+        .bind(":seed", sheet.seed)
+        .bind(":sheet", std::int64_t{sheet.sheet})
+        .bind(":largest_sum", static_cast<double>(sheet.largestSum))
+        .bind(":stopped", std::int64_t{sheet.clockStopped ? 1 : 0})
+        .bind(":ended", sheetEndName(sheet.end));
+    if (sheet.score) insert.bind(":score", static_cast<double>(*sheet.score));
+    if (sheet.elapsedSeconds) insert.bind(":elapsed", std::int64_t{*sheet.elapsedSeconds});
+    insert.run();
+    place->second = sqlite3_last_insert_rowid(db_);
+    newSheet = true;
+  }
+  prepared(insertAnswerOnce_,
+           "INSERT INTO answers (sheet_id, problem, first_addend, second_addend, typed, is_right, seconds, practice)"
+           " VALUES (:sheet_id, :problem, :first, :second, :typed, :right, :seconds, :practice)"
+           " ON CONFLICT (sheet_id, problem) DO NOTHING")
+      .bind(":sheet_id", place->second)
+      .bind(":problem", std::int64_t{answer.problem})
+      .bind(":first", static_cast<double>(answer.first))
+      .bind(":second", static_cast<double>(answer.second))
+      .bind(":typed", answer.typed)
+      .bind(":right", std::int64_t{answer.right ? 1 : 0})
+      .bind(":seconds", answer.seconds)
+      .bind(":practice", std::int64_t{answer.practice ? 1 : 0})
+      .run();
+  if (sqlite3_changes(db_) == 0) return Imported::AlreadyKept;
+  return newSheet ? Imported::TakenOnANewSheet : Imported::Taken;
 }
 
 std::optional<ChildHistory> readChildHistory(const std::string& path, const std::string& child) {

@@ -6,10 +6,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "history/records.hpp"
@@ -64,6 +67,20 @@ class HistoryStore {
 
   int schemaVersion();
 
+  // ------------------------------------------------ answers kept elsewhere
+  // Another computer's export, or the page's, merged into this history.
+
+  enum class Imported { Taken, TakenOnANewSheet, AlreadyKept };
+  // Keeps one incoming answer, or finds it kept already.
+  using AnswerImporter = std::function<Imported(const KeptAnswer&)>;
+  // `feed` hands every incoming answer to the importer it is given; all of
+  // them are written in one IMMEDIATE transaction, each answer once (the
+  // key of answerIdentity: the child, the sheet's start, seed and number,
+  // and the problem). An answer kept already changes nothing, nor does a
+  // sheet's end that differs from the one kept; a sheet new here is kept
+  // with the end its answers carry. When `feed` throws, nothing is written.
+  void importAnswers(const std::function<void(const AnswerImporter&)>& feed);
+
  private:
   class Statement;
   void openFile(const std::string& path, bool create);
@@ -79,6 +96,13 @@ class HistoryStore {
   std::unique_ptr<Statement> insertSheet_;
   std::unique_ptr<Statement> insertAnswer_;
   std::unique_ptr<Statement> updateSheet_;
+
+  // The import's own: the sheets of a child, a whole sheet, an answer once.
+  Imported importAnswer(const KeptAnswer& answer, std::unordered_map<std::string, std::int64_t>& sheetRows,
+                        std::unordered_set<std::string>& childrenRead);
+  std::unique_ptr<Statement> selectChildSheets_;
+  std::unique_ptr<Statement> insertWholeSheet_;
+  std::unique_ptr<Statement> insertAnswerOnce_;
 };
 
 // Reads a child's history from the file at `path` without making anything:

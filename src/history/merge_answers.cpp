@@ -15,15 +15,14 @@ namespace {
 // A separator no child's name can hold: names refuse control characters.
 constexpr char kUnit = '\x1f';
 
-std::string sheetIdentity(const KeptAnswer& a) {
-  return a.sheet.child + kUnit + a.sheet.started + kUnit + shortestText(a.sheet.seed) + kUnit +
-         std::to_string(a.sheet.sheet);
-}
-
 }  // namespace
 
+std::string sheetIdentity(const KeptSheet& sheet) {
+  return sheet.child + kUnit + sheet.started + kUnit + shortestText(sheet.seed) + kUnit + std::to_string(sheet.sheet);
+}
+
 std::string answerIdentity(const KeptAnswer& answer) {
-  return sheetIdentity(answer) + kUnit + std::to_string(answer.problem);
+  return sheetIdentity(answer.sheet) + kUnit + std::to_string(answer.problem);
 }
 
 std::vector<KeptAnswer> answersNotKept(const std::vector<KeptAnswer>& kept, const std::vector<KeptAnswer>& incoming) {
@@ -55,7 +54,7 @@ std::vector<KeptSheet> sheetsOfAnswers(const std::vector<KeptAnswer>& answers) {
   std::vector<KeptSheet> sheets;
   std::unordered_map<std::string, std::size_t> where;
   for (const KeptAnswer& a : answers) {
-    if (!where.emplace(sheetIdentity(a), sheets.size()).second) continue;
+    if (!where.emplace(sheetIdentity(a.sheet), sheets.size()).second) continue;
     sheets.push_back(a.sheet);
   }
   return sheets;

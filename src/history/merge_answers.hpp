@@ -10,6 +10,10 @@
 
 namespace tallywick {
 
+// What tells one sheet from every other: the child, the sheet's start, the
+// run's seed and the sheet's number in the run.
+std::string sheetIdentity(const KeptSheet& sheet);
+
 // What tells one answer from every other: the child, the sheet's start, the
 // run's seed, the sheet's number in the run, and the problem's place on it.
 // Two drills started in the same second have different seeds or children;

@@ -38,12 +38,14 @@ struct PageRecords {
   std::vector<KeptAnswer> answers;
 };
 
-// The page's kept sheets written as one text (web/views/history_store.js):
-// a record a sheet, "S" child started seed sheet largestSum score elapsed
-// clockStopped end (score and elapsed empty while the end was never
+// The page's record format, the one description of it: the page's kept
+// sheets written as one text by packedSheet in web/views/history_store.js,
+// read here. A record a sheet, "S" child started seed sheet largestSum score
+// elapsed clockStopped end (score and elapsed empty while the end was never
 // written), each followed by a record an answer, "A" problem first second
-// typed right seconds practice. Records end at \x1e, fields at \x1f. The
-// text is cut up where it lies.
+// typed right seconds practice. Records end at \x1e, fields at \x1f (the
+// ASCII separators, which no name or typed key can hold). The text is cut up
+// where it lies.
 PageRecords pageRecordsOfText(char* text);
 
 // The child's kept answers, oldest first, read from the page's store (the

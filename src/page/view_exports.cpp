@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -86,9 +85,7 @@ std::string jsonString(std::string_view text) {
 // A number as JavaScript reads it back exactly; JSON has no infinity.
 std::string jsonNumber(double value) {
   if (!std::isfinite(value)) return "null";
-  char text[32];
-  std::snprintf(text, sizeof text, "%.17g", value);
-  return text;
+  return shortestText(value);
 }
 
 std::string jsonBool(bool value) {
@@ -243,12 +240,9 @@ extern "C" {
 
 // ------------------------------------------------------------ the records
 
-// The page's kept sheets in one text (web/views/views.js writes it): a
-// record a sheet, "S" child started seed sheet largestSum score elapsed
-// clockStopped end (score and elapsed empty while the end was never
-// written), each followed by a record an answer, "A" problem first second
-// typed right seconds practice. Records end at \x1e, fields at \x1f. The
-// text is cut up where it lies: the page frees it after this call.
+// The page's kept sheets in the page's record format (pageRecordsOfText,
+// page/page_history_store.hpp). The text is cut up where it lies: the page
+// frees it after this call.
 EMSCRIPTEN_KEEPALIVE void* tallywick_views_records(char* packed) {
   return new ViewRecords(pageRecordsOfText(packed));
 }

@@ -329,6 +329,22 @@ def case_delete(args, server):
         check(len(table_rows(browser, "#views-sheets")) == 0, "the view shows Ann's history gone")
 
 
+def case_names(args, server):
+    """A name the program would refuse is made one it takes, in the field
+    itself, and the drill keeps the sheet under the name the field shows."""
+    with Browser() as browser:
+        open_page(browser, server)
+        open_view(browser, "history")
+        field = "document.getElementById('views-child').value"
+        for typed, shown in [("=1+1", "1+1"), ("@Ann", "Ann"), (" -- Bo", "Bo"), ("   ", "child"),
+                             ("Ann-Marie", "Ann-Marie")]:
+            set_child(browser, typed)
+            check(browser.evaluate(field) == shown, "%r is shown as %r: %r" % (typed, shown, browser.evaluate(field)))
+        set_child(browser, "+Cy")
+        play_sheet(browser)
+        check(kept(browser, "Cy")["answers"] == 12, "the sheet is kept under the name shown: %s" % kept(browser, "Cy"))
+
+
 def reload_page(browser):
     browser.send("Page.reload")
     time.sleep(0.5)
@@ -569,6 +585,7 @@ CASES = {
     "no_storage": case_no_storage,
     "keep_off": case_keep_off,
     "delete": case_delete,
+    "names": case_names,
     "practice": case_practice,
     "print": case_print,
     "progress": case_progress,

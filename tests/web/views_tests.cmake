@@ -1,13 +1,14 @@
 # The page's views for grown-ups (History, Progress, Print) in headless
 # Chromium, beside the drill's own page tests; the program prints the sheets
 # that the page's print is compared with.
-set(views_cases reload export_import two_tabs no_storage keep_off delete practice print progress controls)
+set(views_cases reload export_import two_tabs no_storage keep_off delete names practice print progress controls)
 set(views_name_reload WebViews.HistoryAfterReload)
 set(views_name_export_import WebViews.ExportThenImport)
 set(views_name_two_tabs WebViews.TwoTabsAtOnce)
 set(views_name_no_storage WebViews.WithoutStorage)
 set(views_name_keep_off WebViews.KeepHistoryOff)
 set(views_name_delete WebViews.DeleteAfterAsking)
+set(views_name_names WebViews.ChildNamesAsTheProgramTakesThem)
 set(views_name_practice WebViews.PracticeOfMissedSums)
 set(views_name_print WebViews.PrintedSheets)
 set(views_name_progress WebViews.ProgressMapAndTable)

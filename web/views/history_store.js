@@ -18,11 +18,10 @@
   const kLongestName = 40;
   const kPracticeSetting = 'tallywick.practice';
 
-  // Kept sheets as one text for the program's code (pageRecordsOfText): a
-  // record a sheet ("S", then its fields) followed by a record an answer
-  // ("A", ...), split by the ASCII record and unit separators, which no name
-  // or typed key can hold. One copy into a module's memory, however long the
-  // history.
+  // Kept sheets as one text for the program's code, in the page's record
+  // format: its one description is at pageRecordsOfText, in
+  // src/page/page_history_store.hpp. One copy into a module's memory,
+  // however long the history.
   const kRecord = '\x1e';
   const kUnit = '\x1f';
 
@@ -320,10 +319,13 @@
       changed();
     },
 
-    // A name as the program takes it: up to 40 characters, none of them a
-    // control character (the program's table prints names to a terminal).
+    // A name as the program takes it (childNameProblem): up to 40
+    // characters, none of them a control character (the program's table
+    // prints names to a terminal), not blank, and not beginning with "-",
+    // "=", "+" or "@" (an option, or a spreadsheet's formula in the CSV).
     setChild(name) {
-      const printable = String(name).replace(/[\u0000-\u001f\u007f-\u009f]/g, '').trim();
+      const printable = String(name).replace(/[\u0000-\u001f\u007f-\u009f]/g, '').trim()
+        .replace(/^[-=+@\s]+/, '');
       const trimmed = [...printable].slice(0, kLongestName).join('');
       childName = trimmed || kDefaultChild;
       remember(kChildSetting, childName);
