@@ -163,6 +163,11 @@ std::string takeHistoryCsv(OptionParse& parse, const GivenValue&) {
   return {};
 }
 
+std::string takeImportCsv(OptionParse& parse, const GivenValue& given) {
+  parse.options.importCsv.assign(given.values.begin(), given.values.end());
+  return {};
+}
+
 std::string takePractice(OptionParse& parse, const GivenValue&) {
   parse.options.practice = true;
   return {};
@@ -257,6 +262,10 @@ constexpr OptionRow kOptions[] = {
      kReading, kReading, "", takeHistory},
     {"--history-csv", "", "", History, "print every answer kept of the child as CSV, then end", kReading, kReading, "",
      takeHistoryCsv},
+    {"--import-csv", "", "FILE...", History,
+     "add the answers of CSV exports (the page's, or --history-csv of another computer) that this history does not "
+     "have yet, then end",
+     kImport, kImport, "needs one CSV file or more", takeImportCsv},
 
     {"--practice", "", "", PracticeAndReports, "put up to 4 of the child's missed or least recent sums on each sheet",
      kDrill, kNowhere, "", takePractice},

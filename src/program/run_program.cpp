@@ -27,6 +27,7 @@
 #include "history/sqlite_answer_log.hpp"
 #include "program/command_line.hpp"
 #include "program/history_commands.hpp"
+#include "program/import_command.hpp"
 #include "program/practice_start.hpp"
 #include "program/print_command.hpp"
 #include "program/report_command.hpp"
@@ -50,6 +51,14 @@ int writeOut(const std::string& text) {
   const int error = errno;
   sayOnStandardError(std::string("cannot write to standard output: ") + std::strerror(error));
   return kExitOutputFailed;
+}
+
+// What a command of the history has to say, on standard error and standard
+// output; its status, unless the output could not be written.
+int writeHistoryOutput(const HistoryOutput& out) {
+  if (!out.message.empty()) sayOnStandardError(out.message);
+  if (out.status != kExitNormal) return out.status;
+  return writeOut(out.text);
 }
 
 // Why the terminal cannot be used, or nothing when it can.
@@ -161,13 +170,11 @@ int runProgram(int argc, char** argv, const DrillRun& drill) {
   }
   if (line.options.help) return writeOut(helpText());
   if (line.options.version) return writeOut("tallywick " TALLYWICK_VERSION "\n");
-  if (line.options.history != HistoryCommand::None) {
-    const HistoryOutput out = historyCommandOutput(line.options.history, line.options.drill.child,
-                                                   historyPathOfEnvironment(), std::time(nullptr));
-    if (!out.message.empty()) sayOnStandardError(out.message);
-    if (out.status != kExitNormal) return out.status;
-    return writeOut(out.text);
-  }
+  if (line.options.history != HistoryCommand::None)
+    return writeHistoryOutput(historyCommandOutput(line.options.history, line.options.drill.child,
+                                                   historyPathOfEnvironment(), std::time(nullptr)));
+  if (!line.options.importCsv.empty())
+    return writeHistoryOutput(importCsvCommand(line.options.importCsv, historyPathOfEnvironment()));
   if (line.options.print) return runPrintCommand(*line.options.print, line.options.drill);
   if (line.options.report)
     return runReportCommand(*line.options.report, line.options.drill.child, historyPathOfEnvironment(),

@@ -177,6 +177,36 @@ TEST(CommandLine, TheFirstSheetPrinted) {
   }
 }
 
+// --import-csv: its files up to the next option, never beside another
+// command, --no-history or --practice.
+TEST(CommandLine, TheFilesImported) {
+  const struct {
+    std::vector<std::string_view> arguments;
+    std::vector<std::string> files;
+    std::string error;
+  } cases[] = {
+      {{}, {}, ""},
+      {{"--import-csv", "a.csv"}, {"a.csv"}, ""},
+      {{"--import-csv", "a.csv", "b.csv", "--child", "Ada"}, {"a.csv", "b.csv"}, ""},
+      {{"--import-csv"}, {}, "--import-csv: needs one CSV file or more"},
+      {{"--import-csv", "--seed", "1"}, {}, "--import-csv: needs one CSV file or more"},
+      {{"--import-csv=a.csv"}, {}, "--import-csv=a.csv: unknown option"},
+      {{"--import-csv", "a.csv", "--history"}, {}, "--history and --import-csv: only one of them"},
+      {{"--report", "r.pdf", "--import-csv", "a.csv"}, {}, "--report and --import-csv: only one of them"},
+      {{"--import-csv", "a.csv", "--print", "p.pdf"}, {}, "--import-csv and --print: only one of them"},
+      {{"--no-history", "--import-csv", "a.csv"}, {}, "--no-history and --import-csv: only one of them"},
+      {{"--practice", "--import-csv", "a.csv"}, {}, "--practice and --import-csv: practice is for the drill"},
+  };
+  for (const auto& c : cases) {
+    const CommandLine line = parse(c.arguments);
+    const std::string shown = ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(line.error, c.error) << shown;
+    if (c.error.empty()) {
+      EXPECT_EQ(line.options.importCsv, c.files) << shown;
+    }
+  }
+}
+
 // ------------------------------------------------------------ the table
 
 std::string written(const OptionRow& row) {
