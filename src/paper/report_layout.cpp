@@ -445,6 +445,57 @@ Page progressChartPage(const std::vector<KeptSheet>& sheets, double widthPt) {
 
 namespace {
 
+// A width a text of DejaVu Sans cannot exceed at a size, but for the widest
+// capitals: names are cut or wrapped by it, so they never run into what is
+// beside them.
+constexpr double kWideSansAdvance = 0.7;
+
+std::size_t codePoints(std::string_view text) {
+  std::size_t count = 0;
+  for (const char c : text)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+  return count;
+}
+
+// The first `count` code points of a text.
+std::string_view firstCodePoints(std::string_view text, std::size_t count) {
+  std::size_t end = 0;
+  for (std::size_t seen = 0; end < text.size(); ++end) {
+    if ((static_cast<unsigned char>(text[end]) & 0xC0) != 0x80 && seen++ == count) break;
+  }
+  return text.substr(0, end);
+}
+
+std::size_t charactersIn(double widthPt, double sizePt) {
+  return static_cast<std::size_t>(std::max(1.0, widthPt / (kWideSansAdvance * sizePt)));
+}
+
+// Lines no wider than `widthPt`, broken at a space where there is one.
+std::vector<std::string> linesOfWidth(std::string_view text, double widthPt, double sizePt) {
+  const std::size_t room = charactersIn(widthPt, sizePt);
+  std::vector<std::string> lines;
+  while (codePoints(text) > room) {
+    std::string_view line = firstCodePoints(text, room);
+    const std::size_t space = line.rfind(' ');
+    if (space != std::string_view::npos && space > 0) line = line.substr(0, space);
+    lines.emplace_back(line);
+    text.remove_prefix(line.size());
+    if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  }
+  lines.emplace_back(text);
+  return lines;
+}
+
+}  // namespace
+
+std::string fittedText(const std::string& text, double widthPt, double sizePt) {
+  const std::size_t room = charactersIn(widthPt, sizePt);
+  if (codePoints(text) <= room) return text;
+  return std::string(firstCodePoints(text, room - 1)) + "\u2026";
+}
+
+namespace {
+
 // Lines of at most `width` characters, broken between words.
 std::vector<std::string> wrapped(const std::string& text, std::size_t width) {
   std::vector<std::string> lines;
@@ -494,8 +545,12 @@ Page childPage(const ChildHistoryData& child, PaperSize paper, std::int64_t now)
   std::vector<Shape>& shapes = page.shapes;
   const double width = paper.widthPt - 2 * kMarginPt;
   double y = kMarginPt + 14;
-  shapes.push_back(textAt(kMarginPt, y, "Progress of " + child.child, 16, Face::SansBold));
-  y += 16;
+  // The child's name whole here, however long, where the class's tables cut it.
+  const std::vector<std::string> title = linesOfWidth("Progress of " + child.child, width, 16);
+  for (std::size_t k = 0; k < title.size(); ++k) {
+    shapes.push_back(textAt(kMarginPt, y, title[k], 16, Face::SansBold));
+    y += k + 1 < title.size() ? 19 : 16;
+  }
   if (child.answers.empty()) {
     shapes.push_back(textAt(kMarginPt, y, "No history is kept for " + child.child + " yet.", 10));
     return page;
@@ -530,14 +585,16 @@ Page childPage(const ChildHistoryData& child, PaperSize paper, std::int64_t now)
 std::vector<ClassMiss> classMisses(const std::vector<ChildHistoryData>& children) {
   std::map<mastery::Fact, ClassMiss> misses;
   for (const ChildHistoryData& child : children) {
-    std::set<mastery::Fact> missedByThisChild;
     for (const KeptAnswer& answer : child.answers) {
       if (answer.right) continue;
       const mastery::Fact fact{answer.first, answer.second};
       ClassMiss& miss = misses[fact];
       miss.fact = fact;
       ++miss.wrong;
-      if (missedByThisChild.insert(fact).second) ++miss.children;
+      if (miss.names.empty() || miss.names.back() != child.child) {
+        ++miss.children;
+        miss.names.push_back(child.child);
+      }
     }
   }
   std::vector<ClassMiss> most;
@@ -557,66 +614,162 @@ Document childReport(const ChildHistoryData& child, PaperSize paper, std::int64_
   return document;
 }
 
-Document classReport(const std::vector<ChildHistoryData>& children, PaperSize paper, std::int64_t now) {
-  Document document;
-  document.title = "Tallywick: the class";
-  const auto newPage = [&] {
+namespace {
+
+// The class's first pages, written from the top down: a new page where the
+// next part does not fit.
+struct ClassPages {
+  Document& document;
+  PaperSize paper;
+  double y = 0;
+
+  std::vector<Shape>& shapes() { return document.pages.back().shapes; }
+  void newPage() {
     document.pages.push_back(Page{paper.widthPt, paper.heightPt, {}});
-    return &document.pages.back().shapes;
-  };
-  std::vector<Shape>* shapes = newPage();
-  const double bottom = paper.heightPt - kMarginPt;
-  double y = kMarginPt + 14;
-  shapes->push_back(textAt(kMarginPt, y,
-                           "The class: " + plural(static_cast<double>(children.size()), "child", "children"), 16,
-                           Face::SansBold));
-  y += 30;
-  shapes->push_back(textAt(kMarginPt, y, "Each child", 11, Face::SansBold));
-  y += 16;
-  const std::vector<Column> columns = {{kMarginPt + 4, Align::Left},
-                                       {kMarginPt + 250, Align::Right},
-                                       {kMarginPt + 330, Align::Right},
-                                       {kMarginPt + 420, Align::Right},
-                                       {kMarginPt + 440, Align::Left}};
+    y = kMarginPt + 14;
+  }
+  double bottom() const { return paper.heightPt - kMarginPt; }
+  double right() const { return paper.widthPt - kMarginPt; }
+  void makeRoom(double height) {
+    if (y + height > bottom()) newPage();
+  }
+};
+
+const std::vector<Column> kChildColumns = {{kMarginPt + 4, Align::Left},
+                                           {kMarginPt + 250, Align::Right},
+                                           {kMarginPt + 330, Align::Right},
+                                           {kMarginPt + 420, Align::Right},
+                                           {kMarginPt + 440, Align::Left}};
+// Room for a name in the first column, clear of the sheets' count.
+constexpr double kChildNamePt = 205;
+constexpr double kTablePt = 9;
+
+void addChildRows(ClassPages& pages, const std::vector<ChildHistoryData>& children, std::int64_t now) {
   const std::vector<std::string> heads = {"Child", "Sheets", "Best score", "Best time", "Last sheet"};
-  drawRow(*shapes, y, columns, heads, Face::SansBold);
-  y += 14;
+  drawRow(pages.shapes(), pages.y, kChildColumns, heads, Face::SansBold);
+  pages.y += 14;
   for (std::size_t k = 0; k < children.size(); ++k) {
-    if (y > bottom) {
-      shapes = newPage();
-      y = kMarginPt + 14;
-      drawRow(*shapes, y, columns, heads, Face::SansBold);
-      y += 14;
+    if (pages.y > pages.bottom()) {
+      pages.newPage();
+      drawRow(pages.shapes(), pages.y, kChildColumns, heads, Face::SansBold);
+      pages.y += 14;
     }
     const ChildHistoryData& child = children[k];
     const HistorySummary summary = summarizeHistory(child.sheets, child.answers, now);
-    if (k % 2 == 0) shapes->push_back(box(kMarginPt, y - 9.5, paper.widthPt - 2 * kMarginPt, 13, kRowShade));
-    drawRow(*shapes, y, columns,
-            {child.child, std::to_string(child.sheets.size()),
+    if (k % 2 == 0) pages.shapes().push_back(box(kMarginPt, pages.y - 9.5, pages.right() - kMarginPt, 13, kRowShade));
+    drawRow(pages.shapes(), pages.y, kChildColumns,
+            {fittedText(child.child, kChildNamePt, kTablePt), std::to_string(child.sheets.size()),
              summary.bestScore ? mastery::wholeText(*summary.bestScore) + " of 12" : "-",
              summary.bestTime ? std::to_string(*summary.bestTime) + " s" : "-",
              child.sheets.empty() ? "-" : std::string(dateOfTimeStamp(child.sheets.back().started))},
             Face::Sans);
-    y += 13;
+    pages.y += 13;
   }
-  y += 18;
-  const std::vector<ClassMiss> misses = classMisses(children);
-  if (y + 30 + 13.0 * static_cast<double>(misses.size()) > bottom) {
-    shapes = newPage();
-    y = kMarginPt + 14;
-  }
-  shapes->push_back(textAt(kMarginPt, y, "The ten facts the class misses most", 11, Face::SansBold));
-  y += 16;
-  if (misses.empty()) shapes->push_back(textAt(kMarginPt + 4, y, "No sum answered wrong.", 9));
+}
+
+std::string factText(const mastery::Fact& fact) {
+  return mastery::wholeText(fact.first) + " + " + mastery::wholeText(fact.second);
+}
+
+std::string namesText(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names)
+    text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
+constexpr double kMissNamesFromPt = 270;
+
+void addMisses(ClassPages& pages, const std::vector<ClassMiss>& misses, std::size_t children) {
+  pages.makeRoom(30 + 13.0 * static_cast<double>(misses.size()));
+  pages.shapes().push_back(textAt(kMarginPt, pages.y, "The ten facts the class misses most", 11, Face::SansBold));
+  pages.y += 16;
+  if (misses.empty()) pages.shapes().push_back(textAt(kMarginPt + 4, pages.y, "No sum answered wrong.", kTablePt));
+  const double namesFrom = kMarginPt + kMissNamesFromPt;
+  const std::vector<Column> columns = {{kMarginPt + 4, Align::Left},
+                                       {kMarginPt + 60, Align::Left},
+                                       {kMarginPt + 150, Align::Left},
+                                       {namesFrom, Align::Left}};
   for (const ClassMiss& miss : misses) {
-    drawRow(*shapes, y, {{kMarginPt + 4, Align::Left}, {kMarginPt + 60, Align::Left}, {kMarginPt + 170, Align::Left}},
-            {mastery::wholeText(miss.fact.first) + " + " + mastery::wholeText(miss.fact.second),
-             plural(miss.wrong, "time wrong", "times wrong"),
-             "by " + std::to_string(miss.children) + " of " +
-                 plural(static_cast<double>(children.size()), "child", "children")},
-            Face::Sans);
-    y += 13;
+    drawRow(
+        pages.shapes(), pages.y, columns,
+        {factText(miss.fact), plural(miss.wrong, "time wrong", "times wrong"),
+         "by " + std::to_string(miss.children) + " of " + plural(static_cast<double>(children), "child", "children"),
+         fittedText(namesText(miss.names), pages.right() - namesFrom, kTablePt)},
+        Face::Sans);
+    pages.y += 13;
   }
+}
+
+constexpr double kGridNamePt = 120;
+constexpr double kGridColumnPt = 36;
+
+// Who missed what: a row for each child, a column for each of the sums the
+// class misses most, the times wrong where the child missed it. Only where
+// it fits on one page of its own.
+void addMissGrid(ClassPages& pages, const std::vector<ChildHistoryData>& children,
+                 const std::vector<ClassMiss>& misses) {
+  const double height = 30 + 13.0 * static_cast<double>(children.size() + 1);
+  const double width = kGridNamePt + kGridColumnPt * static_cast<double>(misses.size());
+  if (misses.empty() || width > pages.right() - kMarginPt || height > pages.bottom() - kMarginPt - 14) return;
+  pages.y += 18;
+  pages.makeRoom(height);
+  pages.shapes().push_back(textAt(kMarginPt, pages.y, "Who misses which of them", 11, Face::SansBold));
+  pages.y += 16;
+  std::vector<Column> columns = {{kMarginPt + 4, Align::Left}};
+  std::vector<std::string> heads = {"Child"};
+  for (std::size_t k = 0; k < misses.size(); ++k) {
+    columns.push_back({kMarginPt + kGridNamePt + kGridColumnPt * (static_cast<double>(k) + 1) - 6, Align::Right});
+    heads.push_back(factText(misses[k].fact));
+  }
+  drawRow(pages.shapes(), pages.y, columns, heads, Face::SansBold);
+  pages.y += 14;
+  for (std::size_t c = 0; c < children.size(); ++c) {
+    std::map<mastery::Fact, int> wrong;
+    for (const KeptAnswer& answer : children[c].answers)
+      if (!answer.right) ++wrong[mastery::Fact{answer.first, answer.second}];
+    std::vector<std::string> row = {fittedText(children[c].child, kGridNamePt - 10, kTablePt)};
+    for (const ClassMiss& miss : misses)
+      row.push_back(wrong.contains(miss.fact) ? std::to_string(wrong[miss.fact]) : "-");
+    if (c % 2 == 0) pages.shapes().push_back(box(kMarginPt, pages.y - 9.5, width, 13, kRowShade));
+    drawRow(pages.shapes(), pages.y, columns, row, Face::Sans);
+    pages.y += 13;
+  }
+}
+
+void addFilesLeftOut(ClassPages& pages, const std::vector<std::string>& filesLeftOut) {
+  if (filesLeftOut.empty()) return;
+  pages.shapes().push_back(textAt(kMarginPt, pages.y, "Left out", 11, Face::SansBold));
+  pages.y += 14;
+  for (const std::string& file : filesLeftOut) {
+    pages.makeRoom(13);
+    pages.shapes().push_back(
+        textAt(kMarginPt + 4, pages.y, fittedText(file, pages.right() - kMarginPt - 4, kTablePt), kTablePt));
+    pages.y += 13;
+  }
+  pages.y += 12;
+}
+
+}  // namespace
+
+Document classReport(const std::vector<ChildHistoryData>& children, PaperSize paper, std::int64_t now,
+                     const std::vector<std::string>& filesLeftOut) {
+  Document document;
+  document.title = "Tallywick: the class";
+  ClassPages pages{document, paper};
+  pages.newPage();
+  pages.shapes().push_back(textAt(kMarginPt, pages.y,
+                                  "The class: " + plural(static_cast<double>(children.size()), "child", "children"), 16,
+                                  Face::SansBold));
+  pages.y += 30;
+  addFilesLeftOut(pages, filesLeftOut);
+  pages.shapes().push_back(textAt(kMarginPt, pages.y, "Each child", 11, Face::SansBold));
+  pages.y += 16;
+  addChildRows(pages, children, now);
+  pages.y += 18;
+  const std::vector<ClassMiss> misses = classMisses(children);
+  addMisses(pages, misses, children.size());
+  addMissGrid(pages, children, misses);
   for (const ChildHistoryData& child : children)
     document.pages.push_back(childPage(child, paper, now));
   return document;

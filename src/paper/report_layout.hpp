@@ -44,17 +44,25 @@ Page progressChartPage(const std::vector<KeptSheet>& sheets, double widthPt);
 // summary's last 7 and 30 days.
 Document childReport(const ChildHistoryData& child, PaperSize paper, std::int64_t now);
 
-// A class: a first page with each child's sheets, best score and time and
-// the ten facts the class misses most, then one page per child.
-Document classReport(const std::vector<ChildHistoryData>& children, PaperSize paper, std::int64_t now);
+// A class: a first page with each child's sheets, best score and time, the
+// ten facts the class misses most and who misses them, then one page per
+// child. `filesLeftOut`: a sentence for each file that gave no child, said
+// on the first page.
+Document classReport(const std::vector<ChildHistoryData>& children, PaperSize paper, std::int64_t now,
+                     const std::vector<std::string>& filesLeftOut = {});
 
 // The facts missed most by a class, most often wrong first.
 struct ClassMiss {
   mastery::Fact fact;
-  int wrong = 0;     // times answered wrong, all children together
-  int children = 0;  // how many of them answered it wrong at least once
+  int wrong = 0;                   // times answered wrong, all children together
+  int children = 0;                // how many of them answered it wrong at least once
+  std::vector<std::string> names;  // those children, in the class's order
 };
 inline constexpr std::size_t kClassMissesShown = 10;
+
+// The text, cut with an ellipsis where it would be wider than `widthPt` at
+// `sizePt` in the report's face: a name in a table's column.
+std::string fittedText(const std::string& text, double widthPt, double sizePt);
 std::vector<ClassMiss> classMisses(const std::vector<ChildHistoryData>& children);
 
 }  // namespace tallywick::paper

@@ -45,7 +45,8 @@ std::string childText(std::size_t children) {
 }  // namespace
 
 std::vector<paper::ChildHistoryData> childrenOfCsvFiles(const std::vector<std::filesystem::path>& files,
-                                                        std::vector<std::string>& notes) {
+                                                        std::vector<std::string>& notes,
+                                                        std::vector<std::string>& leftOut) {
   std::vector<std::string> order;
   std::map<std::string, std::vector<KeptAnswer>> answersOf;
   for (const std::filesystem::path& file : files) {
@@ -59,6 +60,9 @@ std::vector<paper::ChildHistoryData> childrenOfCsvFiles(const std::vector<std::f
         note += " (line " + std::to_string(import.skipped.front().line) + ": " + import.skipped.front().reason + ")";
       notes.push_back(note);
     }
+    if (import.answers.empty())
+      leftOut.push_back(quoted(file) + (import.skippedCount > 0 ? " holds no answer that could be read: left out"
+                                                                : " holds no answers: left out"));
     std::map<std::string, std::vector<KeptAnswer>> fileAnswersOf;
     for (const KeptAnswer& answer : import.answers)
       fileAnswersOf[answer.sheet.child].push_back(answer);
@@ -81,53 +85,72 @@ std::vector<paper::ChildHistoryData> childrenOfCsvFiles(const std::vector<std::f
   return children;
 }
 
+namespace {
+
+// What a report holds and the line that says it.
+struct MadeReport {
+  paper::Document document;
+  std::string what;
+};
+
+MadeReport reportOfCsvFiles(const ReportOptions& report, paper::PaperSize paperSize, std::int64_t now) {
+  std::vector<std::string> notes;
+  std::vector<std::string> leftOut;
+  std::vector<paper::ChildHistoryData> children = childrenOfCsvFiles(report.csvFiles, notes, leftOut);
+  for (const std::string& note : notes)
+    sayError(note);
+  for (const std::string& file : leftOut)
+    sayError(file);
+  if (children.empty()) throw std::runtime_error("the CSV files hold no answers: no report written");
+  if (report.onlyChild) {
+    std::erase_if(children, [&](const paper::ChildHistoryData& c) { return c.child != *report.onlyChild; });
+    if (children.empty())
+      throw std::runtime_error("the CSV files hold no answers of " + *report.onlyChild + ": no report written");
+  }
+  if (children.size() == 1)
+    return {paper::childReport(children.front(), paperSize, now), "the report of " + children.front().child};
+  return {paper::classReport(children, paperSize, now, leftOut),
+          "the report of a class of " + childText(children.size())};
+}
+
+MadeReport reportOfStore(const std::string& child, const HistoryPath& where, paper::PaperSize paperSize,
+                         std::int64_t now) {
+  paper::ChildHistoryData data;
+  data.child = child;
+  if (!where.file.empty()) {
+    std::optional<ChildHistory> kept;
+    try {
+      kept = readChildHistory(where.file, child);
+    } catch (const std::exception& e) {
+      throw std::runtime_error("the history cannot be read: " + std::string(e.what()) + " (" + where.file + ")");
+    }
+    if (kept) {
+      data.sheets = std::move(kept->sheets);
+      data.answers = std::move(kept->answers);
+    }
+  }
+  // A report of nothing would read as a child who did nothing: none is made.
+  if (data.sheets.empty() && data.answers.empty())
+    throw std::runtime_error("no history is kept for " + child + ": no report written");
+  const std::string sheets = std::to_string(data.sheets.size()) + (data.sheets.size() == 1 ? " sheet)" : " sheets)");
+  return {paper::childReport(data, paperSize, now), "the report of " + child + " (" + sheets};
+}
+
+}  // namespace
+
 int runReportCommand(const ReportOptions& report, const std::string& child, const HistoryPath& where,
                      std::int64_t now) {
   const paper::FileFormat format = paper::formatFromPath(report.file).value_or(paper::FileFormat::Pdf);
-  paper::Document document;
-  std::string what;
+  MadeReport made;
   try {
     const paper::PaperSize paperSize = report.paper ? *report.paper : paper::systemPaperSize();
-    if (report.fromCsv) {
-      std::vector<std::string> notes;
-      std::vector<paper::ChildHistoryData> children = childrenOfCsvFiles(report.csvFiles, notes);
-      for (const std::string& note : notes)
-        sayError(note);
-      if (children.empty()) throw std::runtime_error("the CSV files hold no answers: no report written");
-      if (report.onlyChild) {
-        std::erase_if(children, [&](const paper::ChildHistoryData& c) { return c.child != *report.onlyChild; });
-        if (children.empty())
-          throw std::runtime_error("the CSV files hold no answers of " + *report.onlyChild + ": no report written");
-      }
-      document = children.size() == 1 ? paper::childReport(children.front(), paperSize, now)
-                                      : paper::classReport(children, paperSize, now);
-      what = children.size() == 1 ? "the report of " + children.front().child
-                                  : "the report of a class of " + childText(children.size());
-    } else {
-      paper::ChildHistoryData data;
-      data.child = child;
-      if (!where.file.empty()) {
-        std::optional<ChildHistory> kept;
-        try {
-          kept = readChildHistory(where.file, child);
-        } catch (const std::exception& e) {
-          throw std::runtime_error("the history cannot be read: " + std::string(e.what()) + " (" + where.file + ")");
-        }
-        if (kept) {
-          data.sheets = std::move(kept->sheets);
-          data.answers = std::move(kept->answers);
-        }
-      }
-      document = paper::childReport(data, paperSize, now);
-      what = "the report of " + child + " (" + std::to_string(data.sheets.size()) +
-             (data.sheets.size() == 1 ? " sheet)" : " sheets)");
-    }
+    made = report.fromCsv ? reportOfCsvFiles(report, paperSize, now) : reportOfStore(child, where, paperSize, now);
   } catch (const std::exception& e) {
     sayError(e.what());
     return kExitOutputFailed;
   }
   try {
-    paper::writeDocument(document, report.file, format);
+    paper::writeDocument(made.document, report.file, format);
   } catch (const paper::WriteError& e) {
     sayError(e.what());
     return kExitOutputFailed;
@@ -135,7 +158,7 @@ int runReportCommand(const ReportOptions& report, const std::string& child, cons
     sayError("cannot write " + quoted(report.file) + ": " + e.what());
     return kExitOutputFailed;
   }
-  std::printf("%s: %s\n", report.file.string().c_str(), what.c_str());
+  std::printf("%s: %s\n", report.file.string().c_str(), made.what.c_str());
   return std::fflush(stdout) == 0 ? kExitNormal : kExitOutputFailed;
 }
 

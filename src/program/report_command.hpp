@@ -26,9 +26,11 @@ struct ReportOptions {
 // The children of CSV files of --history-csv, each child once, in the order
 // they first come; answers met in two files are taken once. Throws
 // std::runtime_error naming the file that is missing or is not one of ours;
-// `notes` gets a line for each file with rows that were left out.
+// `notes` gets a line for each file with rows that were left out, and
+// `leftOut` a sentence for each file that gave no answer at all.
 std::vector<paper::ChildHistoryData> childrenOfCsvFiles(const std::vector<std::filesystem::path>& files,
-                                                        std::vector<std::string>& notes);
+                                                        std::vector<std::string>& notes,
+                                                        std::vector<std::string>& leftOut);
 
 // Writes the report and says on standard output what it wrote. Returns the
 // exit status: 0, or 1 when a file could not be read or written (the reason

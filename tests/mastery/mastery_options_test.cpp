@@ -96,18 +96,26 @@ TEST(ClassCsvFiles, EachChildOnceEachAnswerOnce) {
   both.insert(both.end(), ada.begin(), ada.begin() + 2);  // Ada's first sheet again
   std::ofstream(folder / "ada.csv", std::ios::binary) << historyCsv(ada);
   std::ofstream(folder / "both.csv", std::ios::binary) << historyCsv(both) << "Ben,2027-01-04,x,1\r\n";
+  // Two files that give no child: no answers at all, and none readable.
+  std::ofstream(folder / "empty.csv", std::ios::binary) << historyCsv({});
+  std::ofstream(folder / "unread.csv", std::ios::binary) << historyCsv({}) << "Cy,2027-01-04,x,1\r\n";
   std::vector<std::string> notes;
-  const std::vector<paper::ChildHistoryData> children =
-      childrenOfCsvFiles({folder / "ada.csv", folder / "both.csv"}, notes);
+  std::vector<std::string> leftOut;
+  const std::vector<paper::ChildHistoryData> children = childrenOfCsvFiles(
+      {folder / "ada.csv", folder / "empty.csv", folder / "both.csv", folder / "unread.csv"}, notes, leftOut);
   ASSERT_EQ(children.size(), 2u);
   EXPECT_EQ(children[0].child, "Ada");
   EXPECT_EQ(children[0].answers.size(), 3u);
   EXPECT_EQ(children[0].sheets.size(), 2u);
   EXPECT_EQ(children[1].child, "Ben");
   EXPECT_EQ(children[1].answers.size(), 1u);
-  ASSERT_EQ(notes.size(), 1u);
+  ASSERT_EQ(notes.size(), 2u);
   EXPECT_NE(notes[0].find("both.csv"), std::string::npos) << notes[0];
-  EXPECT_THROW(childrenOfCsvFiles({folder / "gone.csv"}, notes), std::runtime_error);
+  EXPECT_NE(notes[1].find("unread.csv"), std::string::npos) << notes[1];
+  ASSERT_EQ(leftOut.size(), 2u);
+  EXPECT_NE(leftOut[0].find("empty.csv\" holds no answers"), std::string::npos) << leftOut[0];
+  EXPECT_NE(leftOut[1].find("unread.csv\" holds no answer that could be read"), std::string::npos) << leftOut[1];
+  EXPECT_THROW(childrenOfCsvFiles({folder / "gone.csv"}, notes, leftOut), std::runtime_error);
   std::filesystem::remove_all(folder);
 }
 

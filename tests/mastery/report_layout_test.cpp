@@ -285,12 +285,15 @@ TEST(ClassReport, MissesOfTheClass) {
   EXPECT_EQ(misses[0].fact, (mastery::Fact{3, 4}));
   EXPECT_EQ(misses[0].wrong, 3);
   EXPECT_EQ(misses[0].children, 3);
+  EXPECT_EQ(misses[0].names, (std::vector<std::string>{"Ada", "Ben", "Cy"}));
   EXPECT_EQ(misses[1].fact, (mastery::Fact{7, 5}));
   EXPECT_EQ(misses[1].wrong, 3);
   EXPECT_EQ(misses[1].children, 2);
+  EXPECT_EQ(misses[1].names, (std::vector<std::string>{"Ada", "Ben"}));
   for (std::size_t k = 2; k < misses.size(); ++k) {
     EXPECT_EQ(misses[k].wrong, 1);
     EXPECT_EQ(misses[k].children, 1);
+    EXPECT_EQ(misses[k].names.size(), 1u);
   }
 
   const Document document = classReport(children, kLetter, 0);
@@ -298,13 +301,59 @@ TEST(ClassReport, MissesOfTheClass) {
   std::set<std::string> texts;
   for (const Element& e : elementsOf(svgOfPage(document.pages[0])))
     texts.insert(e.text);
-  for (const char* text : {"The class: 3 children", "Ada", "Ben", "Cy", "The ten facts the class misses most", "3 + 4",
-                           "3 times wrong", "by 3 of 3 children"})
+  for (const char* text :
+       {"The class: 3 children", "Ada", "Ben", "Cy", "The ten facts the class misses most", "3 + 4", "3 times wrong",
+        "by 3 of 3 children", "Ada, Ben, Cy", "Ada, Ben", "Who misses which of them"})
     EXPECT_TRUE(texts.contains(text)) << text;
   for (const Page& page : document.pages) {
     EXPECT_EQ(page.widthPt, kLetter.widthPt);
     EXPECT_EQ(page.heightPt, kLetter.heightPt);
   }
+}
+
+// Who misses what, child by child: a row for each child and a column for
+// each sum the class misses most, with the times that child got it wrong.
+TEST(ClassReport, TableOfChildrenByTheirMissedSums) {
+  const std::vector<ChildHistoryData> children = {
+      childOf("Ada", {{{{7, 5, false}, {7, 5, false}, {3, 4, true}}, 12}}),
+      childOf("Ben", {{{{3, 4, false}, {7, 5, true}}, 12}}),
+  };
+  const Document document = classReport(children, kA4, 0);
+  const std::vector<Element> elements = elementsOf(svgOfPage(document.pages[0]));
+  // The table's texts after its title, row by row in the order drawn.
+  std::vector<std::string> table;
+  bool inTable = false;
+  for (const Element& e : elements) {
+    if (e.name != "text") continue;
+    if (inTable) table.push_back(e.text);
+    inTable = inTable || e.text == "Who misses which of them";
+  }
+  EXPECT_EQ(table, (std::vector<std::string>{"Child", "7 + 5", "3 + 4", "Ada", "2", "-", "Ben", "-", "1"}));
+}
+
+// A name too wide for its column is cut with an ellipsis on the class's page,
+// and whole on the child's own; a file that gave no child is named there.
+TEST(ClassReport, LongNamesCutOnlyInTheTables) {
+  const std::string longName = "Bartholomew Maximilian Fitzgerald-Worthington of the Western Isles";
+  const std::vector<ChildHistoryData> children = {
+      childOf(longName, {{{{7, 5, false}}, 12}}),
+      childOf("Ada", {{{{7, 5, false}}, 12}}),
+  };
+  const Document document = classReport(children, kA4, 0, {"\"empty.csv\" holds no answers: left out"});
+  std::vector<std::string> classTexts;
+  for (const Element& e : elementsOf(svgOfPage(document.pages[0])))
+    if (e.name == "text") classTexts.push_back(e.text);
+  EXPECT_EQ(std::count(classTexts.begin(), classTexts.end(), longName), 0) << "never whole in a table";
+  int cut = 0;
+  for (const std::string& text : classTexts)
+    if (text.ends_with("\u2026") && longName.starts_with(text.substr(0, text.size() - 3))) ++cut;
+  EXPECT_EQ(cut, 3) << "in the list of children, behind 7 + 5, and in the table";
+  EXPECT_NE(std::find(classTexts.begin(), classTexts.end(), "\"empty.csv\" holds no answers: left out"),
+            classTexts.end());
+  std::string title;
+  for (const Element& e : elementsOf(svgOfPage(document.pages[1])))
+    if (e.name == "text" && e.attributes.at("font-size") == "16") title += (title.empty() ? "" : " ") + e.text;
+  EXPECT_EQ(title, "Progress of " + longName);
 }
 
 // Everything of one child's page stays on the paper, A4 and Letter, for the

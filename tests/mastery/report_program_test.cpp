@@ -151,21 +151,32 @@ TEST_F(ReportProgram, ChildsReportFromTheStore) {
   EXPECT_EQ(fonts.find(" no  "), std::string::npos) << "every font embedded:\n" << fonts;
 }
 
-// A child with nothing kept still gets a page, which says so.
+// A child with nothing kept gets no report, which would read as a child who
+// did nothing: status 1 and a sentence that names the child, with or without
+// a history of other children.
 TEST_F(ReportProgram, ChildWithoutHistory) {
-  const Outcome outcome = run("--report none.pdf --child Nobody");
-  ASSERT_EQ(outcome.status, 0) << outcome.errors;
-  const std::string text = toolOutput("pdftotext " + shellQuoted((folder_ / "none.pdf").string()) + " -");
-  EXPECT_NE(text.find("No history is kept for Nobody yet."), std::string::npos) << text;
+  for (const bool othersKept : {false, true}) {
+    SCOPED_TRACE(othersKept ? "Ada kept" : "nothing kept");
+    if (othersKept) keepInStore(keptAnswersOf(aFewSheets(), "Ada"));
+    const Outcome outcome = run("--report none.pdf --child Nobody");
+    EXPECT_EQ(outcome.status, 1) << outcome.errors;
+    EXPECT_NE(outcome.errors.find("Nobody"), std::string::npos) << outcome.errors;
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_FALSE(fs::exists(folder_ / "none.pdf"));
+  }
 }
 
 TEST_F(ReportProgram, ClassFromCsvFilesOnLetter) {
   const fs::path ada = writeCsv("ada.csv", keptAnswersOf(aFewSheets(), "Ada"));
   std::vector<KeptAnswer> ben = keptAnswersOf({{{{7, 5, false, 2}, {6, 6, false, 2}}, 12, "2027-01-05"}}, "Ben");
   const fs::path benFile = writeCsv("ben.csv", ben);
+  // A file with no answers is named, on standard error and on the class's
+  // page, and the report made of the others.
+  writeCsv("empty.csv", {});
   // Ada's file collected twice adds nothing twice.
-  const Outcome outcome = run("--report class.pdf --paper letter --from-csv ada.csv ben.csv ada.csv");
+  const Outcome outcome = run("--report class.pdf --paper letter --from-csv ada.csv ben.csv empty.csv ada.csv");
   ASSERT_EQ(outcome.status, 0) << outcome.errors;
+  EXPECT_EQ(outcome.errors, "tallywick: \"empty.csv\" holds no answers: left out\n");
   EXPECT_NE(outcome.out.find("the report of a class of 2 children"), std::string::npos) << outcome.out;
   const std::string info = toolOutput("pdfinfo " + shellQuoted((folder_ / "class.pdf").string()));
   EXPECT_NE(info.find("Pages:           3"), std::string::npos) << info;
@@ -177,8 +188,11 @@ TEST_F(ReportProgram, ClassFromCsvFilesOnLetter) {
     std::erase(text, ' ');
     return text;
   };
-  for (const char* words : {"The class: 2 children", "The ten facts the class misses most", "7 + 5", "3 times wrong",
-                            "by 2 of 2 children", "Ada", "Ben"})
+  // Who is behind each sum the class misses, and a table of who missed
+  // which: Ada missed 7 + 5 twice, Ben once and 6 + 6 twice.
+  for (const char* words :
+       {"The class: 2 children", "The ten facts the class misses most", "7 + 5", "3 times wrong", "by 2 of 2 children",
+        "Ada", "Ben", "Ada, Ben", "\"empty.csv\" holds no answers", "Who misses which of them"})
     EXPECT_NE(withoutSpaces(first).find(withoutSpaces(words)), std::string::npos) << words << "\n" << first;
   const std::string all = toolOutput("pdftotext " + shellQuoted((folder_ / "class.pdf").string()) + " -");
   EXPECT_NE(all.find("Progress of Ada"), std::string::npos);
@@ -259,14 +273,16 @@ TEST_F(ReportProgram, FaultsNameTheFileAndLeaveNothing) {
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_NE(outcome.errors.find(c.named), std::string::npos) << outcome.errors;
     // One line, and the usage after it when the command line was wrong; a
-    // file with rows left out says so on a line of its own.
+    // file with rows left out says so on a line of its own, and that it was
+    // left out for it on another.
     std::string said = outcome.errors;
     if (c.status == 2) {
       EXPECT_TRUE(said.ends_with(usage)) << said;
       if (said.ends_with(usage)) said.erase(said.size() - usage.size());
     }
-    const auto lines = std::count(said.begin(), said.end(), '\n');
-    EXPECT_EQ(lines, c.named == std::string("cut.csv") ? 2 : 1) << outcome.errors;
+    const auto lines = std::count(said.begin(), said.end(), '
+');
+    EXPECT_EQ(lines, c.named == std::string("cut.csv") ? 3 : 1) << outcome.errors;
     if (c.named == std::string("cut.csv")) {
       EXPECT_NE(outcome.errors.find(": 1 row left out"), std::string::npos) << outcome.errors;
     }
