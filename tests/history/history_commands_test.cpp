@@ -13,6 +13,51 @@ namespace {
 
 using testing::TemporaryFolder;
 
+// What --history prints of the history the test below keeps.
+constexpr const char* kTableOfAda =
+    "Sheets of Ada, oldest first:\n"
+    "\n"
+    "Date        Time   Largest sum  Score  Seconds\n"
+    "2027-01-04  17:05           10  11/12       31\n"
+    "2027-01-05  08:00           20      -        -  left early (the program was stopped)\n"
+    "\n"
+    "Last 7 days: 2 sheets on 2 days.\n"
+    "Last 30 days: 2 sheets on 2 days.\n"
+    "Best score: 11 of 12. Best time: 31 seconds.\n"
+    "Most often wrong: 7 + 5 (2 times).\n"
+    // The map of the facts, up to Ada's largest sum of 20.
+    "\n"
+    "Facts:\n"
+    "  . not seen    never asked\n"
+    "  x missed      wrong last time\n"
+    "  s slow        right last time, but beyond the thinking time\n"
+    "  o right once  right once within the thinking time, not yet twice in a row\n"
+    "  # known       right twice in a row, each within the thinking time\n"
+    "  Thinking time: 2 s, the child's own typing time for the digits taken away.\n"
+    "          second addend across\n"
+    "                    1\n"
+    "          01234567890123456789\n"
+    "first  0  ....................\n"
+    "       1  .#..................\n"
+    "       2  ...................\n"
+    "       3  ..................\n"
+    "       4  .................\n"
+    "       5  ................\n"
+    "       6  ...............\n"
+    "       7  .....x........\n"
+    "       8  .............\n"
+    "       9  ............\n"
+    "      10  ...........\n"
+    "      11  ..........\n"
+    "      12  .........\n"
+    "      13  ........\n"
+    "      14  .......\n"
+    "      15  ......\n"
+    "      16  .....\n"
+    "      17  ....\n"
+    "      18  ...\n"
+    "      19  ..\n";
+
 TEST(HistoryCommands, TableAndSummaryOfOneChild) {
   TemporaryFolder folder;
   const HistoryPath where{folder / "tallywick/history.sqlite3", {}};
@@ -32,49 +77,7 @@ TEST(HistoryCommands, TableAndSummaryOfOneChild) {
   const HistoryOutput table = historyCommandOutput(HistoryCommand::Table, "Ada", where, now);
   EXPECT_EQ(table.status, 0);
   EXPECT_EQ(table.message, "");
-  EXPECT_EQ(table.text,
-            "Sheets of Ada, oldest first:\n"
-            "\n"
-            "Date        Time   Largest sum  Score  Seconds\n"
-            "2027-01-04  17:05           10  11/12       31\n"
-            "2027-01-05  08:00           20      -        -  left early (the program was stopped)\n"
-            "\n"
-            "Last 7 days: 2 sheets on 2 days.\n"
-            "Last 30 days: 2 sheets on 2 days.\n"
-            "Best score: 11 of 12. Best time: 31 seconds.\n"
-            "Most often wrong: 7 + 5 (2 times).\n"
-            // The map of the facts, up to Ada's largest sum of 20.
-            "\n"
-            "Facts:\n"
-            "  . not seen    never asked\n"
-            "  x missed      wrong last time\n"
-            "  s slow        right last time, but beyond the thinking time\n"
-            "  o right once  right once within the thinking time, not yet twice in a row\n"
-            "  # known       right twice in a row, each within the thinking time\n"
-            "  Thinking time: 2 s, the child's own typing time for the digits taken away.\n"
-            "          second addend across\n"
-            "                    1\n"
-            "          01234567890123456789\n"
-            "first  0  ....................\n"
-            "       1  .#..................\n"
-            "       2  ...................\n"
-            "       3  ..................\n"
-            "       4  .................\n"
-            "       5  ................\n"
-            "       6  ...............\n"
-            "       7  .....x........\n"
-            "       8  .............\n"
-            "       9  ............\n"
-            "      10  ...........\n"
-            "      11  ..........\n"
-            "      12  .........\n"
-            "      13  ........\n"
-            "      14  .......\n"
-            "      15  ......\n"
-            "      16  .....\n"
-            "      17  ....\n"
-            "      18  ...\n"
-            "      19  ..\n");
+  EXPECT_EQ(table.text, kTableOfAda);
 
   const HistoryOutput csv = historyCommandOutput(HistoryCommand::Csv, "Ada", where, now);
   const CsvImport back = parseHistoryCsv(csv.text);
