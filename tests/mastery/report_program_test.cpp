@@ -280,8 +280,7 @@ TEST_F(ReportProgram, FaultsNameTheFileAndLeaveNothing) {
       EXPECT_TRUE(said.ends_with(usage)) << said;
       if (said.ends_with(usage)) said.erase(said.size() - usage.size());
     }
-    const auto lines = std::count(said.begin(), said.end(), '
-');
+    const auto lines = std::count(said.begin(), said.end(), '\n');
     EXPECT_EQ(lines, c.named == std::string("cut.csv") ? 3 : 1) << outcome.errors;
     if (c.named == std::string("cut.csv")) {
       EXPECT_NE(outcome.errors.find(": 1 row left out"), std::string::npos) << outcome.errors;
