@@ -55,12 +55,15 @@ DrillPhase answerSheet(DrillState& state, Console& console, SheetLog& sheetLog) 
   }
 }
 
-DrillPhase sheetDone(DrillState& state, Console& console) {
+DrillPhase sheetDone(DrillState& state, Console& console, SheetLog& sheetLog) {
   stopPoint(console);
   console.setTitle(kSheetDoneTitle);
   for (;;) {
     stopPoint(console);
     showElapsedTime(state, console);
+    // The first time shown at the end of a sheet is the one its history
+    // keeps; later keys move the clock on screen, not the kept sheet.
+    logSheetDone(sheetLog, state.score, state.elapsedSeconds, state.clockStopped == 1);
     // The clock stands still while the command key is awaited, so only
     // input (an F1 press too) ends each wait.
     for (;;) {
@@ -150,7 +153,7 @@ DrillPhase runPhase(DrillPhase phase, DrillState& state, Console& console, const
     case DrillPhase::Answering:
       return answerSheet(state, console, sheetLog);
     case DrillPhase::SheetDone:
-      return sheetDone(state, console);
+      return sheetDone(state, console, sheetLog);
     case DrillPhase::NewScreen:
       return newScreen(state, console, sheetLog);
     case DrillPhase::ResetMaximum:
@@ -165,7 +168,9 @@ DrillPhase runPhase(DrillPhase phase, DrillState& state, Console& console, const
 
 void runDrill(Console& console, const DrillOptions& options) {
   DrillState state;
-  SheetLog sheetLog{options.log, options.child};
+  SheetLog sheetLog;
+  sheetLog.log = options.log;
+  sheetLog.child = options.child;
   DrillPhase phase = DrillPhase::Title;
   try {
     for (;;) {

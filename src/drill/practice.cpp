@@ -67,12 +67,20 @@ void PracticeLog::sheetStarted(const SheetStart& sheet) {
   next_.sheetStarted(sheet);
 }
 
-void PracticeLog::answerJudged(const JudgedAnswer& answer) {
+JudgedAnswer PracticeLog::marked(const JudgedAnswer& answer) {
   JudgedAnswer marked = answer;
   const int place = answer.problem;
   marked.practice = place >= 1 && place <= kProblemsPerSheet && run_.placed[static_cast<std::size_t>(place - 1)];
   addKeptAnswer(run_.summaries, keptAnswer(run_.sheet, marked));
-  next_.answerJudged(marked);
+  return marked;
+}
+
+void PracticeLog::answerJudged(const JudgedAnswer& answer) {
+  next_.answerJudged(marked(answer));
+}
+
+void PracticeLog::lastAnswerJudged(const JudgedAnswer& answer, const SheetFinish& finish) {
+  next_.lastAnswerJudged(marked(answer), finish);
 }
 
 void PracticeLog::sheetEnded(const SheetFinish& finish) {

@@ -44,8 +44,12 @@ class PracticeLog final : public AnswerLog {
   void sheetStarted(const SheetStart& sheet) override;
   void answerJudged(const JudgedAnswer& answer) override;
   void sheetEnded(const SheetFinish& finish) override;
+  void lastAnswerJudged(const JudgedAnswer& answer, const SheetFinish& finish) override;
 
  private:
+  // The answer marked, and kept for the next sheet's choice.
+  JudgedAnswer marked(const JudgedAnswer& answer);
+
   PracticeRun& run_;
   AnswerLog& next_;
 };

@@ -19,6 +19,11 @@ std::string childNameProblem(std::string_view name) {
   if (name.front() == '-') return "a child's name cannot begin with \"-\" (it would read as an option)";
   if (name.front() == '=' || name.front() == '+' || name.front() == '@')
     return "a child's name cannot begin with \"=\", \"+\" or \"@\" (a spreadsheet would read it as a formula)";
+  return keptChildNameProblem(name);
+}
+
+std::string keptChildNameProblem(std::string_view name) {
+  if (name.empty()) return "a child's name cannot be empty";
   std::size_t characters = 0;
   bool blank = true;
   while (!name.empty()) {

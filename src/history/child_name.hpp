@@ -21,4 +21,8 @@ inline constexpr std::string_view kDefaultChild = "child";
 // the CSV's reading all ask here.
 std::string childNameProblem(std::string_view name);
 
+// The same without the rules for its first character: what any name kept in
+// a history must be, whichever version of the program kept it.
+std::string keptChildNameProblem(std::string_view name);
+
 }  // namespace tallywick

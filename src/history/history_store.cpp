@@ -9,22 +9,22 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string_view>
 #include <thread>
 
+#include "console/number_text.hpp"
 #include "history/history_path.hpp"
+#include "history/kept_checks.hpp"
 #include "history/kept_records.hpp"
 #include "history/merge_answers.hpp"
 #include "history/sheet_end.hpp"
+#include "state/drill_state.hpp"
 
 namespace tallywick {
 
 namespace {
-
-// Long enough for another drill's write, or a reader of the whole history,
-// to finish; short enough that a lock never left would not hide for ever.
-constexpr int kBusyTimeoutMs = 5000;
 
 // Migrations, one step each: the entry at index v takes a file from version
 // v to v + 1. They run in the transaction that bumps the version, so a file
@@ -93,20 +93,91 @@ std::string sheetColumns(const std::string& prefix) {
   return columns;
 }
 
-// The sheet in the first columns of a row selected with sheetColumns.
+// The columns of a row read one after the other, each checked for the kind
+// of value the drill writes there; the first that is not says why.
 template <typename Row>
-KeptSheet sheetOfRow(Row& select) {
-  KeptSheet s;
-  s.child = select.text(0);
-  s.started = select.text(1);
-  s.seed = select.real(2);
-  s.sheet = static_cast<int>(select.whole(3));
-  s.largestSum = static_cast<float>(select.real(4));
-  if (!select.isNull(5)) s.score = static_cast<float>(select.real(5));
-  if (!select.isNull(6)) s.elapsedSeconds = static_cast<std::int16_t>(select.whole(6));
-  s.clockStopped = select.whole(7) != 0;
-  s.end = sheetEndFromName(select.text(8)).value_or(SheetEnd::Running);
-  return s;
+class CheckedColumns {
+ public:
+  CheckedColumns(const Row& row, int first) : row_(row), at_(first) {}
+
+  std::string text(const char* name) {
+    const int column = next();
+    if (row_.type(column) != SQLITE_TEXT) refuse(name, "not text");
+    return row_.text(column);
+  }
+  // A number within [low, high], or nothing where the column may be NULL.
+  std::optional<double> number(const char* name, double low, double high, bool mayBeNull = false) {
+    const int column = next();
+    const int type = row_.type(column);
+    if (type == SQLITE_NULL && mayBeNull) return std::nullopt;
+    const double value = row_.real(column);
+    if ((type != SQLITE_INTEGER && type != SQLITE_FLOAT) || !(value >= low && value <= high)) {
+      refuse(name, "not a number from " + shortestText(low) + " to " + shortestText(high));
+      return std::nullopt;
+    }
+    return value;
+  }
+  std::optional<std::int64_t> whole(const char* name, std::int64_t low, std::int64_t high, bool mayBeNull = false) {
+    const int column = next();
+    const int type = row_.type(column);
+    if (type == SQLITE_NULL && mayBeNull) return std::nullopt;
+    const std::int64_t value = row_.whole(column);
+    if (type != SQLITE_INTEGER || value < low || value > high) {
+      refuse(name, "not a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+      return std::nullopt;
+    }
+    return value;
+  }
+  bool flag(const char* name) { return whole(name, 0, 1).value_or(0) != 0; }
+  void refuse(const char* name, const std::string& why) {
+    if (problem.empty()) problem = std::string(name) + ": " + why;
+  }
+
+  std::string problem;
+
+ private:
+  int next() { return at_++; }
+  const Row& row_;
+  int at_;
+};
+
+// The sheet in the columns of a row selected with sheetColumns from
+// `first`, or why it is not one the drill can have written.
+template <typename Row>
+std::string readSheet(const Row& row, int first, KeptSheet& s) {
+  CheckedColumns columns(row, first);
+  s.child = columns.text("child");
+  s.started = columns.text("started");
+  s.seed = columns.number("seed", -std::numeric_limits<double>::max(), std::numeric_limits<double>::max()).value_or(0);
+  s.sheet = static_cast<int>(columns.whole("sheet", 1, std::numeric_limits<int>::max()).value_or(1));
+  s.largestSum = static_cast<float>(columns.number("largest_sum", kLowestMaxSum, kHighestMaxSum).value_or(0));
+  s.score.reset();
+  if (const auto score = columns.number("score", 0, kProblemsPerSheet, true)) s.score = static_cast<float>(*score);
+  s.elapsedSeconds.reset();
+  if (const auto seconds = columns.whole("elapsed_seconds", std::numeric_limits<std::int16_t>::min(),
+                                         std::numeric_limits<std::int16_t>::max(), true))
+    s.elapsedSeconds = static_cast<std::int16_t>(*seconds);
+  s.clockStopped = columns.flag("clock_stopped");
+  const std::optional<SheetEnd> end = sheetEndFromName(columns.text("ended"));
+  if (!end) columns.refuse("ended", "not a way a sheet ends");
+  s.end = end.value_or(SheetEnd::Running);
+  if (!columns.problem.empty()) return columns.problem;
+  return keptSheetProblem(s);
+}
+
+// The answer's own columns from `first`, or why they are not the drill's.
+template <typename Row>
+std::string readAnswer(const Row& row, int first, KeptAnswer& a) {
+  CheckedColumns columns(row, first);
+  a.problem = static_cast<int>(columns.whole("problem", 1, kProblemsPerSheet).value_or(1));
+  a.first = static_cast<float>(columns.number("first_addend", kLowestMaxSum, kHighestMaxSum).value_or(0));
+  a.second = static_cast<float>(columns.number("second_addend", kLowestMaxSum, kHighestMaxSum).value_or(0));
+  a.typed = columns.text("typed");
+  a.right = columns.flag("is_right");
+  a.seconds = columns.number("seconds", 0, kMostAnswerSeconds).value_or(0);
+  a.practice = columns.flag("practice");
+  if (!columns.problem.empty()) return columns.problem;
+  return keptAnswerProblem(a);
 }
 
 }  // namespace
@@ -166,7 +237,8 @@ class HistoryStore::Statement {
   }
   double real(int column) const { return sqlite3_column_double(statement_, column); }
   std::int64_t whole(int column) const { return sqlite3_column_int64(statement_, column); }
-  bool isNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
+  bool isNull(int column) const { return type(column) == SQLITE_NULL; }
+  int type(int column) const { return sqlite3_column_type(statement_, column); }
 
  private:
   int index(const char* name) {
@@ -184,11 +256,11 @@ class HistoryStore::Statement {
 
 HistoryStore::HistoryStore(const std::string& path, StoreOpening opening) : path_(path) {
   try {
-    openFile(path, opening.create);
+    openFile(path, opening.create, opening.busyWait);
     // While another drill turns a new file to WAL, or its first connection
     // builds the WAL's index, SQLite says "locked" at once instead of calling
     // the busy handler: waited out here within the same timeout.
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    const auto giveUp = std::chrono::steady_clock::now() + opening.busyWait;
     for (;;) {
       try {
         migrate();
@@ -202,6 +274,10 @@ HistoryStore::HistoryStore(const std::string& path, StoreOpening opening) : path
     sqlite3_close_v2(db_);
     throw;
   }
+}
+
+void HistoryStore::waitForLocks(std::chrono::milliseconds most) {
+  sqlite3_busy_timeout(db_, static_cast<int>(most.count()));
 }
 
 HistoryStore::~HistoryStore() {
@@ -221,7 +297,16 @@ HistoryStore::Statement& HistoryStore::prepared(std::unique_ptr<Statement>& slot
   return *slot;
 }
 
+void HistoryStore::leaveDamageAsItIs(int code) {
+  // Closing folds the journal into the file and deletes it; the journal of a
+  // damaged file may hold its latest answers, and goes aside with it.
+  const StoreFault fault = faultOf(code);
+  if (db_ != nullptr && (fault == StoreFault::Damaged || fault == StoreFault::NotADatabase))
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+}
+
 void HistoryStore::fail(int code, const std::string& doing) {
+  leaveDamageAsItIs(code);
   std::string what = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
   if (what.empty() || what == "not an error") what = sqlite3_errstr(code);
   throw StoreError(faultOf(code), doing + ": " + what);
@@ -233,10 +318,11 @@ void HistoryStore::execute(const char* sql) {
   if (code == SQLITE_OK) return;
   const std::string what = message != nullptr ? message : sqlite3_errstr(code);
   sqlite3_free(message);
+  leaveDamageAsItIs(code);
   throw StoreError(faultOf(code), what);
 }
 
-void HistoryStore::openFile(const std::string& path, bool create) {
+void HistoryStore::openFile(const std::string& path, bool create, std::chrono::milliseconds busyWait) {
   if (create) {
     if (std::string problem = makeFoldersFor(path); !problem.empty()) throw StoreError(StoreFault::CannotOpen, problem);
     // Made here rather than by SQLite, so that it is 0600 whatever the umask;
@@ -249,18 +335,47 @@ void HistoryStore::openFile(const std::string& path, bool create) {
                        "cannot make the file: " + std::string(std::strerror(error)));
     }
   }
+  // Only a file of our own is opened: a link could lead the drill's writes
+  // into another program's database, and another user's file is not ours
+  // to change. SQLite's own flag closes the gap between this look and the
+  // opening for links.
   struct stat status {};
-  if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
-    throw StoreError(StoreFault::CannotOpen, "it is not a file");
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+  if (::lstat(path.c_str(), &status) == 0) {
+    if (S_ISLNK(status.st_mode)) throw StoreError(StoreFault::NotOurs, "it is a link, not a file of its own");
+    if (!S_ISREG(status.st_mode)) throw StoreError(StoreFault::CannotOpen, "it is not a file");
+    if (status.st_uid != ::geteuid()) throw StoreError(StoreFault::NotOurs, "it belongs to another user");
+  }
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOFOLLOW;
   const int code = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
   if (code != SQLITE_OK) fail(code, "opening");
   sqlite3_extended_result_codes(db_, 1);
   // At once, so that everything that follows waits for another writer.
-  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  waitForLocks(busyWait);
   // The file is data from outside: nothing in it may change what SQL does.
   sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+}
+
+std::int64_t HistoryStore::applicationId() {
+  Statement id(*this, "PRAGMA application_id");
+  return id.step() ? id.whole(0) : 0;
+}
+
+void HistoryStore::checkItIsOurs() {
+  const std::int64_t id = applicationId();
+  if (id == kHistoryApplicationId) return;
+  if (id != 0) throw StoreError(StoreFault::NotOurs, "it is another program's database");
+  // Without our mark: a file just made, or one an older tallywick made, with
+  // its tables; anything else is another program's.
+  Statement tables(*this,
+                   "SELECT count(*), count(*) FILTER (WHERE name IN ('sheets', 'answers'))"
+                   " FROM sqlite_schema WHERE type = 'table'");
+  const bool read = tables.step();
+  const std::int64_t all = read ? tables.whole(0) : 0;
+  const std::int64_t drills = read ? tables.whole(1) : 0;
+  const int version = schemaVersion();
+  if ((version == 0 && all != 0) || (version > 0 && drills != 2))
+    throw StoreError(StoreFault::NotOurs, "it is another program's database");
 }
 
 int HistoryStore::schemaVersion() {
@@ -274,6 +389,7 @@ void HistoryStore::migrate() {
   // of another kind shows itself.
   if (schemaVersion() > kHistorySchemaVersion)
     throw StoreError(StoreFault::Newer, "it was written by a newer version of tallywick");
+  checkItIsOurs();
   // Readers never wait for the writer, and a writer's commit is one append.
   // The mode stays in the file; it is set only where it is not yet.
   bool inWal = false;
@@ -297,6 +413,9 @@ void HistoryStore::migrate() {
       const int version = schemaVersion();
       if (version > kHistorySchemaVersion)
         throw StoreError(StoreFault::Newer, "it was written by a newer version of tallywick");
+      // Our mark, on a new file and on one an older tallywick made.
+      if (applicationId() != kHistoryApplicationId)
+        execute(("PRAGMA application_id = " + std::to_string(kHistoryApplicationId)).c_str());
       if (version == kHistorySchemaVersion) {
         execute("COMMIT");
         return;
@@ -312,96 +431,134 @@ void HistoryStore::migrate() {
   }
 }
 
-std::int64_t HistoryStore::keepAnswer(const SheetStart& sheet, std::optional<std::int64_t> sheetRow,
-                                      const JudgedAnswer& answer) {
+void HistoryStore::inOneWrite(const std::function<void()>& writes) {
   execute("BEGIN IMMEDIATE");
   try {
-    if (!sheetRow) {
-      prepared(insertSheet_,
-               "INSERT INTO sheets (child, started, seed, sheet, largest_sum)"
-               " VALUES (:child, :started, :seed, :sheet, :largest_sum)")
-          .bind(":child", sheet.child)
-          .bind(":started", sheet.started)
-          .bind(":seed", sheet.seed)
-          .bind(":sheet", std::int64_t{sheet.sheetNumber})
-          .bind(":largest_sum", static_cast<double>(sheet.largestSum))
-          .run();
-      sheetRow = sqlite3_last_insert_rowid(db_);
-    }
-    prepared(insertAnswer_,
-             "INSERT INTO answers (sheet_id, problem, first_addend, second_addend, typed, is_right,"
-             " seconds, practice)"
-             " VALUES (:sheet_id, :problem, :first, :second, :typed, :right, :seconds, :practice)")
-        .bind(":sheet_id", *sheetRow)
-        .bind(":problem", std::int64_t{answer.problem})
-        .bind(":first", static_cast<double>(answer.first))
-        .bind(":second", static_cast<double>(answer.second))
-        .bind(":typed", answer.typed)
-        .bind(":right", std::int64_t{answer.right ? 1 : 0})
-        .bind(":seconds", answer.seconds)
-        .bind(":practice", std::int64_t{answer.practice ? 1 : 0})
-        .run();
+    writes();
     execute("COMMIT");
   } catch (...) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     throw;
   }
+}
+
+std::int64_t HistoryStore::writeAnswer(const SheetStart& sheet, std::optional<std::int64_t> sheetRow,
+                                       const JudgedAnswer& answer, const std::optional<SheetFinish>& sheetEnd) {
+  if (!sheetRow) {
+    prepared(insertSheet_,
+             "INSERT INTO sheets (child, started, seed, sheet, largest_sum)"
+             " VALUES (:child, :started, :seed, :sheet, :largest_sum)")
+        .bind(":child", sheet.child)
+        .bind(":started", sheet.started)
+        .bind(":seed", sheet.seed)
+        .bind(":sheet", std::int64_t{sheet.sheetNumber})
+        .bind(":largest_sum", static_cast<double>(sheet.largestSum))
+        .run();
+    sheetRow = sqlite3_last_insert_rowid(db_);
+  }
+  prepared(insertAnswer_,
+           "INSERT INTO answers (sheet_id, problem, first_addend, second_addend, typed, is_right,"
+           " seconds, practice)"
+           " VALUES (:sheet_id, :problem, :first, :second, :typed, :right, :seconds, :practice)")
+      .bind(":sheet_id", *sheetRow)
+      .bind(":problem", std::int64_t{answer.problem})
+      .bind(":first", static_cast<double>(answer.first))
+      .bind(":second", static_cast<double>(answer.second))
+      .bind(":typed", answer.typed)
+      .bind(":right", std::int64_t{answer.right ? 1 : 0})
+      .bind(":seconds", answer.seconds)
+      .bind(":practice", std::int64_t{answer.practice ? 1 : 0})
+      .run();
+  if (sheetEnd) writeSheetEnd(*sheetRow, *sheetEnd);
   return *sheetRow;
 }
 
+std::int64_t HistoryStore::keepAnswer(const SheetStart& sheet, std::optional<std::int64_t> sheetRow,
+                                      const JudgedAnswer& answer, const std::optional<SheetFinish>& sheetEnd) {
+  std::int64_t row = 0;
+  inOneWrite([&] { row = writeAnswer(sheet, sheetRow, answer, sheetEnd); });
+  return row;
+}
+
+void HistoryStore::writeSheetEnd(std::int64_t sheetRow, const SheetFinish& finish) {
+  prepared(updateSheet_,
+           "UPDATE sheets SET score = :score, elapsed_seconds = :elapsed, clock_stopped = :stopped,"
+           " ended = :ended WHERE id = :id")
+      .bind(":score", static_cast<double>(finish.score))
+      .bind(":elapsed", std::int64_t{finish.elapsedSeconds})
+      .bind(":stopped", std::int64_t{finish.clockStopped ? 1 : 0})
+      .bind(":ended", sheetEndName(finish.end))
+      .bind(":id", sheetRow)
+      .run();
+}
+
 void HistoryStore::keepSheetEnd(std::int64_t sheetRow, const SheetFinish& finish) {
-  execute("BEGIN IMMEDIATE");
+  inOneWrite([&] { writeSheetEnd(sheetRow, finish); });
+}
+
+LeftOut HistoryStore::readHistory(const std::string& child, const HistoryVisit& visit) {
+  // One snapshot: a drill writing meanwhile cannot pair a sheet with answers
+  // it did not have when the sheet was read.
+  execute("BEGIN");
   try {
-    prepared(updateSheet_,
-             "UPDATE sheets SET score = :score, elapsed_seconds = :elapsed, clock_stopped = :stopped,"
-             " ended = :ended WHERE id = :id")
-        .bind(":score", static_cast<double>(finish.score))
-        .bind(":elapsed", std::int64_t{finish.elapsedSeconds})
-        .bind(":stopped", std::int64_t{finish.clockStopped ? 1 : 0})
-        .bind(":ended", sheetEndName(finish.end))
-        .bind(":id", sheetRow)
-        .run();
+    const LeftOut leftOut = readHistoryRows(child, visit);
     execute("COMMIT");
+    return leftOut;
   } catch (...) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     throw;
   }
 }
 
-std::vector<KeptAnswer> HistoryStore::answersOf(const std::string& child) {
-  const std::string sql = "SELECT " + sheetColumns("s.") +
+LeftOut HistoryStore::readHistoryRows(const std::string& child, const HistoryVisit& visit) {
+  // A sheet with no answer yet comes once, with NULL in the answer's columns.
+  const std::string sql = "SELECT s.id, " + sheetColumns("s.") +
                           ", a.problem, a.first_addend, a.second_addend, a.typed, a.is_right, a.seconds, a.practice"
-                          " FROM sheets AS s JOIN answers AS a ON a.sheet_id = s.id"
+                          " FROM sheets AS s LEFT JOIN answers AS a ON a.sheet_id = s.id"
                           " WHERE s.child = :child ORDER BY s.id, a.problem";
   Statement select(*this, sql.c_str());
   select.bind(":child", child);
-  std::vector<KeptAnswer> answers;
+  LeftOut leftOut;
+  const auto leave = [&leftOut](std::int64_t row, const char* what, const std::string& why) {
+    if (leftOut.rows++ == 0) leftOut.firstReason = std::string(what) + " " + std::to_string(row) + ": " + why;
+  };
+  std::optional<std::int64_t> sheetId;
+  KeptAnswer answer;
+  bool sheetReadable = false;
   while (select.step()) {
-    KeptAnswer a;
-    a.sheet = sheetOfRow(select);
-    a.problem = static_cast<int>(select.whole(kSheetColumns));
-    a.first = static_cast<float>(select.real(kSheetColumns + 1));
-    a.second = static_cast<float>(select.real(kSheetColumns + 2));
-    a.typed = select.text(kSheetColumns + 3);
-    a.right = select.whole(kSheetColumns + 4) != 0;
-    a.seconds = select.real(kSheetColumns + 5);
-    a.practice = select.whole(kSheetColumns + 6) != 0;
-    answers.push_back(std::move(a));
+    const std::int64_t id = select.whole(0);
+    if (id != sheetId) {
+      sheetId = id;
+      const std::string why = readSheet(select, 1, answer.sheet);
+      sheetReadable = why.empty();
+      if (!sheetReadable) leave(id, "sheet", why);
+      if (sheetReadable && visit.sheet) visit.sheet(answer.sheet);
+    }
+    if (select.isNull(kSheetColumns + 1)) continue;
+    if (!sheetReadable) {
+      ++leftOut.rows;  // an answer of a sheet left out
+      continue;
+    }
+    if (const std::string why = readAnswer(select, kSheetColumns + 1, answer); !why.empty()) {
+      leave(id, "an answer of sheet", why);
+      continue;
+    }
+    if (visit.answer) visit.answer(answer);
   }
+  return leftOut;
+}
+
+std::vector<KeptAnswer> HistoryStore::answersOf(const std::string& child) {
+  std::vector<KeptAnswer> answers;
+  readHistory(child, {.sheet = nullptr, .answer = [&](const KeptAnswer& a) { answers.push_back(a); }});
   return answers;
 }
 
 std::vector<KeptSheet> HistoryStore::sheetsOf(const std::string& child) {
-  const std::string sql = "SELECT " + sheetColumns("") + " FROM sheets WHERE child = :child ORDER BY id";
-  Statement select(*this, sql.c_str());
-  select.bind(":child", child);
   std::vector<KeptSheet> sheets;
-  while (select.step())
-    sheets.push_back(sheetOfRow(select));
+  readHistory(child, {.sheet = [&](const KeptSheet& s) { sheets.push_back(s); }, .answer = nullptr});
   return sheets;
 }
-
-// ------------------------------------------------ answers kept elsewhere
 
 void HistoryStore::importAnswers(const std::function<void(const AnswerImporter&)>& feed) {
   // Each child's kept sheets are read once, at their first incoming answer,
@@ -477,8 +634,8 @@ std::optional<ChildHistory> readChildHistory(const std::string& path, const std:
   if (::access(path.c_str(), F_OK) != 0 && errno == ENOENT) return std::nullopt;
   HistoryStore store(path, StoreOpening{.create = false});
   ChildHistory history;
-  history.sheets = store.sheetsOf(child);
-  history.answers = store.answersOf(child);
+  history.leftOut = store.readHistory(child, {.sheet = [&](const KeptSheet& s) { history.sheets.push_back(s); },
+                                              .answer = [&](const KeptAnswer& a) { history.answers.push_back(a); }});
   return history;
 }
 

@@ -5,6 +5,7 @@
 // into silence and one line after the drill.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,11 +27,15 @@ namespace tallywick {
 // whether an answer was practice.
 inline constexpr int kHistorySchemaVersion = 2;
 
+// What the file's header says it is (PRAGMA application_id): "Twck".
+inline constexpr std::int32_t kHistoryApplicationId = 0x5477636B;
+
 enum class StoreFault {
   CannotOpen,    // the folder or the file cannot be made or opened
   NotADatabase,  // the file is something else
   Damaged,       // the file is a database whose pages are broken
   Newer,         // made by a newer version of the program: left alone
+  NotOurs,       // another program's database, a link or another user's file: left alone
   Busy,          // another program held it locked past the timeout
   ReadOnly,
   Full,
@@ -45,6 +50,24 @@ struct StoreError : std::runtime_error {
 struct StoreOpening {
   // Make the folders and the file when they are missing; readers do not.
   bool create = true;
+  // How long a statement waits for another program's lock before it is
+  // Busy: long enough for another drill's write, or a reader of the whole
+  // history, to finish; the drill's own log waits far less.
+  std::chrono::milliseconds busyWait{5000};
+};
+
+// What a reading left out: rows holding a value the drill never writes (a
+// hand-edited, damaged or foreign file), each skipped whole.
+struct LeftOut {
+  std::size_t rows = 0;
+  std::string firstReason;  // where, by the file's row number, and why
+};
+
+// What a reading hands over, row by row as it reads: each sheet, then its
+// answers. Either may be empty.
+struct HistoryVisit {
+  std::function<void(const KeptSheet&)> sheet;
+  std::function<void(const KeptAnswer&)> answer;
 };
 
 class HistoryStore {
@@ -57,15 +80,31 @@ class HistoryStore {
   HistoryStore& operator=(const HistoryStore&) = delete;
 
   // One answer in one transaction, with its sheet's row when `sheetRow` is
-  // nothing (the sheet's first answer); returns the sheet's row.
-  std::int64_t keepAnswer(const SheetStart& sheet, std::optional<std::int64_t> sheetRow, const JudgedAnswer& answer);
+  // nothing (the sheet's first answer) and its sheet's end when the answer
+  // carries it (the twelfth); returns the sheet's row.
+  std::int64_t keepAnswer(const SheetStart& sheet, std::optional<std::int64_t> sheetRow, const JudgedAnswer& answer,
+                          const std::optional<SheetFinish>& sheetEnd = std::nullopt);
   void keepSheetEnd(std::int64_t sheetRow, const SheetFinish& finish);
 
-  // A child's history, oldest first.
+  // Several writes in one IMMEDIATE transaction, all or none: `writes`
+  // calls the two below, which write only inside it.
+  void inOneWrite(const std::function<void()>& writes);
+  std::int64_t writeAnswer(const SheetStart& sheet, std::optional<std::int64_t> sheetRow, const JudgedAnswer& answer,
+                           const std::optional<SheetFinish>& sheetEnd = std::nullopt);
+  void writeSheetEnd(std::int64_t sheetRow, const SheetFinish& finish);
+
+  void waitForLocks(std::chrono::milliseconds most);
+
+  // A child's history, oldest first, streamed in one read transaction: what
+  // is handed over never grows with the history, and a drill writing
+  // meanwhile is not half seen.
+  LeftOut readHistory(const std::string& child, const HistoryVisit& visit);
+  // The same, gathered.
   std::vector<KeptAnswer> answersOf(const std::string& child);
   std::vector<KeptSheet> sheetsOf(const std::string& child);
 
   int schemaVersion();
+  std::int64_t applicationId();
 
   // ------------------------------------------------ answers kept elsewhere
   // Another computer's export, or the page's, merged into this history.
@@ -83,10 +122,13 @@ class HistoryStore {
 
  private:
   class Statement;
-  void openFile(const std::string& path, bool create);
+  void openFile(const std::string& path, bool create, std::chrono::milliseconds busyWait);
   void migrate();
+  void checkItIsOurs();
   void execute(const char* sql);
+  LeftOut readHistoryRows(const std::string& child, const HistoryVisit& visit);
   [[noreturn]] void fail(int code, const std::string& doing);
+  void leaveDamageAsItIs(int code);
 
   Statement& prepared(std::unique_ptr<Statement>& slot, const char* sql);
 
@@ -110,6 +152,7 @@ class HistoryStore {
 struct ChildHistory {
   std::vector<KeptSheet> sheets;
   std::vector<KeptAnswer> answers;
+  LeftOut leftOut;
 };
 std::optional<ChildHistory> readChildHistory(const std::string& path, const std::string& child);
 

@@ -52,12 +52,19 @@ void MemoryAnswerLog::answerJudged(const JudgedAnswer& answer) {
   answers.push_back(keptAnswer(open_, answer));
 }
 
+void MemoryAnswerLog::lastAnswerJudged(const JudgedAnswer& answer, const SheetFinish& finish) {
+  answerJudged(answer);
+  if (isOpen_ && kept_) finishOpenSheet(finish);
+}
+
+void MemoryAnswerLog::finishOpenSheet(const SheetFinish& finish) {
+  finishKeptSheet(sheets.back(), finish);
+  for (std::size_t at = firstAnswer_; at < answers.size(); ++at)
+    finishKeptAnswer(answers[at], finish);
+}
+
 void MemoryAnswerLog::sheetEnded(const SheetFinish& finish) {
-  if (isOpen_ && kept_) {
-    finishKeptSheet(sheets.back(), finish);
-    for (std::size_t at = firstAnswer_; at < answers.size(); ++at)
-      finishKeptAnswer(answers[at], finish);
-  }
+  if (isOpen_ && kept_) finishOpenSheet(finish);
   isOpen_ = false;
 }
 

@@ -22,11 +22,14 @@ class MemoryAnswerLog final : public AnswerLog {
   void sheetStarted(const SheetStart& sheet) override;
   void answerJudged(const JudgedAnswer& answer) override;
   void sheetEnded(const SheetFinish& finish) override;
+  void lastAnswerJudged(const JudgedAnswer& answer, const SheetFinish& finish) override;
 
   std::vector<KeptSheet> sheets;
   std::vector<KeptAnswer> answers;
 
  private:
+  void finishOpenSheet(const SheetFinish& finish);
+
   SheetStart open_;
   bool isOpen_ = false;
   bool kept_ = false;  // the open sheet has its first answer

@@ -27,6 +27,15 @@ struct SheetStart {
   float largestSum = 0;
 };
 
+// How a sheet ended: with its twelfth answer when all were judged, or when
+// the sheet is left, however that happens.
+struct SheetFinish {
+  float score = 0;                  // as the header showed it
+  std::int16_t elapsedSeconds = 0;  // as the header showed it
+  bool clockStopped = false;        // F1 stopped it
+  SheetEnd end = SheetEnd::AllJudged;
+};
+
 // Told at each judgement.
 struct JudgedAnswer {
   int problem = 1;  // the box, 1 to 12 in reading order
@@ -36,14 +45,6 @@ struct JudgedAnswer {
   bool right = false;
   double seconds = 0;     // from the problem becoming current to its judgement, a tenth's precision
   bool practice = false;  // the problem was put there by the practice of missed facts
-};
-
-// Told when the sheet is left, however that happens.
-struct SheetFinish {
-  float score = 0;                  // as the header showed it
-  std::int16_t elapsedSeconds = 0;  // as the header showed it
-  bool clockStopped = false;        // F1 stopped it
-  SheetEnd end = SheetEnd::AllJudged;
 };
 
 // One kept sheet, for the history's table and the progress chart.

@@ -4,13 +4,21 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <utility>
+#include <vector>
 
 namespace tallywick {
 
 namespace {
+
+// How long the drill's thread waits for another program's lock at a write:
+// a moment the child does not see. What it could not write is held.
+constexpr std::chrono::milliseconds kDrillLockWait{100};
+// How long the end of the run waits for such a lock, at most.
+constexpr std::chrono::milliseconds kEndLockWait{4000};
 
 bool exists(const std::string& path) {
   struct stat status {};
@@ -32,8 +40,9 @@ std::string reasonText(const StoreError& error) {
     case StoreFault::Damaged:
       return "it is damaged (" + std::string(error.what()) + ")";
     case StoreFault::Busy:
-      // Every wait for a lock, the opening's too, lasts the busy timeout.
-      return "another program kept it locked for more than 5 seconds";
+      return "another program kept it locked";
+    case StoreFault::NotOurs:
+      return "it is not tallywick's history file, so it was left as it is (" + std::string(error.what()) + ")";
     case StoreFault::ReadOnly:
       return "it cannot be written (" + std::string(error.what()) + ")";
     case StoreFault::Full:
@@ -69,29 +78,82 @@ std::string moveAside(const std::string& path, const std::string& why) {
 }
 
 SqliteAnswerLog::SqliteAnswerLog(std::string path, std::string whyNoPath)
-    : path_(std::move(path)), noPath_(std::move(whyNoPath)) {}
+    : path_(std::move(path)), wait_(kDrillLockWait), noPath_(std::move(whyNoPath)) {}
 
 SqliteAnswerLog::~SqliteAnswerLog() = default;
 
 void SqliteAnswerLog::sheetStarted(const SheetStart& sheet) {
   // Nothing is opened yet: a sheet with no answer leaves nothing behind.
-  sheet_ = sheet;
-  sheetRow_.reset();
+  sheet_ = std::make_shared<Sheet>(Sheet{sheet, std::nullopt});
+  sheetHasAnswer_ = false;
 }
 
 void SqliteAnswerLog::answerJudged(const JudgedAnswer& answer) {
   if (!sheet_) return;
-  attempt([&] { sheetRow_ = store_->keepAnswer(*sheet_, sheetRow_, answer); });
+  sheetHasAnswer_ = true;
+  held_.push_back(Held{sheet_, answer, std::nullopt});
+  writeHeld();
+}
+
+void SqliteAnswerLog::lastAnswerJudged(const JudgedAnswer& answer, const SheetFinish& finish) {
+  if (!sheet_) return;
+  sheetHasAnswer_ = true;
+  held_.push_back(Held{sheet_, answer, finish});
+  writeHeld();
 }
 
 void SqliteAnswerLog::sheetEnded(const SheetFinish& finish) {
-  if (sheetRow_) attempt([&] { store_->keepSheetEnd(*sheetRow_, finish); });
+  if (sheet_ && sheetHasAnswer_) {
+    held_.push_back(Held{sheet_, std::nullopt, finish});
+    writeHeld();
+  }
   sheet_.reset();
-  sheetRow_.reset();
+}
+
+void SqliteAnswerLog::finish() {
+  // As the end waits for the tunes: a while, and never for ever.
+  const auto giveUp = std::chrono::steady_clock::now() + kEndLockWait;
+  wait_ = kDrillLockWait * 5;
+  while (!held_.empty() && failure_.empty() && std::chrono::steady_clock::now() < giveUp)
+    writeHeld();
+  if (!held_.empty() && failure_.empty()) {
+    std::size_t answers = 0;
+    for (const Held& held : held_)
+      answers += held.answer ? 1 : 0;
+    failure_ = "another program kept it locked past the end of the drill, so " + std::to_string(answers) +
+               (answers == 1 ? " answer was" : " answers were") + " not kept";
+  }
 }
 
 void SqliteAnswerLog::openStore() {
-  store_ = std::make_unique<HistoryStore>(path_);
+  store_ = std::make_unique<HistoryStore>(path_, StoreOpening{.create = true, .busyWait = wait_});
+}
+
+void SqliteAnswerLog::writeAll() {
+  if (!store_) openStore();
+  store_->waitForLocks(wait_);
+  // The rows of sheets made in this transaction count only once it is
+  // committed: a lock that makes it fail leaves every sheet as it was.
+  std::vector<std::pair<Sheet*, std::int64_t>> made;
+  const auto rowOf = [&made](const Sheet& sheet) -> std::optional<std::int64_t> {
+    for (const auto& [which, row] : made)
+      if (which == &sheet) return row;
+    return sheet.row;
+  };
+  store_->inOneWrite([&] {
+    for (const Held& held : held_) {
+      const std::optional<std::int64_t> row = rowOf(*held.sheet);
+      if (held.answer) {
+        const std::int64_t written = store_->writeAnswer(held.sheet->start, row, *held.answer, held.finish);
+        if (!row) made.emplace_back(held.sheet.get(), written);
+      } else if (row) {
+        store_->writeSheetEnd(*row, *held.finish);
+      }
+    }
+  });
+  for (const auto& [sheet, row] : made)
+    sheet->row = row;
+  held_.clear();
 }
 
 void SqliteAnswerLog::moveDamagedAside(const StoreError& error) {
@@ -100,33 +162,40 @@ void SqliteAnswerLog::moveDamagedAside(const StoreError& error) {
   movedTo_ = moveAside(path_, why);
   whatMoved_ = error.fault == StoreFault::NotADatabase ? "was not a history file" : "was damaged";
   if (movedTo_.empty()) throw StoreError(error.fault, reasonText(error) + ", and it could not be moved aside");
-  // The sheet's row stayed in the old file.
-  sheetRow_.reset();
+  // The sheets' rows stayed in the old file.
+  if (sheet_) sheet_->row.reset();
+  for (Held& held : held_)
+    held.sheet->row.reset();
 }
 
-template <typename Write>
-void SqliteAnswerLog::attempt(Write&& write) {
-  if (!failure_.empty()) return;
+void SqliteAnswerLog::writeHeld() {
+  if (!failure_.empty()) {
+    held_.clear();
+    return;
+  }
   if (path_.empty()) {
     failure_ = noPath_.empty() ? "there is no folder for it" : noPath_;
+    held_.clear();
     return;
   }
   try {
     try {
-      if (!store_) openStore();
-      write();
+      writeAll();
     } catch (const StoreError& error) {
       if ((error.fault != StoreFault::NotADatabase && error.fault != StoreFault::Damaged) || !movedTo_.empty()) throw;
       moveDamagedAside(error);
-      openStore();
-      write();
+      writeAll();
     }
   } catch (const StoreError& error) {
+    // Held for the next answer, or the end: nothing is lost to a lock.
+    if (error.fault == StoreFault::Busy) return;
     failure_ = reasonText(error);
     store_.reset();
+    held_.clear();
   } catch (const std::exception& error) {
     failure_ = error.what();
     store_.reset();
+    held_.clear();
   }
 }
 

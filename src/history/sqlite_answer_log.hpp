@@ -5,7 +5,9 @@
 // under a name that says so and a new one is started.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,28 +26,52 @@ class SqliteAnswerLog final : public AnswerLog {
   void sheetStarted(const SheetStart& sheet) override;
   void answerJudged(const JudgedAnswer& answer) override;
   void sheetEnded(const SheetFinish& finish) override;
+  void lastAnswerJudged(const JudgedAnswer& answer, const SheetFinish& finish) override;
+
+  // At the end of the run: what another program's lock held back is
+  // written now, waiting for the lock a few seconds at most.
+  void finish();
 
   // The one line for standard error after the drill, without the program's
   // name: that the history was not kept and why, or where a damaged file was
   // moved. Empty when there is nothing to say.
   std::string endNote() const;
 
+  // How many tellings wait to be written.
+  std::size_t held() const { return held_.size(); }
+
  private:
-  // Runs `write` on the open store; a damaged file is moved aside once and
-  // the write tried again on a new one. False once the log is quiet.
-  template <typename Write>
-  void attempt(Write&& write);
+  // A sheet as the store knows it: its row once its first answer is written.
+  struct Sheet {
+    SheetStart start;
+    std::optional<std::int64_t> row;
+  };
+  // A telling not yet written: an answer (with the sheet's end on the
+  // twelfth), or a sheet's end alone.
+  struct Held {
+    std::shared_ptr<Sheet> sheet;
+    std::optional<JudgedAnswer> answer;
+    std::optional<SheetFinish> finish;
+  };
+
+  // Writes every held telling in one transaction. A lock held elsewhere
+  // keeps them held for the next; a damaged file is moved aside once and
+  // they go into a new one; any other failure makes the log quiet.
+  void writeHeld();
+  void writeAll();
   void openStore();
   void moveDamagedAside(const StoreError& error);
 
   std::string path_;
   std::unique_ptr<HistoryStore> store_;
-  std::optional<SheetStart> sheet_;
-  std::optional<std::int64_t> sheetRow_;
-  std::string noPath_;     // why there is no path, said once an answer comes
-  std::string failure_;    // why the log went quiet
-  std::string movedTo_;    // where a damaged file went
-  std::string whatMoved_;  // why it went
+  std::shared_ptr<Sheet> sheet_;  // the open sheet, if any
+  bool sheetHasAnswer_ = false;   // told of an answer: its end is kept too
+  std::deque<Held> held_;
+  std::chrono::milliseconds wait_;  // for another program's lock, each time
+  std::string noPath_;              // why there is no path, said once an answer comes
+  std::string failure_;             // why the log went quiet
+  std::string movedTo_;             // where a damaged file went
+  std::string whatMoved_;           // why it went
 };
 
 // Moves `path` (and its WAL and index) to a free name beside it that says

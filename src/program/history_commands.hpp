@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "history/history_path.hpp"
 #include "program/command_line.hpp"
@@ -19,5 +20,10 @@ struct HistoryOutput {
 // `now`: seconds since 1970 UTC, for the summary's last 7 and 30 days.
 HistoryOutput historyCommandOutput(HistoryCommand command, const std::string& child, const HistoryPath& where,
                                    std::int64_t now);
+
+// The text as it may go to a terminal: every control character, which a
+// terminal would obey (a title changed, the screen cleared), shown as a
+// visible escape (\x1b, \u009b); line ends stay. A pipe gets the text exact.
+std::string visibleOnATerminal(std::string_view text);
 
 }  // namespace tallywick

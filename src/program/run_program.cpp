@@ -54,11 +54,13 @@ int writeOut(const std::string& text) {
 }
 
 // What a command of the history has to say, on standard error and standard
-// output; its status, unless the output could not be written.
+// output; its status, unless the output could not be written. What it read
+// from a file may hold control characters: a terminal is shown them as
+// escapes, a pipe gets them as they are.
 int writeHistoryOutput(const HistoryOutput& out) {
   if (!out.message.empty()) sayOnStandardError(out.message);
   if (out.status != kExitNormal) return out.status;
-  return writeOut(out.text);
+  return writeOut(::isatty(STDOUT_FILENO) == 1 ? visibleOnATerminal(out.text) : out.text);
 }
 
 // Why the terminal cannot be used, or nothing when it can.
@@ -151,6 +153,7 @@ int runDrillOn(Display display, DrillOptions options, bool keepHistory, bool pra
   // The history's trouble is said once the terminal is back, and never
   // changes the drill's status.
   if (history) {
+    history->finish();
     if (const std::string note = history->endNote(); !note.empty()) sayOnStandardError(note);
   }
   if (!practiceStart.endNote.empty()) sayOnStandardError(practiceStart.endNote);

@@ -3,6 +3,8 @@
 // told, and that telling changes nothing a child sees or hears.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,10 +38,17 @@ class MemoryLog final : public AnswerLog {
     ends.push_back(finish);
     moments.push_back({'e', machine_.clock().now()});
   }
+  // Kept apart from the other ends: the answer and the sheet's end at once.
+  void lastAnswerJudged(const JudgedAnswer& answer, const SheetFinish& finish) override {
+    answerJudged(answer);
+    wholeAt.emplace(answers.size(), finish);
+  }
 
   std::vector<SheetStart> starts;
   std::vector<JudgedAnswer> answers;
   std::vector<SheetFinish> ends;
+  // The sheet's end told with an answer: the answer's count, and the end.
+  std::optional<std::pair<std::size_t, SheetFinish>> wholeAt;
   std::vector<std::pair<char, Nanos>> moments;
   // The kinds of telling in order: "s", "a", "e".
   std::string order() const {
@@ -84,7 +93,8 @@ TEST(DrillLog, AWholeSheetThenAStoppedOne) {
   machine.at(22s).key(kEsc);
   EXPECT_EQ(runWithLog(machine, log), kExitNormal);
 
-  EXPECT_EQ(log.order(), "s" + std::string(12, 'a') + "e" + "sae" + "se");
+  // The first sheet ends with its twelfth answer; Space adds nothing.
+  EXPECT_EQ(log.order(), "s" + std::string(12, 'a') + "sae" + "se");
   ASSERT_EQ(log.starts.size(), 3u);
   for (int s = 0; s < 3; ++s) {
     EXPECT_EQ(log.starts[s].child, "Ada");
@@ -103,22 +113,25 @@ TEST(DrillLog, AWholeSheetThenAStoppedOne) {
     // Each problem waited from the judgement before it, one second.
     EXPECT_DOUBLE_EQ(a.seconds, 1.0) << k;
   }
-  EXPECT_EQ(log.ends[0].end, SheetEnd::AllJudged);
-  EXPECT_EQ(log.ends[0].score, 12.0f);
-  EXPECT_EQ(log.ends[0].elapsedSeconds, 12);
-  EXPECT_FALSE(log.ends[0].clockStopped);
+  ASSERT_TRUE(log.wholeAt.has_value());
+  EXPECT_EQ(log.wholeAt->first, 12u);  // with the twelfth answer
+  const std::optional<SheetFinish> whole = log.wholeAt->second;
+  EXPECT_EQ(whole->end, SheetEnd::AllJudged);
+  EXPECT_EQ(whole->score, 12.0f);
+  EXPECT_EQ(whole->elapsedSeconds, 12);
+  EXPECT_FALSE(whole->clockStopped);
 
   const JudgedAnswer& wrong = log.answers[12];
   EXPECT_EQ(wrong.typed, "1");
   EXPECT_FALSE(wrong.right);
   EXPECT_DOUBLE_EQ(wrong.seconds, 1.0);  // sheet 2 began at Space, 14 s
-  EXPECT_EQ(log.ends[1].end, SheetEnd::Stopped);
-  EXPECT_TRUE(log.ends[1].clockStopped);
-  EXPECT_EQ(log.ends[1].score, 0.0f);
-  EXPECT_EQ(log.ends[1].elapsedSeconds, 4);
+  EXPECT_EQ(log.ends[0].end, SheetEnd::Stopped);
+  EXPECT_TRUE(log.ends[0].clockStopped);
+  EXPECT_EQ(log.ends[0].score, 0.0f);
+  EXPECT_EQ(log.ends[0].elapsedSeconds, 4);
   // F1 and then Esc, nothing judged.
-  EXPECT_EQ(log.ends[2].end, SheetEnd::Esc);
-  EXPECT_TRUE(log.ends[2].clockStopped);
+  EXPECT_EQ(log.ends[1].end, SheetEnd::Esc);
+  EXPECT_TRUE(log.ends[1].clockStopped);
 }
 
 // Told at the judgement itself, never while a problem waits: every telling
@@ -130,12 +143,21 @@ TEST(DrillLog, ToldOnlyAtTheMomentsOfKeys) {
   machine.at(12s + 10ms).key(kEsc);
   runWithLog(machine, log);
   EXPECT_GT(machine.clock().now(), 12s + 100ms);  // the tune of the twelfth answer played out
-  ASSERT_EQ(log.moments.size(), 14u);
+  ASSERT_EQ(log.moments.size(), 13u);
   EXPECT_EQ(log.moments[0].second, 0s);  // the sheet's clock starts after the title key
   for (int k = 1; k <= 12; ++k)
     EXPECT_EQ(log.moments[static_cast<std::size_t>(k)].second, std::chrono::seconds(k)) << k;
-  // At Esc itself, although the last tune still plays for a while after it.
-  EXPECT_EQ(log.moments[13].second, 12s + 10ms);
+}
+
+// Told at Esc itself, although the last tune still plays for a while after it.
+TEST(DrillLog, ASheetLeftIsToldAtTheKeyThatLeavesIt) {
+  TestMachine machine;
+  MemoryLog log(machine);
+  machine.at(0s).type("x").at(1s).type(testing::thenEnter("4")).at(1500ms).pressF1().at(1510ms).key(kEsc);
+  runWithLog(machine, log);
+  EXPECT_GT(machine.clock().now(), 1600ms);  // the tune of the answer played out
+  ASSERT_EQ(log.order(), "sae");
+  EXPECT_EQ(log.moments[2].second, 1510ms);
 }
 
 TEST(DrillLog, TypedTextAsJudged) {
@@ -183,6 +205,63 @@ TEST(DrillLog, HowTheEndOfTheProgramLeavesASheet) {
     EXPECT_EQ(log.ends[0].end, c.told) << c.what;
     EXPECT_EQ(log.ends[0].score, 1.0f) << c.what;
   }
+}
+
+// A sheet done keeps its score and the time its header first shows at the
+// end, with its twelfth answer; what comes after changes nothing kept, except
+// F1, which takes the sheet out of the records as the screen does.
+TEST(DrillLog, TheTwelfthAnswerKeepsTheSheetWhole) {
+  const struct {
+    const char* what;
+    std::function<void(TestMachine&)> after;
+    bool stoppedLater;
+  } cases[] = {
+      {"Esc", [](TestMachine& m) { m.at(13s).key(kEsc); }, false},
+      {"Ctrl+Break, taken with the next key", [](TestMachine& m) { m.at(13s).pressBreak().at(14s).type("a"); }, false},
+      {"the display closed", [](TestMachine& m) { m.at(13s).closeDisplay(); }, false},
+      {"a key a minute later moves the clock shown, then Esc",
+       [](TestMachine& m) { m.at(72s).type("a").at(73s).key(kEsc); }, false},
+      {"F1 later, then Esc", [](TestMachine& m) { m.at(20s).pressF1().at(21s).key(kEsc); }, true},
+  };
+  for (const auto& c : cases) {
+    TestMachine machine;
+    MemoryLog log(machine);
+    firstSheetAllRight(machine);
+    c.after(machine);
+    EXPECT_EQ(runWithLog(machine, log), kExitNormal) << c.what;
+    ASSERT_EQ(log.answers.size(), 12u) << c.what;
+    ASSERT_TRUE(log.wholeAt.has_value()) << c.what;
+    EXPECT_EQ(log.wholeAt->first, 12u) << c.what;
+    const std::optional<SheetFinish> whole = log.wholeAt->second;
+    EXPECT_EQ(whole->score, 12.0f) << c.what;
+    EXPECT_EQ(whole->elapsedSeconds, 12) << c.what;
+    EXPECT_FALSE(whole->clockStopped) << c.what;
+    ASSERT_EQ(log.ends.size(), c.stoppedLater ? 1u : 0u) << c.what;
+    if (c.stoppedLater) {
+      EXPECT_TRUE(log.ends[0].clockStopped) << c.what;
+      EXPECT_EQ(log.ends[0].end, SheetEnd::AllJudged) << c.what;
+      EXPECT_EQ(log.ends[0].score, 12.0f) << c.what;
+      EXPECT_EQ(log.ends[0].elapsedSeconds, 12) << c.what;
+    }
+  }
+}
+
+// Twelve answers typed in one burst fill the tune queue, so the sheet's end
+// is shown well after the twelfth Enter: the time kept is the one the header
+// shows there, not the one at the judgement.
+TEST(DrillLog, TheKeptTimeIsTheOneTheHeaderShowsAtTheEnd) {
+  TestMachine machine;
+  MemoryLog log(machine);
+  const testing::SheetSums sums = testing::sheetSumsOfSeed1(1)[0];
+  std::string burst;
+  for (const int sum : sums)
+    burst += testing::thenEnter(std::to_string(sum));
+  machine.at(0s).type("x").at(1s).type(burst).at(60s).key(kEsc);
+  runWithLog(machine, log);
+  ASSERT_TRUE(log.wholeAt.has_value());
+  const int shown = std::stoi(machine.row(2).substr(55, 6));
+  EXPECT_EQ(log.wholeAt->second.elapsedSeconds, shown);
+  EXPECT_GT(shown, 2);  // the burst's tunes held the end back
 }
 
 // A run seeded from the time of day tells that seed, and the seed given back

@@ -2,6 +2,9 @@
 #include "program/history_commands.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
 
 #include "history/history_csv.hpp"
 #include "history/history_store.hpp"
@@ -108,6 +111,95 @@ TEST(HistoryCommands, AFileThatCannotBeReadIsStatus1AndLeftAlone) {
   EXPECT_NE(out.message.find("the history cannot be read"), std::string::npos) << out.message;
   EXPECT_NE(out.message.find(where.file), std::string::npos) << out.message;
   EXPECT_EQ(testing::fileBytes(where.file), std::string(4096, 'q'));
+}
+
+// A whole sheet of Ada (12 answers) and the first answer of a second.
+void keepTwoSheets(const std::string& file) {
+  HistoryStore store(file);
+  const SheetStart first{"Ada", "2027-01-04T17:05:09+01:00", 1, 1, 10};
+  std::optional<std::int64_t> row;
+  for (int p = 1; p <= 12; ++p)
+    row = store.keepAnswer(first, row, JudgedAnswer{p, 1, 1, "2", true, 1, false});
+  store.keepSheetEnd(*row, SheetFinish{12, 31, false, SheetEnd::AllJudged});
+  store.keepAnswer(SheetStart{"Ada", "2027-01-05T08:00:00+01:00", 1, 2, 20}, std::nullopt,
+                   JudgedAnswer{1, 7, 5, "12", true, 2, false});
+}
+
+// Changes the file as a hand or another program might, past its checks.
+void changeFile(const std::string& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  const std::string all = "PRAGMA ignore_check_constraints = ON;" + sql;
+  ASSERT_EQ(sqlite3_exec(db, all.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+// A value the drill never writes leaves out its row (a sheet with its
+// answers), says so in one line, and the rest is printed as ever.
+TEST(HistoryCommands, AValueTheDrillNeverWritesLeavesOutItsRow) {
+  const struct {
+    const char* sql;
+    std::size_t leftOut;  // of the 13 answers
+    const char* why;
+  } cases[] = {
+      {"UPDATE sheets SET started = 'yesterday' WHERE id = 2", 1, "sheet 2: started: not a date"},
+      {"UPDATE sheets SET started = x'1b5b324a' WHERE id = 2", 1, "sheet 2: started: not text"},
+      {"UPDATE sheets SET largest_sum = 1e308 WHERE id = 1", 12, "sheet 1: largest_sum: not a number from"},
+      {"UPDATE sheets SET seed = 'x' WHERE id = 1", 12, "sheet 1: seed"},
+      {"UPDATE sheets SET sheet = 0 WHERE id = 1", 12, "sheet 1: sheet"},
+      {"UPDATE sheets SET score = 13 WHERE id = 1", 12, "sheet 1: score"},
+      {"UPDATE sheets SET elapsed_seconds = 99999999 WHERE id = 1", 12, "sheet 1: elapsed_seconds"},
+      {"UPDATE sheets SET clock_stopped = 2 WHERE id = 1", 12, "sheet 1: clock_stopped"},
+      {"UPDATE sheets SET ended = 'later' WHERE id = 1", 12, "sheet 1: ended"},
+      {"UPDATE answers SET seconds = 1e37 WHERE sheet_id = 1 AND problem = 3", 1, "answer of sheet 1: seconds"},
+      {"UPDATE answers SET seconds = -1 WHERE sheet_id = 1 AND problem = 3", 1, "answer of sheet 1: seconds"},
+      {"UPDATE answers SET typed = 'x' || char(27) || '[2J' WHERE sheet_id = 2", 1, "answer of sheet 2: typed"},
+      {"UPDATE answers SET first_addend = 'seven' WHERE sheet_id = 2", 1, "answer of sheet 2: first_addend"},
+      {"UPDATE answers SET second_addend = 0.5 WHERE sheet_id = 2", 1, "answer of sheet 2: second"},
+      {"UPDATE answers SET is_right = 2 WHERE sheet_id = 2", 1, "answer of sheet 2: is_right"},
+      {"UPDATE answers SET problem = 13 WHERE sheet_id = 2", 1, "answer of sheet 2: problem"},
+  };
+  for (const auto& c : cases) {
+    TemporaryFolder folder;
+    const HistoryPath where{folder / "history.sqlite3", {}};
+    keepTwoSheets(where.file);
+    changeFile(where.file, c.sql);
+    for (const HistoryCommand command : {HistoryCommand::Table, HistoryCommand::Csv}) {
+      const HistoryOutput out = historyCommandOutput(command, "Ada", where, 0);
+      EXPECT_EQ(out.status, 0) << c.sql;
+      EXPECT_NE(out.message.find(" of the history could not be read and were left out"), std::string::npos)
+          << c.sql << "\n"
+          << out.message;
+      EXPECT_NE(out.message.find(c.why), std::string::npos) << c.sql << "\n" << out.message;
+      EXPECT_EQ(std::count(out.message.begin(), out.message.end(), '\n'), 0) << out.message;
+      if (command == HistoryCommand::Csv) {
+        EXPECT_EQ(parseHistoryCsv(out.text).answers.size(), 13 - c.leftOut) << c.sql;
+      } else {
+        EXPECT_NE(out.text.find("Sheets of Ada"), std::string::npos) << c.sql;
+      }
+    }
+  }
+}
+
+TEST(HistoryCommands, ControlCharactersAreShownToATerminal) {
+  const struct {
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"Ada,7\r\n", "Ada,7\r\n"},
+      {"a\nb\n", "a\nb\n"},
+      {"\x1b]0;owned\x07title", "\\x1b]0;owned\\x07title"},
+      {"clear\x1b[2J", "clear\\x1b[2J"},
+      {"cr\ralone", "cr\\x0dalone"},
+      {"del\x7f", "del\\x7f"},
+      {"csi\xc2\x9b"
+       "2J",
+       "csi\\u009b2J"},
+      {"Zo\xc3\xab \xc2\xa0", "Zo\xc3\xab \xc2\xa0"},  // letters and the no-break space stay
+      {std::string("nul\0!", 5), "nul\\x00!"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(visibleOnATerminal(c.text), c.shown) << c.shown;
 }
 
 }  // namespace

@@ -128,6 +128,33 @@ TEST_F(History, KillMidSheetKeepsEveryJudgedAnswer) {
   EXPECT_EQ(std::count(csv.output.begin(), csv.output.end(), '\n'), 4) << csv.output;
 }
 
+// The usual end of a day's drill: the last sheet done, and the terminal
+// closed or the program stopped before Space. The sheet is kept whole, with
+// the score and the time that its header shows.
+TEST_F(History, ASheetStoppedAtItsEndIsKeptWhole) {
+  PtyTerminal terminal(drill({"--child", "Ada"}));
+  startFirstSheet(terminal);
+  terminal.send("4\r");  // 2 + 2, right
+  ASSERT_TRUE(terminal.waitUntil([&] { return terminal.cell(8, 14).text == "\u2665"; })) << terminal.screenText();
+  answerWrongly(terminal, 11);
+  ASSERT_TRUE(terminal.waitUntil([&] { return terminal.title().starts_with("Space:"); })) << terminal.title();
+  const std::string shownTime = [&] {
+    std::string field = terminal.rowText(2).substr(55, 6);
+    return field.substr(field.find_first_not_of(' '), field.find_last_not_of(' ') - field.find_first_not_of(' ') + 1);
+  }();
+  ::kill(terminal.pid(), SIGTERM);
+  terminal.waitForExit();
+
+  EXPECT_EQ(query(file(), "SELECT score || ' ' || elapsed_seconds || ' ' || ended FROM sheets"),
+            "1.0 " + shownTime + " all-judged");
+  const CommandRun table = command("--history --child Ada");
+  EXPECT_EQ(table.status, 0) << table.output;
+  const std::string row = table.output.substr(table.output.find("\n20") + 1);
+  EXPECT_NE(row.find("  1/12  " + std::string(7 - shownTime.size(), ' ') + shownTime + "\n"), std::string::npos)
+      << table.output;
+  EXPECT_EQ(row.find("left early"), std::string::npos) << table.output;
+}
+
 TEST_F(History, TwoDrillsAtOnceKeepEveryAnswer) {
   PtyTerminal first(drill({"--child", "Ada"}));
   PtyTerminal second(drill({"--child", "Ada"}));

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "console/number_text.hpp"
 #include "history/history_summary.hpp"
 #include "history/merge_answers.hpp"
 #include "history/sample_answer.hpp"
+#include "history/sheet_end.hpp"
 #include "history/sheet_log.hpp"
 #include "history/time_stamp.hpp"
 #include "support/scoped_environment.hpp"
@@ -204,21 +207,22 @@ TEST(HistorySummary, NothingToBoastOfYet) {
 
 // ---------------------------------------------------------------- the drill's side
 
-struct Told {
-  std::vector<std::string> events;
-};
+// Each telling as a line: what it is, and the sheet's end where it carries one.
+std::string finishText(const SheetFinish& f) {
+  return std::string(sheetEndName(f.end)) + " " + shortestText(f.score) + " " + std::to_string(f.elapsedSeconds) +
+         (f.clockStopped ? " stopped" : "");
+}
 
 class TellingLog final : public AnswerLog {
  public:
-  explicit TellingLog(Told& told) : told_(told) {}
-  void sheetStarted(const SheetStart& s) override { told_.events.push_back("start " + std::to_string(s.sheetNumber)); }
-  void answerJudged(const JudgedAnswer& a) override { told_.events.push_back("answer " + std::to_string(a.problem)); }
-  void sheetEnded(const SheetFinish& f) override {
-    told_.events.push_back(std::string("end ") + (f.end == SheetEnd::AllJudged ? "all" : "cut"));
+  void sheetStarted(const SheetStart& s) override { events.push_back("start " + std::to_string(s.sheetNumber)); }
+  void answerJudged(const JudgedAnswer& a) override { events.push_back("answer " + std::to_string(a.problem)); }
+  void sheetEnded(const SheetFinish& f) override { events.push_back("end " + finishText(f)); }
+  void lastAnswerJudged(const JudgedAnswer& a, const SheetFinish& f) override {
+    events.push_back("answer " + std::to_string(a.problem) + ", " + finishText(f));
   }
 
- private:
-  Told& told_;
+  std::vector<std::string> events;
 };
 
 JudgedAnswer judged(int problem) {
@@ -227,25 +231,60 @@ JudgedAnswer judged(int problem) {
   return a;
 }
 
-TEST(SheetLog, ASheetEndsOnceAndAllTwelveMakeItWhole) {
-  Told told;
-  TellingLog log(told);
-  SheetLog sheetLog;
-  sheetLog.log = &log;
-  logSheetStart(sheetLog, 10, "2027-01-05T10:00:00+00:00");
-  for (int p = 1; p <= 12; ++p)
-    logJudgement(sheetLog, judged(p));
-  logSheetLeft(sheetLog, 12, 30, true, SheetEnd::Esc);
-  logSheetLeft(sheetLog, 12, 30, true, SheetEnd::Break);  // already left: nothing
-  logJudgement(sheetLog, judged(1));                      // no sheet open: nothing
-  logSheetStart(sheetLog, 10, "2027-01-05T10:01:00+00:00");
-  logJudgement(sheetLog, judged(1));
-  logSheetLeft(sheetLog, 1, 3, true, SheetEnd::Stopped);
-  ASSERT_EQ(told.events.size(), 17u);
-  EXPECT_EQ(told.events[0], "start 1");
-  EXPECT_EQ(told.events[13], "end all");
-  EXPECT_EQ(told.events[14], "start 2");
-  EXPECT_EQ(told.events[16], "end cut");
+// What the drill tells while a sheet is answered, at its end and as it is
+// left: the twelfth answer carries the sheet's end as first shown, and what
+// follows changes only whether the clock was stopped.
+TEST(SheetLog, TheTwelfthAnswerKeepsTheSheetWhole) {
+  using Step = std::function<void(SheetLog&)>;
+  const auto twelve = [](SheetLog& s) {
+    for (int p = 1; p <= 12; ++p)
+      logJudgement(s, judged(p));
+  };
+  const auto done = [](float score, std::int16_t seconds, bool stopped) {
+    return [=](SheetLog& s) { logSheetDone(s, score, seconds, stopped); };
+  };
+  const auto left = [](float score, std::int16_t seconds, bool stopped, SheetEnd cut) {
+    return [=](SheetLog& s) { logSheetLeft(s, score, seconds, stopped, cut); };
+  };
+  const struct {
+    const char* what;
+    std::vector<Step> steps;
+    std::vector<std::string> told;  // after the start and the first eleven answers when twelve are judged
+  } cases[] = {
+      {"the end shown, then Space",
+       {twelve, done(12, 30, false), left(12, 30, false, SheetEnd::Stopped)},
+       {"answer 12, all-judged 12 30"}},
+      {"a key later moves the clock on screen, not the kept time",
+       {twelve, done(11, 30, false), done(11, 95, false), left(11, 95, false, SheetEnd::Esc)},
+       {"answer 12, all-judged 11 30"}},
+      {"F1 at the end takes it out of the records",
+       {twelve, done(12, 30, false), left(12, 41, true, SheetEnd::Stopped)},
+       {"answer 12, all-judged 12 30", "end all-judged 12 30 stopped"}},
+      {"F1 in the last tune: stopped from the start, told once",
+       {twelve, done(12, 31, true), left(12, 40, true, SheetEnd::Esc)},
+       {"answer 12, all-judged 12 31 stopped"}},
+      {"a signal before the end was shown: the header's last time",
+       {twelve, left(12, 29, false, SheetEnd::Signal), left(12, 29, false, SheetEnd::Break)},
+       {"answer 12, all-judged 12 29"}},
+      {"cut short after one answer",
+       {[](SheetLog& s) { logJudgement(s, judged(1)); }, done(1, 5, true), left(1, 6, true, SheetEnd::Stopped)},
+       {"answer 1", "end stopped 1 6 stopped"}},
+  };
+  for (const auto& c : cases) {
+    TellingLog log;
+    SheetLog sheetLog;
+    sheetLog.log = &log;
+    logSheetStart(sheetLog, 10, "2027-01-05T10:00:00+00:00");
+    for (const Step& step : c.steps)
+      step(sheetLog);
+    logJudgement(sheetLog, judged(1));  // no sheet open: nothing
+    std::vector<std::string> expected = {"start 1"};
+    if (c.told.front().starts_with("answer 12"))
+      for (int p = 1; p <= 11; ++p)
+        expected.push_back("answer " + std::to_string(p));
+    expected.insert(expected.end(), c.told.begin(), c.told.end());
+    EXPECT_EQ(log.events, expected) << c.what;
+  }
 }
 
 }  // namespace

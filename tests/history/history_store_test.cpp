@@ -131,26 +131,35 @@ TEST(HistoryStore, ReadsBackWhatTheMemoryLogKeeps) {
     tell(file);
     tell(memory);
   };
-  const auto sheet = [&](int number, int answers, SheetFinish finish, bool ends = true) {
+  // `withLast`: the sheet's end told with its last answer, and afterwards
+  // only when `ends`.
+  const auto sheet = [&](int number, int answers, SheetFinish finish, bool ends = true, bool withLast = false) {
     both([&](AnswerLog& log) { log.sheetStarted(sheetOf("Ada", number, 0.1 * number)); });
     for (int p = 1; p <= answers; ++p)
       both([&](AnswerLog& log) {
-        log.answerJudged(
-            judged(p, static_cast<float>(p), 0.5f, p % 3 == 0 ? "" : std::to_string(p), p % 2 == 0, 0.1 * p, p == 4));
+        const JudgedAnswer answer =
+            judged(p, static_cast<float>(p), 5, p % 3 == 0 ? "" : std::to_string(p), p % 2 == 0, 0.1 * p, p == 4);
+        if (withLast && p == answers) {
+          log.lastAnswerJudged(answer, finish);
+        } else {
+          log.answerJudged(answer);
+        }
       });
     if (ends) both([&](AnswerLog& log) { log.sheetEnded(finish); });
   };
   sheet(1, 12, SheetFinish{6, 61, false, SheetEnd::AllJudged});
   sheet(2, 0, SheetFinish{0, 2, true, SheetEnd::Stopped});  // nothing kept of it
   sheet(3, 5, SheetFinish{2, 9, true, SheetEnd::Esc});
-  sheet(4, 2, SheetFinish{}, false);  // never ended
+  sheet(4, 2, SheetFinish{}, false);                                          // never ended
+  sheet(5, 12, SheetFinish{7, 33, false, SheetEnd::AllJudged}, false, true);  // whole with its twelfth answer
+  sheet(6, 12, SheetFinish{8, 34, true, SheetEnd::AllJudged}, true, true);    // and F1 afterwards
   ASSERT_EQ(file.endNote(), "");
 
   HistoryStore store(path);
   EXPECT_EQ(historyCsv(store.answersOf("Ada")), historyCsv(memory.answers));
   const std::vector<KeptSheet> kept = store.sheetsOf("Ada");
   ASSERT_EQ(kept.size(), memory.sheets.size());
-  ASSERT_EQ(kept.size(), 3u);
+  ASSERT_EQ(kept.size(), 5u);
   for (std::size_t at = 0; at < kept.size(); ++at) {
     EXPECT_EQ(kept[at].sheet, memory.sheets[at].sheet);
     EXPECT_EQ(kept[at].seed, memory.sheets[at].seed);
@@ -160,6 +169,9 @@ TEST(HistoryStore, ReadsBackWhatTheMemoryLogKeeps) {
     EXPECT_EQ(kept[at].end, memory.sheets[at].end);
   }
   EXPECT_EQ(kept[2].end, SheetEnd::Running);
+  EXPECT_EQ(kept[3].score, 7.0f);
+  EXPECT_EQ(kept[3].elapsedSeconds, std::int16_t{33});
+  EXPECT_EQ(kept[3].end, SheetEnd::AllJudged);
 }
 
 TEST(HistoryStore, NamesAreOnlyData) {
@@ -312,12 +324,120 @@ TEST(HistoryStore, ADamagedFileIsMovedAside) {
     const std::string note = log.endNote();
     EXPECT_NE(note.find("was damaged and was moved to " + path + ".damaged-"), std::string::npos) << note;
   }
-  const std::vector<std::string> names = namesIn(folder.path());
+  // The files beside it, its journal and index among them, went with it.
+  std::vector<std::string> names;
+  for (const std::string& name : namesIn(folder.path()))
+    if (!name.ends_with("-wal") && !name.ends_with("-shm")) names.push_back(name);
   ASSERT_EQ(names.size(), 2u) << names.back();
   EXPECT_EQ(fileBytes(folder / names[1]), bytes);
   const std::vector<KeptAnswer> kept = HistoryStore(path).answersOf("Ada");
   ASSERT_EQ(kept.size(), 2u);
   EXPECT_EQ(kept[0].sheet.sheet, 41);
+}
+
+// The journal beside a damaged file belongs to it: left beside a new file,
+// SQLite would read it into that one.
+TEST(HistoryStore, ADamagedFileGoesAsideWithItsJournal) {
+  TemporaryFolder folder;
+  const std::string path = folder / "history.sqlite3";
+  {
+    SqliteAnswerLog log(path);
+    for (int sheet = 1; sheet <= 40; ++sheet)
+      drillSheet(log, sheetOf("Ada", sheet), 12);
+  }
+  std::string bytes = fileBytes(path);
+  for (std::size_t at = 4096; at < bytes.size(); ++at)
+    bytes[at] = static_cast<char>((at * 7919) % 251);
+  writeFile(path, bytes);
+  const std::string wal(3000, 'w');
+  const std::string shm(32768, 's');
+  writeFile(path + "-wal", wal);
+  writeFile(path + "-shm", shm);
+
+  {
+    SqliteAnswerLog log(path);
+    drillSheet(log, sheetOf("Ada", 41), 2);
+    ASSERT_NE(log.endNote().find("was damaged and was moved to"), std::string::npos) << log.endNote();
+  }
+  std::string moved;
+  for (const std::string& name : namesIn(folder.path()))
+    if (name.find(".damaged-") != std::string::npos && !name.ends_with("-wal") && !name.ends_with("-shm"))
+      moved = folder / name;
+  ASSERT_FALSE(moved.empty());
+  EXPECT_TRUE(fileBytes(moved) == bytes);
+  EXPECT_TRUE(fileBytes(moved + "-wal") == wal) << fileBytes(moved + "-wal").size() << " bytes";
+  // The index is SQLite's own, rebuilt from the journal: only where it went.
+  EXPECT_TRUE(std::filesystem::exists(moved + "-shm"));
+  EXPECT_FALSE(std::filesystem::exists(path + "-wal") && fileBytes(path + "-wal") == wal);
+  EXPECT_EQ(HistoryStore(path).answersOf("Ada").size(), 2u);
+}
+
+// The store opens only its own file: another program's database, reached by
+// name or through a link, and another user's file are left as they are.
+TEST(HistoryStore, OnlyItsOwnFileIsOpened) {
+  const struct {
+    const char* what;
+    const char* sql;  // of the other database, or nothing for tallywick's own
+    bool throughALink;
+    bool anotherUsers;
+    const char* said;
+  } cases[] = {
+      {"another program's database", "CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('hello');", false,
+       false, "another program's database"},
+      {"a link to another program's database", "CREATE TABLE notes (text TEXT);", true, false, "it is a link"},
+      {"a link to a history", nullptr, true, false, "it is a link"},
+      {"another program's mark on the drill's tables",
+       "PRAGMA application_id = 1234; CREATE TABLE sheets (id INTEGER); CREATE TABLE answers (id INTEGER);"
+       " PRAGMA user_version = 1;",
+       false, false, "another program's database"},
+      {"tables of the drill's names at version 0", "CREATE TABLE sheets (id INTEGER);", false, false,
+       "another program's database"},
+      {"another user's history", nullptr, false, true, "belongs to another user"},
+  };
+  for (const auto& c : cases) {
+    if (c.anotherUsers && ::geteuid() != 0) continue;  // only root can give a file away
+    TemporaryFolder folder;
+    const std::string path = folder / "history.sqlite3";
+    const std::string other = c.throughALink ? folder / "other.db" : path;
+    if (c.sql != nullptr) {
+      makeFile(other, c.sql);
+    } else {
+      SqliteAnswerLog log(other);
+      drillSheet(log, sheetOf("Ada", 1), 1);
+    }
+    if (c.throughALink) std::filesystem::create_symlink(other, path);
+    if (c.anotherUsers) {
+      ASSERT_EQ(::chown(other.c_str(), 65534, 65534), 0);
+    }
+    const std::string bytes = fileBytes(other);
+    const std::vector<std::string> names = namesIn(folder.path());
+    {
+      SqliteAnswerLog log(path);
+      drillSheet(log, sheetOf("Ada", 2), 3);
+      EXPECT_NE(log.endNote().find("is not tallywick's history file, so it was left as it is"), std::string::npos)
+          << c.what << ": " << log.endNote();
+      EXPECT_NE(log.endNote().find(c.said), std::string::npos) << c.what << ": " << log.endNote();
+    }
+    EXPECT_EQ(fileBytes(other), bytes) << c.what;
+    EXPECT_EQ(namesIn(folder.path()), names) << c.what;
+    if (!c.anotherUsers) {
+      EXPECT_THROW(readChildHistory(path, "Ada"), StoreError) << c.what;
+    }
+  }
+}
+
+// Our mark goes on a new file and on one an older program made, so that the
+// next opening knows it for ours.
+TEST(HistoryStore, ItsOwnFilesAreMarked) {
+  TemporaryFolder folder;
+  const std::string fresh = folder / "new.sqlite3";
+  const std::string older = folder / "older.sqlite3";
+  makeFile(older, kVersion1);
+  for (const std::string& path : {fresh, older}) {
+    HistoryStore store(path);
+    EXPECT_EQ(store.applicationId(), kHistoryApplicationId) << path;
+  }
+  EXPECT_EQ(HistoryStore(older).answersOf("Ada").size(), 1u);
 }
 
 TEST(HistoryStore, AFolderThatIsAFileKeepsNothingAndSaysWhy) {
@@ -420,22 +540,78 @@ TEST(HistoryStore, TwoWritersAtOnceKeepEverything) {
 // Another program holds the file's write lock past the busy timeout: the
 // answer is given up after 5 s, the log goes quiet and says so, and what was
 // kept before stays.
-TEST(HistoryStore, ALockHeldPastTheTimeoutKeepsNothingMoreAndSaysWhy) {
-  TemporaryFolder folder;
-  const std::string path = folder / "history.sqlite3";
-  SqliteAnswerLog log(path);
-  log.sheetStarted(sheetOf("Ada", 1));
-  log.answerJudged(judged(1, 2, 2, "4", true));
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-  log.answerJudged(judged(2, 8, 2, "10", true));
-  EXPECT_EQ(log.endNote(),
-            "the history was not kept: another program kept it locked for more than 5 seconds (" + path + ")");
-  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-  sqlite3_close(other);
-  log.answerJudged(judged(3, 4, 4, "8", true));  // quiet for the rest of the run
-  EXPECT_EQ(HistoryStore(path).answersOf("Ada").size(), 1u);
+// Another program's write lock on the file, for as long as it lives.
+class HeldLock {
+ public:
+  explicit HeldLock(const std::string& path) {
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db_);
+  }
+  ~HeldLock() {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db_);
+  }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+// A lock held elsewhere never holds the drill up: what cannot be written
+// waits in memory and goes with the next answer, or at the end; only a lock
+// held past the end loses anything, and that is said.
+TEST(HistoryStore, ALockHeldElsewhereLosesNothing) {
+  const struct {
+    const char* what;
+    int lockedAt;    // the answer before which the lock is taken
+    int releasedAt;  // the answer before which it is let go; 0: after the end
+    std::size_t heldBeforeRelease;
+    const char* note;
+  } cases[] = {
+      {"for a few answers", 2, 5, 3, ""},
+      {"from before the first answer", 1, 3, 2, ""},
+      {"past the end", 3, 0, 10,
+       "another program kept it locked past the end of the drill, so 10 answers were not kept"},
+  };
+  for (const auto& c : cases) {
+    TemporaryFolder folder;
+    const std::string path = folder / "history.sqlite3";
+    { HistoryStore made(path); }
+    std::unique_ptr<HeldLock> lock;
+    std::size_t heldAtRelease = 0;
+    {
+      SqliteAnswerLog log(path);
+      log.sheetStarted(sheetOf("Ada", 1));
+      for (int p = 1; p <= 12; ++p) {
+        if (p == c.lockedAt) lock = std::make_unique<HeldLock>(path);
+        if (p == c.releasedAt) {
+          heldAtRelease = log.held();
+          lock.reset();
+        }
+        const JudgedAnswer answer = judged(p, 1, 1, "2", true);
+        if (p == 12) {
+          log.lastAnswerJudged(answer, SheetFinish{12, 40, false, SheetEnd::AllJudged});
+        } else {
+          log.answerJudged(answer);
+        }
+      }
+      if (c.releasedAt == 0) heldAtRelease = log.held();
+      log.finish();
+      const std::string note =
+          c.note[0] == '\0' ? std::string() : "the history was not kept: " + std::string(c.note) + " (" + path + ")";
+      EXPECT_EQ(log.endNote(), note) << c.what;
+      lock.reset();
+    }
+    EXPECT_EQ(heldAtRelease, c.heldBeforeRelease) << c.what;
+    const std::vector<KeptSheet> sheets = HistoryStore(path).sheetsOf("Ada");
+    const std::size_t kept = HistoryStore(path).answersOf("Ada").size();
+    EXPECT_EQ(kept, c.releasedAt == 0 ? 2u : 12u) << c.what;
+    if (c.releasedAt != 0) {
+      ASSERT_EQ(sheets.size(), 1u) << c.what;
+      EXPECT_EQ(sheets[0].score, 12.0f) << c.what;
+    }
+  }
 }
 
 TEST(HistoryStore, ASheetWithoutAnAnswerOpensNothing) {

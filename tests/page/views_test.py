@@ -306,8 +306,9 @@ def case_delete(args, server):
         open_view(browser, "history")
         set_child(browser, "Ann")
         play_sheet(browser)
-        browser.press(" ")
+        # A name typed in holds from the next sheet, which Space starts.
         set_child(browser, "Bo")
+        browser.press(" ")
         play_sheet(browser, leave_title=False)
         check(kept(browser, "Ann")["answers"] == 12 and kept(browser, "Bo")["answers"] == 12,
               "each child's sheet is kept under the name the page gave as it started")
