@@ -5,7 +5,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <sstream>
 #include <stdexcept>
 
 #include "history/history_csv.hpp"
@@ -26,16 +25,26 @@ std::string quoted(const std::filesystem::path& path) {
   return "\"" + path.string() + "\"";
 }
 
-std::string fileText(const std::filesystem::path& path) {
+// The file read line by line, as it streams: memory for the answers taken,
+// whatever the file's size or shape.
+CsvImport csvOfFile(const std::filesystem::path& path) {
   std::error_code error;
   if (std::filesystem::is_directory(path, error))
     throw std::runtime_error(quoted(path) + " is a folder, not a CSV file");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + quoted(path) + ": no such file, or not readable");
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw std::runtime_error("cannot read " + quoted(path));
-  return text.str();
+  CsvImport import;
+  CsvReading reading;
+  try {
+    reading = readHistoryCsv(in, [&import](KeptAnswer&& answer) { import.answers.push_back(std::move(answer)); });
+  } catch (const std::runtime_error&) {
+    throw std::runtime_error("cannot read " + quoted(path));
+  }
+  import.skippedCount = reading.skippedCount;
+  import.skipped = std::move(reading.skipped);
+  import.refusal = std::move(reading.refusal);
+  if (!import.refusal.empty()) import.answers.clear();
+  return import;
 }
 
 std::string childText(std::size_t children) {
@@ -50,7 +59,7 @@ std::vector<paper::ChildHistoryData> childrenOfCsvFiles(const std::vector<std::f
   std::vector<std::string> order;
   std::map<std::string, std::vector<KeptAnswer>> answersOf;
   for (const std::filesystem::path& file : files) {
-    const CsvImport import = parseHistoryCsv(fileText(file));
+    const CsvImport import = csvOfFile(file);
     if (!import.refusal.empty())
       throw std::runtime_error(quoted(file) + " is not a history of Tallywick's --history-csv (" + import.refusal +
                                ")");

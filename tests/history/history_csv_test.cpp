@@ -267,8 +267,8 @@ TEST(HistoryCsv, NoCellBeginsAsAFormula) {
 }
 
 // The names a spreadsheet would read as formulas are refused by the reading,
-// row by row, with the reason; so is the text mark a name kept before was
-// written with, since a kept one cannot be told from one typed so.
+// row by row, with the reason. A name kept before, written with its text
+// mark, reads back as a name of its own, mark and all: one a child may have.
 TEST(HistoryCsv, FormulaNamesAreSkippedWithTheirReason) {
   const std::string rest = ",2027-01-02T18:39:41+01:00,1,1,10,1,2,2,4,1,2.5,0\n";
   const std::string header =
@@ -280,6 +280,12 @@ TEST(HistoryCsv, FormulaNamesAreSkippedWithTheirReason) {
     EXPECT_EQ(read.skipped[0].line, 3u);
     EXPECT_EQ(read.skipped[0].reason.substr(0, 33), "child: a child's name cannot begi") << name;
   }
+  KeptAnswer kept = answer("2027-01-02T18:39:41+01:00", 1, 2, 2, "4", true);
+  kept.sheet.child = "=1+1";
+  const CsvImport back = parseHistoryCsv(historyCsv({kept}));
+  ASSERT_EQ(back.answers.size(), 1u);
+  EXPECT_EQ(back.answers[0].sheet.child, "'=1+1");
+  EXPECT_EQ(historyCsv(back.answers), historyCsv({kept})) << "and it is written the same again";
 }
 
 // ---------------------------------------------------------------- numbers
