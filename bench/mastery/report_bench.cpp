@@ -12,13 +12,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "history/history_csv.hpp"
 #include "history/history_store.hpp"
 #include "history/merge_answers.hpp"
+#include "made_up_answers.hpp"
 #include "paper/report_layout.hpp"
 #include "paper/svg_writer.hpp"
 
@@ -30,45 +30,9 @@ using tallywick::KeptAnswer;
 
 constexpr int kRuns = 5;
 
-// A child's answers over many days: twelve a sheet, a few sheets a day, the
-// largest sum rising now and then, about one in six wrong.
 std::vector<KeptAnswer> madeUpHistory(int answers) {
-  std::mt19937 random(2027);
   std::vector<KeptAnswer> kept;
-  float largestSum = 10;
-  int sheet = 0;
-  for (int day = 0; static_cast<int>(kept.size()) < answers; ++day) {
-    if (day % 60 == 59 && largestSum < 20) largestSum += 2;
-    const int sheetsToday = static_cast<int>(random() % 30);
-    for (int s = 0; s < sheetsToday && static_cast<int>(kept.size()) < answers; ++s) {
-      ++sheet;
-      char started[64];
-      const int month = 1 + (day / 28) % 12;
-      const int year = 2027 + day / (28 * 12);
-      std::snprintf(started, sizeof started, "%04d-%02d-%02dT%02d:%02d:00+01:00", year, month, 1 + day % 28, 8 + s / 6,
-                    (s % 6) * 10);
-      for (int problem = 1; problem <= 12 && static_cast<int>(kept.size()) < answers; ++problem) {
-        KeptAnswer a;
-        a.sheet.child = "Ada";
-        a.sheet.started = started;
-        a.sheet.seed = 1;
-        a.sheet.sheet = sheet;
-        a.sheet.largestSum = largestSum;
-        a.problem = problem;
-        do {
-          a.first = static_cast<float>(random() % static_cast<unsigned>(largestSum));
-          a.second = static_cast<float>(random() % static_cast<unsigned>(largestSum));
-        } while (a.first + a.second > largestSum);
-        a.right = random() % 6 != 0;
-        a.typed = a.right ? std::to_string(static_cast<int>(a.first + a.second)) : "0";
-        a.seconds = 1 + static_cast<double>(random() % 60) / 10;
-        a.sheet.score = 10;
-        a.sheet.elapsedSeconds = 45;
-        a.sheet.end = tallywick::SheetEnd::AllJudged;
-        kept.push_back(a);
-      }
-    }
-  }
+  tallywick::bench::madeUpAnswers("Ada", answers, 2027, [&kept](const KeptAnswer& a) { kept.push_back(a); });
   return kept;
 }
 

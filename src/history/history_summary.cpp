@@ -46,36 +46,35 @@ std::string sheetsAndDays(int sheets, int days) {
 
 }  // namespace
 
-HistorySummary summarizeHistory(const std::vector<KeptSheet>& sheets, const std::vector<KeptAnswer>& answers,
-                                std::int64_t nowSeconds) {
-  HistorySummary summary;
-  std::set<std::string> days7;
-  std::set<std::string> days30;
-  for (const KeptSheet& sheet : sheets) {
-    if (const auto at = secondsOfTimeStamp(sheet.started)) {
-      const std::int64_t age = nowSeconds - *at;
-      const std::string date(dateOfTimeStamp(sheet.started));
-      // A clock a little ahead of this one still counts as today.
-      if (age < 7 * kSecondsPerDay) {
-        ++summary.sheetsLast7Days;
-        days7.insert(date);
-      }
-      if (age < 30 * kSecondsPerDay) {
-        ++summary.sheetsLast30Days;
-        days30.insert(date);
-      }
+void addSheetToSummary(HistorySummaryFold& fold, const KeptSheet& sheet) {
+  HistorySummary& summary = fold.summary;
+  if (const auto at = secondsOfTimeStamp(sheet.started)) {
+    const std::int64_t age = fold.nowSeconds - *at;
+    const std::string date(dateOfTimeStamp(sheet.started));
+    // A clock a little ahead of this one still counts as today.
+    if (age < 7 * kSecondsPerDay) {
+      ++summary.sheetsLast7Days;
+      fold.days7.insert(date);
     }
-    if (!counts(sheet)) continue;
-    if (!summary.bestScore || *sheet.score > *summary.bestScore) summary.bestScore = sheet.score;
-    if (!summary.bestTime || *sheet.elapsedSeconds < *summary.bestTime) summary.bestTime = sheet.elapsedSeconds;
+    if (age < 30 * kSecondsPerDay) {
+      ++summary.sheetsLast30Days;
+      fold.days30.insert(date);
+    }
   }
-  summary.daysLast7Days = static_cast<int>(days7.size());
-  summary.daysLast30Days = static_cast<int>(days30.size());
+  if (!counts(sheet)) return;
+  if (!summary.bestScore || *sheet.score > *summary.bestScore) summary.bestScore = sheet.score;
+  if (!summary.bestTime || *sheet.elapsedSeconds < *summary.bestTime) summary.bestTime = sheet.elapsedSeconds;
+}
 
-  std::map<std::pair<float, float>, int> wrong;
-  for (const KeptAnswer& answer : answers)
-    if (!answer.right) ++wrong[{answer.first, answer.second}];
-  for (const auto& [sum, count] : wrong)
+void addAnswerToSummary(HistorySummaryFold& fold, const KeptAnswer& answer) {
+  if (!answer.right) ++fold.wrong[{answer.first, answer.second}];
+}
+
+HistorySummary summaryOf(const HistorySummaryFold& fold) {
+  HistorySummary summary = fold.summary;
+  summary.daysLast7Days = static_cast<int>(fold.days7.size());
+  summary.daysLast30Days = static_cast<int>(fold.days30.size());
+  for (const auto& [sum, count] : fold.wrong)
     summary.mostMissed.push_back({sum.first, sum.second, count});
   // Most often missed first; among equals, the smaller sums first, so the
   // order is the same every time.
@@ -83,6 +82,17 @@ HistorySummary summarizeHistory(const std::vector<KeptSheet>& sheets, const std:
                    [](const MissedSum& a, const MissedSum& b) { return a.wrong > b.wrong; });
   if (summary.mostMissed.size() > kMostMissedShown) summary.mostMissed.resize(kMostMissedShown);
   return summary;
+}
+
+HistorySummary summarizeHistory(const std::vector<KeptSheet>& sheets, const std::vector<KeptAnswer>& answers,
+                                std::int64_t nowSeconds) {
+  HistorySummaryFold fold;
+  fold.nowSeconds = nowSeconds;
+  for (const KeptSheet& sheet : sheets)
+    addSheetToSummary(fold, sheet);
+  for (const KeptAnswer& answer : answers)
+    addAnswerToSummary(fold, answer);
+  return summaryOf(fold);
 }
 
 std::string historyTableText(const std::vector<KeptSheet>& sheets) {

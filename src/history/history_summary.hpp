@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "history/records.hpp"
@@ -36,6 +39,20 @@ inline constexpr int kMostMissedShown = 5;
 // which a sheet was started.
 HistorySummary summarizeHistory(const std::vector<KeptSheet>& sheets, const std::vector<KeptAnswer>& answers,
                                 std::int64_t nowSeconds);
+
+// The same summary made one sheet and one answer at a time, for a reader that
+// streams a history: what it holds grows with the days of the last month and
+// with the sums asked, never with the answers.
+struct HistorySummaryFold {
+  std::int64_t nowSeconds = 0;
+  HistorySummary summary;  // without its most missed, which summaryOf adds
+  std::set<std::string> days7;
+  std::set<std::string> days30;
+  std::map<std::pair<float, float>, int> wrong;
+};
+void addSheetToSummary(HistorySummaryFold& fold, const KeptSheet& sheet);
+void addAnswerToSummary(HistorySummaryFold& fold, const KeptAnswer& answer);
+HistorySummary summaryOf(const HistorySummaryFold& fold);
 
 // One line per sheet under a line of column names.
 std::string historyTableText(const std::vector<KeptSheet>& sheets);

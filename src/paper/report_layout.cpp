@@ -27,6 +27,7 @@ constexpr Colour kInk = rgb(0x000000);
 constexpr Colour kGreyInk = rgb(0x595959);  // 7 : 1 on white
 constexpr Colour kRule = rgb(0x8c8c8c);
 constexpr Colour kGapShade = rgb(0xe6e6e6);
+constexpr Colour kRangeShade = rgb(0xcccccc);  // a day's range, behind its mean
 constexpr Colour kRowShade = rgb(0xf2f2f2);
 constexpr Colour kScoreInk = rgb(0x1f4e9c);  // 8 : 1 on white
 constexpr Colour kTimeInk = rgb(0xa34a00);   // 5.8 : 1 on white
@@ -192,9 +193,9 @@ double niceCeiling(double value) {
 }
 
 struct PlottedSheet {
-  const KeptSheet* sheet;
-  long long day;
+  ChartSheet sheet;
   double x = 0;
+  long long day() const { return sheet.day; }
 };
 
 constexpr double kAxisRoomPt = 34;
@@ -225,15 +226,23 @@ struct ChartFrame {
   long long firstDay;
   long long days;
   double dayWidth;
+  long long daysPerPoint = 1;  // more where each point stands for a stretch of days
 };
 
-// The sheets with a score and a time, on the days they were done, in order.
-std::vector<PlottedSheet> plottedSheets(const std::vector<KeptSheet>& sheets) {
+// The sheets with a score and a time, on the days they were done, in order;
+// or, where they are too many, each day's mean as one.
+std::vector<PlottedSheet> plottedSheets(const ChartData& chart) {
   std::vector<PlottedSheet> plotted;
-  for (const KeptSheet& sheet : sheets)
-    if (sheet.score && sheet.elapsedSeconds)
-      if (const auto day = dayNumber(dateOfTimeStamp(sheet.started))) plotted.push_back({&sheet, *day});
-  std::stable_sort(plotted.begin(), plotted.end(), [](const auto& a, const auto& b) { return a.day < b.day; });
+  if (chart.bySheet) {
+    for (const ChartSheet& sheet : chart.sheets)
+      plotted.push_back({sheet});
+  } else {
+    // A stretch that began before the first sheet is drawn from that sheet's day.
+    for (const auto& [day, sheets] : chart.days)
+      plotted.push_back({{std::max(day, chart.firstDay), sheets.scores / sheets.sheets, sheets.seconds / sheets.sheets,
+                          true, sheets.largestSum}});
+  }
+  std::stable_sort(plotted.begin(), plotted.end(), [](const auto& a, const auto& b) { return a.day() < b.day(); });
   return plotted;
 }
 
@@ -242,12 +251,12 @@ std::vector<PlottedSheet> plottedSheets(const std::vector<KeptSheet>& sheets) {
 int placeAlongTheDays(std::vector<PlottedSheet>& plotted, const ChartFrame& frame) {
   std::map<long long, int> perDay;
   for (const PlottedSheet& p : plotted)
-    ++perDay[p.day];
+    ++perDay[p.day()];
   std::map<long long, int> seen;
   for (PlottedSheet& p : plotted) {
-    const int k = seen[p.day]++;
-    p.x = frame.left + static_cast<double>(p.day - frame.firstDay) * frame.dayWidth +
-          (k + 0.5) / perDay[p.day] * frame.dayWidth;
+    const int k = seen[p.day()]++;
+    p.x = frame.left + static_cast<double>(p.day() - frame.firstDay) * frame.dayWidth +
+          (k + 0.5) / perDay[p.day()] * frame.dayWidth;
   }
   return perDay.begin()->second;
 }
@@ -257,8 +266,8 @@ int placeAlongTheDays(std::vector<PlottedSheet>& plotted, const ChartFrame& fram
 void drawDaysWithoutPractice(std::vector<Shape>& shapes, const std::vector<PlottedSheet>& plotted,
                              const ChartFrame& frame) {
   for (std::size_t k = 1; k < plotted.size(); ++k) {
-    const long long from = plotted[k - 1].day + 1;
-    const long long to = plotted[k].day - 1;
+    const long long from = plotted[k - 1].day() + frame.daysPerPoint;
+    const long long to = plotted[k].day() - 1;
     if (to < from) continue;
     const double x = frame.left + static_cast<double>(from - frame.firstDay) * frame.dayWidth;
     const double width = static_cast<double>(to - from + 1) * frame.dayWidth;
@@ -273,8 +282,8 @@ void drawDaysWithoutPractice(std::vector<Shape>& shapes, const std::vector<Plott
 void drawLargestSumMarks(std::vector<Shape>& shapes, const std::vector<PlottedSheet>& plotted) {
   std::optional<float> sum;
   for (const PlottedSheet& p : plotted) {
-    if (sum && *sum == p.sheet->largestSum) continue;
-    sum = p.sheet->largestSum;
+    if (sum && *sum == p.sheet.largestSum) continue;
+    sum = p.sheet.largestSum;
     shapes.push_back(Polyline{{{p.x, kScoreTopPt}, {p.x, kTimeTopPt + kPanelPt}}, 0.6, kSumMark, true});
     shapes.push_back(
         textAt(p.x + 2, kScoreTopPt + 7, "sum " + mastery::wholeText(*sum), 6.5, Face::Sans, Align::Left, kSumMark));
@@ -295,7 +304,7 @@ struct Panel {
   Colour ink;
 };
 
-using SheetValue = double (*)(const KeptSheet&);
+using SheetValue = double (*)(const ChartSheet&);
 
 // The line through a panel's values, broken at the days without practice:
 // each sheet's value, or each day's mean when the chart is crowded.
@@ -303,28 +312,28 @@ std::vector<Shape> seriesLines(const std::vector<PlottedSheet>& plotted, const S
                                SheetValue valueOf) {
   std::vector<Shape> lines;
   Polyline run{{}, series.crowded ? 1.2 : 0.8, panel.ink, false};
-  long long lastDay = plotted.front().day;
+  long long lastDay = plotted.front().day();
   const auto endRun = [&] {
     if (run.points.size() > 1) lines.push_back(run);
     run.points.clear();
   };
   for (std::size_t k = 0; k < plotted.size(); ++k) {
     const PlottedSheet& p = plotted[k];
-    if (p.day > lastDay + 1) endRun();
-    lastDay = p.day;
+    if (p.day() > lastDay + series.frame.daysPerPoint) endRun();
+    lastDay = p.day();
     if (!series.crowded) {
-      run.points.push_back({p.x, panelY(panel.top, valueOf(*p.sheet), panel.highest)});
+      run.points.push_back({p.x, panelY(panel.top, valueOf(p.sheet), panel.highest)});
       continue;
     }
-    if (k + 1 < plotted.size() && plotted[k + 1].day == p.day) continue;
+    if (k + 1 < plotted.size() && plotted[k + 1].day() == p.day()) continue;
     double total = 0;
     int count = 0;
-    for (std::size_t j = k + 1; j-- > 0 && plotted[j].day == p.day;) {
-      total += valueOf(*plotted[j].sheet);
+    for (std::size_t j = k + 1; j-- > 0 && plotted[j].day() == p.day();) {
+      total += valueOf(plotted[j].sheet);
       ++count;
     }
     const double middle =
-        series.frame.left + (static_cast<double>(p.day - series.frame.firstDay) + 0.5) * series.frame.dayWidth;
+        series.frame.left + (static_cast<double>(p.day() - series.frame.firstDay) + 0.5) * series.frame.dayWidth;
     run.points.push_back({middle, panelY(panel.top, total / count, panel.highest)});
   }
   endRun();
@@ -339,8 +348,8 @@ void drawSeries(std::vector<Shape>& shapes, const std::vector<PlottedSheet>& plo
     const PlottedSheet& p = plotted[k];
     // A sheet left early or with its clock stopped is drawn hollow: it does
     // not count for the records.
-    const bool counted = p.sheet->end == SheetEnd::AllJudged && !p.sheet->clockStopped;
-    points[k] = Shape(Circle{{p.x, panelY(panel.top, valueOf(*p.sheet), panel.highest)},
+    const bool counted = p.sheet.counted;
+    points[k] = Shape(Circle{{p.x, panelY(panel.top, valueOf(p.sheet), panel.highest)},
                              series.crowded ? 0.5 : series.radius,
                              counted,
                              series.crowded ? kGreyInk : panel.ink});
@@ -350,6 +359,20 @@ void drawSeries(std::vector<Shape>& shapes, const std::vector<PlottedSheet>& plo
   std::vector<Shape>& over = series.crowded ? lines : points;
   shapes.insert(shapes.end(), under.begin(), under.end());
   shapes.insert(shapes.end(), over.begin(), over.end());
+}
+
+// Where each day is drawn as one, the range of its sheets' values: a thin
+// line from the lowest to the highest, behind the day's mean.
+void drawDayRanges(std::vector<Shape>& shapes, const ChartData& chart, const ChartFrame& frame, const Panel& scores,
+                   const Panel& times) {
+  for (const auto& [day, sheets] : chart.days) {
+    const long long from = std::max(day, frame.firstDay);
+    const double x = frame.left + (static_cast<double>(from - frame.firstDay) + 0.5) * frame.dayWidth;
+    shapes.push_back(rule(x, panelY(scores.top, sheets.lowestScore, scores.highest), x,
+                          panelY(scores.top, sheets.highestScore, scores.highest), kRangeShade, 1));
+    shapes.push_back(rule(x, panelY(times.top, sheets.fewestSeconds, times.highest), x,
+                          panelY(times.top, sheets.mostSeconds, times.highest), kRangeShade, 1));
+  }
 }
 
 // A few dates under the chart, evenly spread.
@@ -408,15 +431,22 @@ Page masteryMapPage(const mastery::Mastery& mastery) {
 }
 
 Page progressChartPage(const std::vector<KeptSheet>& sheets, double widthPt) {
+  ChartData chart;
+  for (const KeptSheet& sheet : sheets)
+    addToChart(chart, sheet);
+  return progressChartPageOf(chart, widthPt);
+}
+
+Page progressChartPageOf(const ChartData& chart, double widthPt) {
   Page page;
   page.widthPt = widthPt;
   page.heightPt = kChartHeightPt;
   std::vector<Shape>& shapes = page.shapes;
-  std::vector<PlottedSheet> plotted = plottedSheets(sheets);
-  ChartFrame frame{kAxisRoomPt, widthPt - 8, 0, 0, 1};
+  std::vector<PlottedSheet> plotted = plottedSheets(chart);
+  ChartFrame frame{kAxisRoomPt, widthPt - 8, 0, 0, 1, chart.daysPerPoint};
   double slowest = 0;
-  for (const PlottedSheet& p : plotted)
-    slowest = std::max(slowest, static_cast<double>(*p.sheet->elapsedSeconds));
+  for (const auto& [day, sheets] : chart.days)
+    slowest = std::max(slowest, sheets.mostSeconds);
   const double timeTop = niceCeiling(slowest);
   drawPanelFrame(shapes, frame.left, frame.right, kScoreTopPt, 12, "Score of 12", kScoreInk);
   shapes.push_back(textAt(frame.right, kScoreTopPt - 4, "hollow: left early or clock stopped; shaded: no practice", 7,
@@ -427,18 +457,19 @@ Page progressChartPage(const std::vector<KeptSheet>& sheets, double widthPt) {
                             Face::Sans, Align::Centre, kGreyInk));
     return page;
   }
-  frame.firstDay = plotted.front().day;
-  frame.days = plotted.back().day - frame.firstDay + 1;
+  frame.firstDay = chart.firstDay;
+  frame.days = chart.lastDay - frame.firstDay + 1;
   frame.dayWidth = (frame.right - frame.left) / static_cast<double>(frame.days);
   const int firstDaySheets = placeAlongTheDays(plotted, frame);
   drawDaysWithoutPractice(shapes, plotted, frame);
   drawLargestSumMarks(shapes, plotted);
   const Series series{frame, std::clamp(frame.dayWidth / (2.5 * firstDaySheets), 0.8, 2.2),
-                      plotted.size() > kSheetsForSheetLines};
-  drawSeries(shapes, plotted, series, {kScoreTopPt, 12, kScoreInk},
-             [](const KeptSheet& s) { return static_cast<double>(*s.score); });
-  drawSeries(shapes, plotted, series, {kTimeTopPt, timeTop, kTimeInk},
-             [](const KeptSheet& s) { return static_cast<double>(*s.elapsedSeconds); });
+                      !chart.bySheet || plotted.size() > kSheetsForSheetLines};
+  const Panel scores{kScoreTopPt, 12, kScoreInk};
+  const Panel times{kTimeTopPt, timeTop, kTimeInk};
+  if (!chart.bySheet) drawDayRanges(shapes, chart, frame, scores, times);
+  drawSeries(shapes, plotted, series, scores, [](const ChartSheet& s) { return s.score; });
+  drawSeries(shapes, plotted, series, times, [](const ChartSheet& s) { return s.seconds; });
   drawDateLabels(shapes, frame);
   return page;
 }
@@ -516,11 +547,8 @@ std::vector<std::string> wrapped(const std::string& text, std::size_t width) {
   return lines;
 }
 
-std::string dateSpan(const std::vector<KeptSheet>& sheets) {
-  std::set<std::string> days;
-  for (const KeptSheet& sheet : sheets)
-    days.emplace(dateOfTimeStamp(sheet.started));
-  std::string text = plural(static_cast<double>(sheets.size()), "sheet", "sheets") + " on " +
+std::string dateSpan(std::size_t sheets, const std::set<std::string>& days) {
+  std::string text = plural(static_cast<double>(sheets), "sheet", "sheets") + " on " +
                      plural(static_cast<double>(days.size()), "day", "days");
   if (days.size() == 1) return text + ", " + *days.begin();
   if (days.size() > 1) text += ", from " + *days.begin() + " to " + *days.rbegin();
@@ -538,7 +566,7 @@ void drawRow(std::vector<Shape>& shapes, double y, const std::vector<Column>& co
     shapes.push_back(textAt(columns[k].x, y, cells[k], 9, face, columns[k].align));
 }
 
-Page childPage(const ChildHistoryData& child, PaperSize paper, std::int64_t now) {
+Page childPage(const ChildReportData& child, PaperSize paper) {
   Page page;
   page.widthPt = paper.widthPt;
   page.heightPt = paper.heightPt;
@@ -551,14 +579,14 @@ Page childPage(const ChildHistoryData& child, PaperSize paper, std::int64_t now)
     shapes.push_back(textAt(kMarginPt, y, title[k], 16, Face::SansBold));
     y += k + 1 < title.size() ? 19 : 16;
   }
-  if (child.answers.empty()) {
+  if (child.answers == 0) {
     shapes.push_back(textAt(kMarginPt, y, "No history is kept for " + child.child + " yet.", 10));
     return page;
   }
-  const mastery::Mastery known = mastery::masteryOf(child.answers);
+  const mastery::Mastery known = mastery::masteryOfSummaries(child.facts);
   shapes.push_back(textAt(kMarginPt, y,
-                          dateSpan(child.sheets) + "; largest sum " + mastery::wholeText(known.largestSum), 9,
-                          Face::Sans, Align::Left, kGreyInk));
+                          dateSpan(child.sheets, child.dates) + "; largest sum " + mastery::wholeText(known.largestSum),
+                          9, Face::Sans, Align::Left, kGreyInk));
   y += 24;
   shapes.push_back(textAt(kMarginPt, y, "Which sums are known", 11, Face::SansBold));
   y += 6;
@@ -567,12 +595,12 @@ Page childPage(const ChildHistoryData& child, PaperSize paper, std::int64_t now)
   y += map.heightPt + 24;
   shapes.push_back(textAt(kMarginPt, y, "Each sheet", 11, Face::SansBold));
   y += 6;
-  const Page chart = progressChartPage(child.sheets, width);
+  const Page chart = progressChartPageOf(child.chart, width);
   place(shapes, chart, kMarginPt, y);
   y += chart.heightPt + 20;
   shapes.push_back(textAt(kMarginPt, y, "Summary", 11, Face::SansBold));
   y += 14;
-  const std::string summary = historySummaryText(summarizeHistory(child.sheets, child.answers, now));
+  const std::string summary = historySummaryText(summaryOf(child.summary));
   for (const std::string& line : wrapped(summary, 95)) {
     shapes.push_back(textAt(kMarginPt, y, line, 9));
     y += 12.5;
@@ -582,19 +610,46 @@ Page childPage(const ChildHistoryData& child, PaperSize paper, std::int64_t now)
 
 }  // namespace
 
+ChildReportData reportDataOf(const ChildHistoryData& child, std::int64_t now) {
+  ChildReportData data = emptyReportData(child.child, now);
+  for (const KeptSheet& sheet : child.sheets)
+    addSheet(data, sheet);
+  for (const KeptAnswer& answer : child.answers)
+    addAnswer(data, answer);
+  return data;
+}
+
+namespace {
+
+std::vector<ChildReportData> reportDataOf(const std::vector<ChildHistoryData>& children, std::int64_t now) {
+  std::vector<ChildReportData> data;
+  for (const ChildHistoryData& child : children)
+    data.push_back(reportDataOf(child, now));
+  return data;
+}
+
+// How often the child answered the fact wrong.
+int timesWrong(const ChildReportData& child, const mastery::Fact& fact) {
+  const auto found = child.facts.facts.find(FactKey{fact.first, fact.second});
+  return found == child.facts.facts.end() ? 0 : found->second.wrong;
+}
+
+}  // namespace
+
 std::vector<ClassMiss> classMisses(const std::vector<ChildHistoryData>& children) {
+  return classMisses(reportDataOf(children, 0));
+}
+
+std::vector<ClassMiss> classMisses(const std::vector<ChildReportData>& children) {
   std::map<mastery::Fact, ClassMiss> misses;
-  for (const ChildHistoryData& child : children) {
-    for (const KeptAnswer& answer : child.answers) {
-      if (answer.right) continue;
-      const mastery::Fact fact{answer.first, answer.second};
-      ClassMiss& miss = misses[fact];
-      miss.fact = fact;
-      ++miss.wrong;
-      if (miss.names.empty() || miss.names.back() != child.child) {
-        ++miss.children;
-        miss.names.push_back(child.child);
-      }
+  for (const ChildReportData& child : children) {
+    for (const auto& [key, fact] : child.facts.facts) {
+      if (fact.wrong == 0) continue;
+      ClassMiss& miss = misses[mastery::Fact{key.first, key.second}];
+      miss.fact = mastery::Fact{key.first, key.second};
+      miss.wrong += fact.wrong;
+      ++miss.children;
+      miss.names.push_back(child.child);
     }
   }
   std::vector<ClassMiss> most;
@@ -608,9 +663,13 @@ std::vector<ClassMiss> classMisses(const std::vector<ChildHistoryData>& children
 }
 
 Document childReport(const ChildHistoryData& child, PaperSize paper, std::int64_t now) {
+  return childReport(reportDataOf(child, now), paper);
+}
+
+Document childReport(const ChildReportData& child, PaperSize paper) {
   Document document;
   document.title = "Tallywick: progress of " + child.child;
-  document.pages.push_back(childPage(child, paper, now));
+  document.pages.push_back(childPage(child, paper));
   return document;
 }
 
@@ -644,7 +703,7 @@ const std::vector<Column> kChildColumns = {{kMarginPt + 4, Align::Left},
 constexpr double kChildNamePt = 205;
 constexpr double kTablePt = 9;
 
-void addChildRows(ClassPages& pages, const std::vector<ChildHistoryData>& children, std::int64_t now) {
+void addChildRows(ClassPages& pages, const std::vector<ChildReportData>& children) {
   const std::vector<std::string> heads = {"Child", "Sheets", "Best score", "Best time", "Last sheet"};
   drawRow(pages.shapes(), pages.y, kChildColumns, heads, Face::SansBold);
   pages.y += 14;
@@ -654,14 +713,14 @@ void addChildRows(ClassPages& pages, const std::vector<ChildHistoryData>& childr
       drawRow(pages.shapes(), pages.y, kChildColumns, heads, Face::SansBold);
       pages.y += 14;
     }
-    const ChildHistoryData& child = children[k];
-    const HistorySummary summary = summarizeHistory(child.sheets, child.answers, now);
+    const ChildReportData& child = children[k];
+    const HistorySummary summary = summaryOf(child.summary);
     if (k % 2 == 0) pages.shapes().push_back(box(kMarginPt, pages.y - 9.5, pages.right() - kMarginPt, 13, kRowShade));
     drawRow(pages.shapes(), pages.y, kChildColumns,
-            {fittedText(child.child, kChildNamePt, kTablePt), std::to_string(child.sheets.size()),
+            {fittedText(child.child, kChildNamePt, kTablePt), std::to_string(child.sheets),
              summary.bestScore ? mastery::wholeText(*summary.bestScore) + " of 12" : "-",
              summary.bestTime ? std::to_string(*summary.bestTime) + " s" : "-",
-             child.sheets.empty() ? "-" : std::string(dateOfTimeStamp(child.sheets.back().started))},
+             child.sheets == 0 ? "-" : std::string(dateOfTimeStamp(child.lastStarted))},
             Face::Sans);
     pages.y += 13;
   }
@@ -671,10 +730,14 @@ std::string factText(const mastery::Fact& fact) {
   return mastery::wholeText(fact.first) + " + " + mastery::wholeText(fact.second);
 }
 
+// A long name is cut within the list too, so that one name does not hide
+// the others behind it.
+constexpr double kListedNamePt = 90;
+
 std::string namesText(const std::vector<std::string>& names) {
   std::string text;
   for (const std::string& name : names)
-    text += (text.empty() ? "" : ", ") + name;
+    text += (text.empty() ? "" : ", ") + fittedText(name, kListedNamePt, kTablePt);
   return text;
 }
 
@@ -707,7 +770,7 @@ constexpr double kGridColumnPt = 36;
 // Who missed what: a row for each child, a column for each of the sums the
 // class misses most, the times wrong where the child missed it. Only where
 // it fits on one page of its own.
-void addMissGrid(ClassPages& pages, const std::vector<ChildHistoryData>& children,
+void addMissGrid(ClassPages& pages, const std::vector<ChildReportData>& children,
                  const std::vector<ClassMiss>& misses) {
   const double height = 30 + 13.0 * static_cast<double>(children.size() + 1);
   const double width = kGridNamePt + kGridColumnPt * static_cast<double>(misses.size());
@@ -725,12 +788,11 @@ void addMissGrid(ClassPages& pages, const std::vector<ChildHistoryData>& childre
   drawRow(pages.shapes(), pages.y, columns, heads, Face::SansBold);
   pages.y += 14;
   for (std::size_t c = 0; c < children.size(); ++c) {
-    std::map<mastery::Fact, int> wrong;
-    for (const KeptAnswer& answer : children[c].answers)
-      if (!answer.right) ++wrong[mastery::Fact{answer.first, answer.second}];
     std::vector<std::string> row = {fittedText(children[c].child, kGridNamePt - 10, kTablePt)};
-    for (const ClassMiss& miss : misses)
-      row.push_back(wrong.contains(miss.fact) ? std::to_string(wrong[miss.fact]) : "-");
+    for (const ClassMiss& miss : misses) {
+      const int wrong = timesWrong(children[c], miss.fact);
+      row.push_back(wrong > 0 ? std::to_string(wrong) : "-");
+    }
     if (c % 2 == 0) pages.shapes().push_back(box(kMarginPt, pages.y - 9.5, width, 13, kRowShade));
     drawRow(pages.shapes(), pages.y, columns, row, Face::Sans);
     pages.y += 13;
@@ -754,6 +816,11 @@ void addFilesLeftOut(ClassPages& pages, const std::vector<std::string>& filesLef
 
 Document classReport(const std::vector<ChildHistoryData>& children, PaperSize paper, std::int64_t now,
                      const std::vector<std::string>& filesLeftOut) {
+  return classReport(reportDataOf(children, now), paper, filesLeftOut);
+}
+
+Document classReport(const std::vector<ChildReportData>& children, PaperSize paper,
+                     const std::vector<std::string>& filesLeftOut) {
   Document document;
   document.title = "Tallywick: the class";
   ClassPages pages{document, paper};
@@ -765,13 +832,13 @@ Document classReport(const std::vector<ChildHistoryData>& children, PaperSize pa
   addFilesLeftOut(pages, filesLeftOut);
   pages.shapes().push_back(textAt(kMarginPt, pages.y, "Each child", 11, Face::SansBold));
   pages.y += 16;
-  addChildRows(pages, children, now);
+  addChildRows(pages, children);
   pages.y += 18;
   const std::vector<ClassMiss> misses = classMisses(children);
   addMisses(pages, misses, children.size());
   addMissGrid(pages, children, misses);
-  for (const ChildHistoryData& child : children)
-    document.pages.push_back(childPage(child, paper, now));
+  for (const ChildReportData& child : children)
+    document.pages.push_back(childPage(child, paper));
   return document;
 }
 

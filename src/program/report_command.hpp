@@ -24,13 +24,14 @@ struct ReportOptions {
 };
 
 // The children of CSV files of --history-csv, each child once, in the order
-// they first come; answers met in two files are taken once. Throws
-// std::runtime_error naming the file that is missing or is not one of ours;
-// `notes` gets a line for each file with rows that were left out, and
-// `leftOut` a sentence for each file that gave no answer at all.
-std::vector<paper::ChildHistoryData> childrenOfCsvFiles(const std::vector<std::filesystem::path>& files,
-                                                        std::vector<std::string>& notes,
-                                                        std::vector<std::string>& leftOut);
+// they first come, folded as the files are read line by line; answers met in
+// two files are taken once. Throws std::runtime_error naming the file that
+// is missing or is not one of ours; `notes` gets a line for each file with
+// rows that were left out, and `leftOut` a sentence for each file that gave
+// no answer at all. `now`: seconds since 1970 UTC, for the summaries.
+std::vector<paper::ChildReportData> childrenOfCsvFiles(const std::vector<std::filesystem::path>& files,
+                                                       std::int64_t now, std::vector<std::string>& notes,
+                                                       std::vector<std::string>& leftOut);
 
 // Writes the report and says on standard output what it wrote. Returns the
 // exit status: 0, or 1 when a file could not be read or written (the reason

@@ -101,21 +101,21 @@ TEST(ClassCsvFiles, EachChildOnceEachAnswerOnce) {
   std::ofstream(folder / "unread.csv", std::ios::binary) << historyCsv({}) << "Cy,2027-01-04,x,1\r\n";
   std::vector<std::string> notes;
   std::vector<std::string> leftOut;
-  const std::vector<paper::ChildHistoryData> children = childrenOfCsvFiles(
-      {folder / "ada.csv", folder / "empty.csv", folder / "both.csv", folder / "unread.csv"}, notes, leftOut);
+  const std::vector<paper::ChildReportData> children = childrenOfCsvFiles(
+      {folder / "ada.csv", folder / "empty.csv", folder / "both.csv", folder / "unread.csv"}, 0, notes, leftOut);
   ASSERT_EQ(children.size(), 2u);
   EXPECT_EQ(children[0].child, "Ada");
-  EXPECT_EQ(children[0].answers.size(), 3u);
-  EXPECT_EQ(children[0].sheets.size(), 2u);
+  EXPECT_EQ(children[0].answers, 3u);
+  EXPECT_EQ(children[0].sheets, 2u);
   EXPECT_EQ(children[1].child, "Ben");
-  EXPECT_EQ(children[1].answers.size(), 1u);
+  EXPECT_EQ(children[1].answers, 1u);
   ASSERT_EQ(notes.size(), 2u);
   EXPECT_NE(notes[0].find("both.csv"), std::string::npos) << notes[0];
   EXPECT_NE(notes[1].find("unread.csv"), std::string::npos) << notes[1];
   ASSERT_EQ(leftOut.size(), 2u);
   EXPECT_NE(leftOut[0].find("empty.csv\" holds no answers"), std::string::npos) << leftOut[0];
   EXPECT_NE(leftOut[1].find("unread.csv\" holds no answer that could be read"), std::string::npos) << leftOut[1];
-  EXPECT_THROW(childrenOfCsvFiles({folder / "gone.csv"}, notes, leftOut), std::runtime_error);
+  EXPECT_THROW(childrenOfCsvFiles({folder / "gone.csv"}, 0, notes, leftOut), std::runtime_error);
   std::filesystem::remove_all(folder);
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "history/time_stamp.hpp"
 #include "mastery/made_up_history.hpp"
 #include "mastery/mastery_map.hpp"
 #include "paper/svg_writer.hpp"
@@ -248,6 +249,65 @@ TEST(ReportChart, ManySheetsLineTheDaysMeans) {
   EXPECT_EQ(lineLengths, (std::vector<std::size_t>{10, 10})) << "score, then time";
 }
 
+// Thousands of sheets: each day drawn as one, its mean on the line and a
+// thin range from its lowest value to its highest, so the chart's memory
+// follows the days, not the sheets.
+TEST(ReportChart, BeyondThousandsOfSheetsEachDayAsOne) {
+  struct Case {
+    std::size_t perDay;
+    std::size_t circles;  // in both panels
+    std::size_t ranges;
+  };
+  const std::size_t days = 10;
+  const std::size_t many = kMostSheetsDrawnOneByOne / days + 1;
+  for (const Case& c : {Case{40, 2 * 40 * days, 0}, Case{many, 2 * days, 2 * days}}) {
+    SCOPED_TRACE(c.perDay);
+    ChartData chart;
+    for (std::size_t day = 1; day <= days; ++day)
+      for (std::size_t k = 0; k < c.perDay; ++k)
+        addToChart(chart, sheetOn("2027-01-" + std::string(day < 10 ? "0" : "") + std::to_string(day), 10,
+                                  static_cast<float>(k % 2 == 0 ? 12 : 6), static_cast<std::int16_t>(30 + k % 50)));
+    EXPECT_EQ(chart.count, days * c.perDay);
+    std::size_t circles = 0;
+    std::size_t ranges = 0;
+    std::vector<std::string> means;
+    for (const Element& e : elementsOf(svgOfPage(progressChartPageOf(chart, 500)))) {
+      if (e.name == "circle") ++circles;
+      if (e.name == "line" && e.attributes.at("stroke") == "rgb(204,204,204)") ++ranges;
+      if (e.name == "polyline" && !e.attributes.contains("stroke-dasharray"))
+        means.push_back(e.attributes.at("points"));
+    }
+    EXPECT_EQ(circles, c.circles);
+    EXPECT_EQ(ranges, c.ranges);
+    ASSERT_EQ(means.size(), 2u) << "score, then time";
+    EXPECT_EQ(std::count(means[0].begin(), means[0].end(), ' ') + 1, static_cast<long>(days));
+  }
+}
+
+// Years of days: each point stands for a stretch of days, so the chart has
+// at most a thousand points across however long the history, and still
+// spans it from its first date to its last.
+TEST(ReportChart, YearsOfDaysInStretches) {
+  ChartData chart;
+  const std::int64_t first = *dayNumber("2027-01-01");
+  const std::int64_t days = 3000;
+  for (std::int64_t day = 0; day < days; ++day)
+    for (int k = 0; k < 2; ++k)
+      addToChart(chart, sheetOn(dateOfDay(first + day), 10, 12, 40));
+  EXPECT_EQ(chart.count, static_cast<std::size_t>(2 * days));
+  EXPECT_LE(chart.days.size(), kMostPointsAcross);
+  EXPECT_EQ(chart.daysPerPoint, 4);
+  std::size_t circles = 0;
+  std::set<std::string> texts;
+  for (const Element& e : elementsOf(svgOfPage(progressChartPageOf(chart, 500)))) {
+    if (e.name == "circle") ++circles;
+    if (e.name == "text") texts.insert(e.text);
+  }
+  EXPECT_EQ(circles, 2 * chart.days.size());
+  EXPECT_TRUE(texts.contains("2027-01-01"));
+  EXPECT_TRUE(texts.contains(dateOfDay(first + days - 1)));
+}
+
 TEST(ReportChart, NoSheetYet) {
   const std::vector<Element> elements = elementsOf(svgOfPage(progressChartPage({}, 400)));
   bool said = false;
@@ -344,10 +404,19 @@ TEST(ClassReport, LongNamesCutOnlyInTheTables) {
   for (const Element& e : elementsOf(svgOfPage(document.pages[0])))
     if (e.name == "text") classTexts.push_back(e.text);
   EXPECT_EQ(std::count(classTexts.begin(), classTexts.end(), longName), 0) << "never whole in a table";
+  // Each place's text up to its ellipsis is the name's beginning: in the
+  // list of children, behind 7 + 5 (where Ada's name still follows), and in
+  // the table.
   int cut = 0;
-  for (const std::string& text : classTexts)
-    if (text.ends_with("\u2026") && longName.starts_with(text.substr(0, text.size() - 3))) ++cut;
-  EXPECT_EQ(cut, 3) << "in the list of children, behind 7 + 5, and in the table";
+  bool adaAfterIt = false;
+  for (const std::string& text : classTexts) {
+    const std::size_t ellipsis = text.find("\u2026");
+    if (ellipsis == std::string::npos || !longName.starts_with(text.substr(0, ellipsis))) continue;
+    ++cut;
+    adaAfterIt = adaAfterIt || text.substr(ellipsis) == "\u2026, Ada";
+  }
+  EXPECT_EQ(cut, 3);
+  EXPECT_TRUE(adaAfterIt) << "a long name hides no name after it";
   EXPECT_NE(std::find(classTexts.begin(), classTexts.end(), "\"empty.csv\" holds no answers: left out"),
             classTexts.end());
   std::string title;

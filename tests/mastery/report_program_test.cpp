@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -287,6 +288,50 @@ TEST_F(ReportProgram, FaultsNameTheFileAndLeaveNothing) {
     }
     EXPECT_EQ(filesInFolder(), before);
     EXPECT_TRUE(fs::is_empty(folder_ / "locked"));
+  }
+}
+
+// A class's report of many pages, one PNG each, stopped by a signal while
+// its pages are written: the program ends by that signal and leaves no page
+// and no part-file, whichever signal it was.
+TEST_F(ReportProgram, StoppedBySignalLeavesNothingBehind) {
+  std::vector<KeptAnswer> answers;
+  for (int k = 0; k < 60; ++k) {
+    const std::vector<KeptAnswer> child = keptAnswersOf(aFewSheets(), "Child " + std::to_string(k));
+    answers.insert(answers.end(), child.begin(), child.end());
+  }
+  writeCsv("class.csv", answers);
+  for (const int signalNumber : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signalNumber);
+    const std::vector<std::string> before = filesInFolder();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (::chdir(folder_.c_str()) != 0) ::_exit(127);
+      if (std::freopen("/dev/null", "w", stdout) == nullptr) ::_exit(127);
+      ::execl(TALLYWICK_PROGRAM, TALLYWICK_PROGRAM, "--report", "class.png", "--from-csv", "class.csv",
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // Sent once the hidden folder of the pages holds two of them.
+    bool writing = false;
+    for (int wait = 0; wait < 20000 && !writing; ++wait) {
+      for (const auto& entry : fs::directory_iterator(folder_)) {
+        std::error_code error;
+        if (entry.is_directory(error) && entry.path().filename().string().starts_with(".")) {
+          const auto pages = std::distance(fs::directory_iterator(entry.path(), error), fs::directory_iterator());
+          writing = writing || (!error && pages >= 2);
+        }
+      }
+      if (!writing) ::usleep(1000);
+    }
+    EXPECT_TRUE(writing) << "no hidden folder of pages seen";
+    ::kill(child, signalNumber);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), signalNumber);
+    EXPECT_EQ(filesInFolder(), before);
   }
 }
 

@@ -74,6 +74,30 @@ const PrintCase kPrintCases[] = {
     {"--sheets 2 --seed 3 --largest-sum 7.5 --paper a4", 3, 7.5F, 2, false, true, "595.276 x 841.89 pts (A4)"},
 };
 
+// Large clear digits: every addend and "+" at the least size or more. Every
+// word but the header's, the part's and the foot's lines: the addends and "+"
+// (pdftotext makes one word of "+ -2").
+void expectLargeClearDigits(const fs::path& pdf, int page, bool large) {
+  const std::vector<testing::WordBox> words = testing::pdfWordBoxes(pdf, page);
+  double headerLine = -1;
+  double footLine = -1;
+  double partLine = -1;
+  for (const testing::WordBox& word : words) {
+    if (word.text == "Name") headerLine = word.yMin;
+    if (word.text == "seed") footLine = word.yMin;
+    if (word.text == "part") partLine = word.yMin;
+  }
+  int problemWords = 0;
+  for (const testing::WordBox& word : words) {
+    if (std::abs(word.yMin - headerLine) < 0.5 || std::abs(word.yMin - footLine) < 0.5 ||
+        std::abs(word.yMin - partLine) < 0.5)
+      continue;
+    EXPECT_GE(sizeOfWord(word), large ? 35.9 : 17.9) << word.text << " on page " << page;
+    ++problemWords;
+  }
+  EXPECT_GE(problemWords, 2 * 12 / (large ? 2 : 1)) << "page " << page;
+}
+
 TEST(PrintCommand, TheDrillsSheetsWithTheirKey) {
   for (const PrintCase& c : kPrintCases) {
     SCOPED_TRACE(c.arguments);
@@ -103,27 +127,7 @@ TEST(PrintCommand, TheDrillsSheetsWithTheirKey) {
         const std::string part = c.large ? "part " + std::to_string(p) + " of 2 " : "";
         EXPECT_EQ(read.foot, part + "seed " + seed + ", sheet " + std::to_string(k + 1)) << "page " << page;
         printed.insert(printed.end(), read.problems.begin(), read.problems.end());
-        // Large clear digits: every addend and "+" at the least size or more.
-        // Every word but the header's and the foot's lines: the addends and
-        // "+" (pdftotext makes one word of "+ -2").
-        const std::vector<testing::WordBox> words = testing::pdfWordBoxes(pdf, page);
-        double headerLine = -1;
-        double footLine = -1;
-        double partLine = -1;
-        for (const testing::WordBox& word : words) {
-          if (word.text == "Name") headerLine = word.yMin;
-          if (word.text == "seed") footLine = word.yMin;
-          if (word.text == "part") partLine = word.yMin;
-        }
-        int problemWords = 0;
-        for (const testing::WordBox& word : words) {
-          if (std::abs(word.yMin - headerLine) < 0.5 || std::abs(word.yMin - footLine) < 0.5 ||
-              std::abs(word.yMin - partLine) < 0.5)
-            continue;
-          EXPECT_GE(sizeOfWord(word), c.large ? 35.9 : 17.9) << word.text << " on page " << page;
-          ++problemWords;
-        }
-        EXPECT_GE(problemWords, 2 * 12 / pagesPerSheet) << "page " << page;
+        expectLargeClearDigits(pdf, page, c.large);
       }
       const WrittenSheet& screen = shown[static_cast<std::size_t>(k)];
       EXPECT_EQ(printed, std::vector<WrittenProblem>(screen.begin(), screen.end())) << "sheet " << k + 1;
