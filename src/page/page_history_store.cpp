@@ -28,18 +28,27 @@ EM_JS(void, jsSheetStarted, (const char* child, const char* started, double seed
                                     largestSum });
   } catch (error) { console.warn('tallywick: history:', error); }
 });
+// `end` is null but for the sheet's twelfth answer, which ends the sheet in
+// the same write as its score and time.
 EM_JS(void, jsAnswerJudged, (int problem, double first, double second, const char* typed, int right, double seconds,
-                             int practice), {
+                             int practice, const char* end, double score, int elapsedSeconds, int clockStopped), {
   try {
     const store = globalThis.TallywickHistory;
+    const finish = end ? { score, elapsedSeconds, clockStopped: clockStopped !== 0, end: UTF8ToString(end) } : null;
     if (store) store.answerJudged({ problem, first, second, typed: UTF8ToString(typed), right: right !== 0, seconds,
-                                    practice: practice !== 0 });
+                                    practice: practice !== 0 }, finish);
   } catch (error) { console.warn('tallywick: history:', error); }
 });
 EM_JS(void, jsSheetEnded, (double score, int elapsedSeconds, int clockStopped, const char* end), {
   try {
     const store = globalThis.TallywickHistory;
     if (store) store.sheetEnded({ score, elapsedSeconds, clockStopped: clockStopped !== 0, end: UTF8ToString(end) });
+  } catch (error) { console.warn('tallywick: history:', error); }
+});
+EM_JS(void, jsSeedChosen, (double seed), {
+  try {
+    const store = globalThis.TallywickHistory;
+    if (store && store.seedChosen) store.seedChosen(seed);
   } catch (error) { console.warn('tallywick: history:', error); }
 });
 EM_JS(int, jsPractice, (), {
@@ -164,7 +173,14 @@ void PageHistoryStore::sheetStarted(const SheetStart& sheet) {
 
 void PageHistoryStore::answerJudged(const JudgedAnswer& answer) {
   jsAnswerJudged(answer.problem, answer.first, answer.second, typedAsUtf8(answer.typed).c_str(), answer.right ? 1 : 0,
-                 answer.seconds, answer.practice ? 1 : 0);
+                 answer.seconds, answer.practice ? 1 : 0, nullptr, 0, 0, 0);
+}
+
+void PageHistoryStore::lastAnswerJudged(const JudgedAnswer& answer, const SheetFinish& finish) {
+  const std::string end(sheetEndName(finish.end));
+  jsAnswerJudged(answer.problem, answer.first, answer.second, typedAsUtf8(answer.typed).c_str(), answer.right ? 1 : 0,
+                 answer.seconds, answer.practice ? 1 : 0, end.c_str(), finish.score, finish.elapsedSeconds,
+                 finish.clockStopped ? 1 : 0);
 }
 
 void PageHistoryStore::sheetEnded(const SheetFinish& finish) {
@@ -181,6 +197,10 @@ std::string pageChildName() {
 
 bool pagePractice() {
   return jsPractice() != 0;
+}
+
+void pageSeedChosen(double seed) {
+  jsSeedChosen(seed);
 }
 
 PageRecords pageRecordsOfText(char* text) {

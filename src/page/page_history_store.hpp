@@ -20,6 +20,8 @@ class PageHistoryStore final : public AnswerLog {
  public:
   void sheetStarted(const SheetStart& sheet) override;
   void answerJudged(const JudgedAnswer& answer) override;
+  // The twelfth answer and the sheet's score and time, in one write.
+  void lastAnswerJudged(const JudgedAnswer& answer, const SheetFinish& finish) override;
   void sheetEnded(const SheetFinish& finish) override;
 };
 
@@ -30,6 +32,10 @@ std::string pageChildName();
 
 // The page's switch "Practise missed sums", read when a drill starts.
 bool pagePractice();
+
+// The seed the drill will use, told as the page opens, so that Print can
+// print the drill's own sheets before the first of them is on the screen.
+void pageSeedChosen(double seed);
 
 // What the page keeps, read back: every sheet, and every answer with its
 // sheet's facts, oldest first.

@@ -29,6 +29,7 @@
 #include "mastery/fact_model.hpp"
 #include "mastery/mastery_map.hpp"
 #include "page/page_history_store.hpp"
+#include "page/view_records.hpp"
 #include "paper/report_layout.hpp"
 #include "paper/svg_writer.hpp"
 #include "paper/worksheet_layout.hpp"
@@ -37,8 +38,6 @@
 namespace tallywick {
 
 namespace {
-
-using ViewRecords = PageRecords;
 
 // ------------------------------------------------------------------ JSON
 
@@ -143,6 +142,9 @@ std::string sheetRowJson(const KeptSheet& sheet) {
   std::string row = "{\"date\":" + jsonString(dateOfTimeStamp(sheet.started));
   row += ",\"time\":" + jsonString(timeOfTimeStamp(sheet.started));
   row += ",\"largestSum\":" + jsonString(shortestText(sheet.largestSum));
+  // The seed and the sheet's number in its run print the sheet again.
+  row += ",\"seed\":" + jsonString(seedText(sheet.seed));
+  row += ",\"sheet\":" + jsonString(std::to_string(sheet.sheet));
   row += ",\"score\":" + jsonString(sheet.score ? shortestText(*sheet.score) : "");
   row += ",\"seconds\":" + jsonString(sheet.elapsedSeconds ? std::to_string(*sheet.elapsedSeconds) : "");
   row += ",\"note\":" + jsonString(sheetNote(sheet)) + "}";
@@ -207,15 +209,29 @@ bool sameSheet(const KeptAnswer& answer, const KeptSheet& sheet) {
          answer.sheet.seed == sheet.seed && answer.sheet.sheet == sheet.sheet;
 }
 
-// The sums above the map's grid, band by band: how many facts of each state.
+// The states in mastery's words, rules and order, with the sentence that
+// says what the rules' thinking time is: the page adds no state or word of
+// its own.
+std::string statesJson() {
+  std::string out = "[";
+  for (const mastery::FactState state : mastery::kStatesBestFirst) {
+    out += (out.size() > 1 ? "," : "") + std::string("{\"name\":") + jsonString(mastery::stateName(state));
+    out += ",\"rule\":" + jsonString(mastery::stateRule(state)) + "}";
+  }
+  return out + "]";
+}
+
+// The sums above the map's grid, band by band: how many facts of each state,
+// in the order of the states' list.
 std::string bandJson(const mastery::SumBand& band) {
   std::string out = "{\"lowest\":" + jsonString(mastery::wholeText(band.lowestSum));
-  out += ",\"highest\":" + jsonString(mastery::wholeText(band.highestSum));
+  out += ",\"highest\":" + jsonString(mastery::wholeText(band.highestSum)) + ",\"counts\":[";
+  const char* separator = "";
   for (const mastery::FactState state : mastery::kStatesBestFirst) {
-    out += "," + jsonString(mastery::stateName(state)) + ":" +
-           jsonString(mastery::wholeText(band.factsByState[static_cast<std::size_t>(state)]));
+    out += separator + jsonString(mastery::wholeText(band.factsByState[static_cast<std::size_t>(state)]));
+    separator = ",";
   }
-  return out + "}";
+  return out + "]}";
 }
 
 // The sheets listed beside the chart, as the History view lists its latest.
@@ -244,7 +260,15 @@ extern "C" {
 // page/page_history_store.hpp). The text is cut up where it lies: the page
 // frees it after this call.
 EMSCRIPTEN_KEEPALIVE void* tallywick_views_records(char* packed) {
-  return new ViewRecords(pageRecordsOfText(packed));
+  auto* records = new ViewRecords;
+  addToViewRecords(*records, packed);
+  return records;
+}
+
+// More sheets in the same text, new ones or ones held that have changed
+// since: a view after a sheet hands over that sheet alone.
+EMSCRIPTEN_KEEPALIVE void tallywick_views_add(void* records, char* packed) {
+  addToViewRecords(recordsAt(records), packed);
 }
 
 EMSCRIPTEN_KEEPALIVE void tallywick_views_free_records(void* records) {
@@ -259,7 +283,7 @@ EMSCRIPTEN_KEEPALIVE void tallywick_views_free(char* text) {
 
 // Every kept answer as the program's --history-csv writes it.
 EMSCRIPTEN_KEEPALIVE char* tallywick_views_csv(void* records) {
-  const ViewRecords& kept = recordsAt(records);
+  const PageRecords& kept = recordsAt(records).kept;
   return handedOver(historyCsv(kept.answers));
 }
 
@@ -269,7 +293,7 @@ EMSCRIPTEN_KEEPALIVE char* tallywick_views_csv(void* records) {
 // `nowSeconds` is the browser's clock, seconds since 1970 UTC.
 EMSCRIPTEN_KEEPALIVE char* tallywick_views_history(void* records, const char* child, double nowSeconds) {
   try {
-    const ViewRecords& kept = recordsAt(records);
+    const PageRecords& kept = recordsAt(records).kept;
     std::vector<KeptSheet> sheetsCopy;
     std::vector<KeptAnswer> answersCopy;
     const std::vector<KeptSheet>& sheets = onlyChild(kept.sheets, child, sheetsCopy);
@@ -292,7 +316,7 @@ EMSCRIPTEN_KEEPALIVE char* tallywick_views_history(void* records, const char* ch
 // file was}. Nothing kept is changed: the page only adds what comes back.
 EMSCRIPTEN_KEEPALIVE char* tallywick_views_import(void* records, const char* csv) {
   try {
-    const ViewRecords& kept = recordsAt(records);
+    const PageRecords& kept = recordsAt(records).kept;
     const CsvImport imported = parseHistoryCsv(csv);
     if (!imported.refusal.empty()) {
       return handedOver("{\"refused\":" + jsonString(imported.refusal) + "}");
@@ -361,10 +385,15 @@ EMSCRIPTEN_KEEPALIVE char* tallywick_views_worksheets(double seed, double larges
 // [{first, second, state, asked, right}]}.
 EMSCRIPTEN_KEEPALIVE char* tallywick_views_progress(void* records, const char* child) {
   try {
-    const ViewRecords& kept = recordsAt(records);
+    ViewRecords& held = recordsAt(records);
+    const PageRecords& kept = held.kept;
     std::vector<KeptSheet> sheetsCopy;
     std::vector<KeptAnswer> answersCopy;
-    const mastery::Mastery mastery = mastery::masteryOf(onlyChild(kept.answers, child, answersCopy));
+    // The summaries are the child's when every answer held is: then the map
+    // reads them, and no answer.
+    const std::vector<KeptAnswer>& answers = onlyChild(kept.answers, child, answersCopy);
+    const mastery::Mastery mastery =
+        &answers == &kept.answers ? mastery::masteryOfSummaries(summariesOf(held)) : mastery::masteryOf(answers);
     const mastery::MasteryMap map = mastery::masteryMapOf(mastery);
     const paper::Page mapPage = paper::masteryMapPage(mastery);
     const paper::Page chartPage = paper::progressChartPage(onlyChild(kept.sheets, child, sheetsCopy), mapPage.widthPt);
@@ -374,7 +403,8 @@ EMSCRIPTEN_KEEPALIVE char* tallywick_views_progress(void* records, const char* c
     out += "],\"facts\":[";
     for (std::size_t i = 0; i < map.cells.size(); ++i)
       out += (i ? "," : "") + factJson(map.cells[i]);
-    out += "],\"bands\":[";
+    out += "],\"states\":" + statesJson() + ",\"thinkingTime\":" + jsonString(mastery::thinkingTimeRule());
+    out += ",\"bands\":[";
     for (std::size_t i = 0; i < map.bands.size(); ++i)
       out += (i ? "," : "") + bandJson(map.bands[i]);
     // The chart's points: each sheet's date, score and seconds, the latest

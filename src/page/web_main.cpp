@@ -56,6 +56,10 @@ int main() {
   SystemClock clock(browserTimeOfDay, browserSteadyNow);
   WebSound sound(clock);
   Console console(frontEnd, clock, sound);
+  // views: the seed is chosen now, from the time of day as the drill would,
+  // so the page can name it (and print its sheets) before the first sheet.
+  if (!options.seed) options.seed = console.timeOfDay();
+  pageSeedChosen(*options.seed);
   const DrillOutcome outcome = runToEnd([&] { runDrill(console, options); });
   page::ended(outcome.exitStatus, outcome.message.c_str());
   return outcome.exitStatus;

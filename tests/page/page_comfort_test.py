@@ -421,7 +421,7 @@ def case_focus(args):
                 check(echo_cell(browser, font, "4") == "4", "with %s focused, a digit reaches the drill" % focused)
                 browser.press("Backspace")
                 check(echo_cell(browser, font, " ") == " ", "with %s focused, Backspace reaches the drill" % focused)
-            check(visited[:13] == ["F1", "Space", "Slash", "Escape", "keypad-switch", "speech-switch",
+            check(visited[:14] == ["F1", "Space", "Slash", "Escape", "keypad-switch", "speech-switch", "views-open",
                                    "views-show-history", "views-show-progress", "views-print", "views-keep",
                                    "views-practice", "LICENSE.txt", "FONT-LICENSE.txt"],
                   "Tab leads from the screen to the grown-up's row, the switches and the links, never the keypad: %s"

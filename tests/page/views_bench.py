@@ -10,6 +10,7 @@ import statistics
 import sys
 
 from browser import Browser, PageServer
+from views_test import Tab
 
 # A history of `sheets` sheets of twelve answers, four a day back from
 # today, written through the store's own import path.
@@ -61,13 +62,17 @@ OWN_SHEET = """
 })()
 """
 
-# What another tab of the page says after its writes.
-OTHER_TAB = """
+# What another tab of the page does after its writes, in place of one:
+# everything read again.
+ANY_CHANGE = """
 (() => {
   new BroadcastChannel('tallywick-history').postMessage('changed');
   return new Promise((resolve) => setTimeout(resolve, 200));
 })()
 """
+
+# A moment for the other tab's word of its sheet to arrive here.
+SETTLE = "new Promise((resolve) => setTimeout(resolve, 200))"
 
 TIME_EXPORT = """
 (() => {
@@ -87,7 +92,7 @@ TIME_EXPORT = """
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--page", required=True)
-    parser.add_argument("--sheets", type=int, default=8334)  # 100,008 answers
+    parser.add_argument("--sheets", type=int, default=10000)  # 120,000 answers
     parser.add_argument("--runs", type=int, default=5)
     args = parser.parse_args()
     server = PageServer(args.page)
@@ -99,18 +104,32 @@ def main():
             print("history: %d sheets, %d answers" % (made, made * 12))
             # Once for the module's loading, which a second visit has cached.
             browser.evaluate(TIME_VIEW % {"name": "history"}, await_promise=True)
-            # After another tab's write the view reads everything again; after
-            # a sheet of its own tab it reads only that sheet anew; opened again
-            # with nothing changed, it reuses what it read.
-            for name in ("history", "progress"):
-                for label, before in (("after another tab's sheet", OTHER_TAB), ("after a sheet here", OWN_SHEET),
-                                      ("again", "Promise.resolve()")):
-                    runs = []
-                    for _ in range(args.runs):
-                        browser.evaluate(before, await_promise=True)
-                        runs.append(browser.evaluate(TIME_VIEW % {"name": name}, await_promise=True))
-                    print("%s view, %s: median %.0f ms, slowest %.0f ms (%d runs)" % (
-                        name, label, statistics.median(runs), max(runs), len(runs)))
+            # After a sheet of another tab, or of its own, the view reads only
+            # that sheet anew; opened again with nothing changed, it reuses what
+            # it read; after another tab's import or delete it reads everything.
+            other = Tab(browser)
+            try:
+                other.open_page(server.url + "?seed=2", "window.TallywickHistory && true")
+
+                def other_sheet():
+                    other.evaluate(OWN_SHEET, await_promise=True)
+                    browser.evaluate(SETTLE, await_promise=True)
+
+                def here(script):
+                    return lambda: browser.evaluate(script, await_promise=True)
+
+                for name in ("history", "progress"):
+                    for label, before in (("after another tab's sheet", other_sheet),
+                                          ("after a sheet here", here(OWN_SHEET)), ("again", here("Promise.resolve()")),
+                                          ("after another tab's import or delete", here(ANY_CHANGE))):
+                        runs = []
+                        for _ in range(args.runs):
+                            before()
+                            runs.append(browser.evaluate(TIME_VIEW % {"name": name}, await_promise=True))
+                        print("%s view, %s: median %.0f ms, slowest %.0f ms (%d runs)" % (
+                            name, label, statistics.median(runs), max(runs), len(runs)))
+            finally:
+                other.close()
             browser.evaluate("tallywickViews.show('history'); tallywickViews.refreshed().then(() => 1)",
                              await_promise=True)
             runs = [browser.evaluate(TIME_EXPORT, await_promise=True) for _ in range(args.runs)]

@@ -8,7 +8,8 @@ and through poppler's pdftotext and pdfinfo.
     views_test.py --page DIR --program TALLYWICK CASE
 
 CASE is one of: reload, export_import, two_tabs, no_storage, keep_off, delete, practice, print, progress,
-controls."""
+controls, at_hand, print_title, export_name, delete_focus, slow_after_reload,
+closed_tab."""
 
 import base64
 import csv
@@ -287,6 +288,15 @@ def case_two_tabs(args, server):
                   "each answer stands under its own tab's sheet: %s" % sorted({(a[0], a[1]) for a in answers}))
             # The view open in the first tab follows the other's writes too.
             browser.wait_until("document.querySelectorAll('#views-sheets tbody tr').length === 2", timeout=10)
+            # What the Progress view made of the other tab's sheet, handed over
+            # alone, is what it makes of everything read anew.
+            followed = fact_states(browser)
+            facts = table_rows(browser, "#views-facts")
+            browser.evaluate("new BroadcastChannel('tallywick-history').postMessage('changed'); 0")
+            browser.wait_until("TallywickHistory.epoch() > 0", timeout=5)
+            check(fact_states(browser) == followed and table_rows(browser, "#views-facts") == facts,
+                  "the progress after the other tab's sheet is the progress read anew: %s" % followed)
+            check(sum(int(row[2]) for row in facts) == 24, "it counts both tabs' answers: %s" % facts)
         finally:
             other.close()
 
@@ -533,6 +543,15 @@ def case_progress(args, server):
               "the map and the chart are both shown")
         chart = table_rows(browser, "#views-chart-sheets")
         check(len(chart) == 1 and chart[0][2] == "10", "the chart's one sheet is in its table too: %s" % chart)
+        # The legend says every state the map can show, in the map's own words, each with its rule.
+        legend = browser.evaluate("[...document.querySelectorAll('#views-legend tr')].map((r) =>"
+                                  " [r.cells[0].textContent, r.cells[1].textContent])")
+        names = [name for name, _ in legend]
+        check(names == ["known", "right once", "slow", "missed", "not seen"] and all(rule for _, rule in legend),
+              "the legend names each state with its rule: %s" % legend)
+        check(states <= set(names), "every state of the table is in the legend: %s" % states)
+        thinking = browser.evaluate("document.getElementById('views-thinking-time').textContent")
+        check("2 s" in thinking, "the legend says the thinking time's numbers: %r" % thinking)
 
 
 def named_controls(browser):
@@ -579,6 +598,315 @@ def case_controls(args, server):
             check(width >= 44 and height >= 44, "%r is %g x %g CSS px" % (name, width, height))
 
 
+# ---------------------------------------------------------------- at hand
+
+# Phones upright: (name, width, height, device pixel ratio).
+PHONES = [("phone 390 x 844", 390, 844, 3), ("phone 360 x 640", 360, 640, 3)]
+
+# Where an element lies, whether it is shown, and whether anything in it or
+# on the page reaches past the page's width (a sideways scroll).
+PLACE = """((selector) => {
+  const e = document.querySelector(selector);
+  if (!e) return null;
+  const r = e.getBoundingClientRect();
+  const view = [document.documentElement.clientWidth, innerHeight];  // without a scroll bar
+  let wide = [];
+  for (const inner of document.querySelectorAll('#views-dialog *, #views-print-dialog *')) {
+    if (!inner.getClientRects().length) continue;
+    const b = inner.getBoundingClientRect();
+    if (b.right > view[0] + 0.5 || b.left < -0.5) wide.push((inner.id || inner.tagName) + ' ' + b.left + '..' + b.right);
+    if (inner.scrollWidth > inner.clientWidth + 1 && getComputedStyle(inner).overflowX !== 'visible')
+      wide.push((inner.id || inner.tagName) + ' scrolls ' + inner.scrollWidth + ' > ' + inner.clientWidth);
+  }
+  return { box: [r.left, r.top, r.width, r.height], view, shown: e.getClientRects().length > 0,
+    pageWidth: document.scrollingElement.scrollWidth, wide: wide.slice(0, 5) };
+})(%s)"""
+
+
+def emulate_phone(browser, width, height, ratio):
+    browser.send("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=ratio, mobile=True)
+    browser.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+
+
+def tap(browser, selector):
+    """A finger's tap on the middle of what `selector` names."""
+    x, y, w, h = browser.evaluate(PLACE % json.dumps(selector))["box"]
+    point = [{"x": x + w / 2, "y": y + h / 2}]
+    browser.send("Input.dispatchTouchEvent", type="touchStart", touchPoints=point)
+    browser.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
+
+def check_in_view(browser, selector, where, whole=False):
+    """`selector` is shown and begins in the screenful (or lies wholly in
+    it), and nothing reaches sideways past the page."""
+    place = browser.evaluate(PLACE % json.dumps(selector))
+    if not check(place is not None and place["shown"], "%s: %s is shown" % (where, selector)):
+        return
+    (x, y, w, h), (vw, vh) = place["box"], place["view"]
+    bottom = y + h if whole else y + min(h, 44)
+    check(x >= -0.5 and y >= -0.5 and x + w <= vw + 0.5 and bottom <= vh + 0.5,
+          "%s: %s lies in the screenful %s: %s" % (where, selector, place["view"], place["box"]))
+    check(place["pageWidth"] <= vw and not place["wide"],
+          "%s: nothing reaches past the width of %d: page %d, %s" % (where, vw, place["pageWidth"], place["wide"]))
+
+
+def case_at_hand(args, server):
+    """On a phone the views are one tap away: the control in the first
+    screenful opens them, each view comes into view, and their tables fit the
+    phone's width as cards; the keys' list stays below the screenful. On a
+    laptop the control stays within the column beside the screen."""
+    for name, width, height, ratio in PHONES:
+        with Browser() as browser:
+            emulate_phone(browser, width, height, ratio)
+            open_page(browser, server)
+            browser.evaluate("window.print = () => {}; 0")
+            play_sheet(browser)
+            legend = browser.evaluate(PLACE % json.dumps("#legend"))
+            check(legend["box"][1] >= height, "%s: the keys' list stays below the screenful: %s" % (
+                name, legend["box"]))
+            check_in_view(browser, "#views-open", name, whole=True)
+            tap(browser, "#views-open")
+            check(browser.evaluate("document.getElementById('views-dialog').open"), "%s: the control opens the views"
+                  % name)
+            browser.evaluate("tallywickViews.refreshed().then(() => true)", await_promise=True)
+            check_in_view(browser, "#views-sheets tbody tr", name)
+            rows = table_rows(browser, "#views-sheets")
+            check(len(rows) == 1 and rows[0][5] == "1" and rows[0][6] == "1",
+                  "%s: the History opens at once, its sheet with seed 1 and number 1: %s" % (name, rows))
+            tap(browser, "#views-show-progress")
+            browser.evaluate("tallywickViews.refreshed().then(() => true)", await_promise=True)
+            check_in_view(browser, "#views-progress-status", name)
+            check_in_view(browser, "#views-pictures svg", name)
+            browser.evaluate("document.getElementById('views-chart-box').open = true;"
+                             " document.getElementById('views-facts-box').open = true; 0")
+            check_in_view(browser, "#views-progress", name)
+            tap(browser, "#views-print")
+            check_in_view(browser, "#views-print-dialog", name, whole=True)
+            tap(browser, "#views-print-cancel")
+            tap(browser, "#views-close")
+            check(not browser.evaluate("document.getElementById('views-dialog').open"), "%s: Close closes the views"
+                  % name)
+            settled_close = "new Promise((done) => setTimeout(() => done(true), 50))"
+            browser.evaluate(settled_close, await_promise=True)  # the dialog's close event comes after
+            check(browser.evaluate("document.getElementById('views').closest('#more') !== null"),
+                  "%s: closed, the views are back below the drill" % name)
+    # A laptop: the control in the column beside the screen, within it.
+    with Browser() as browser:
+        browser.send("Emulation.setDeviceMetricsOverride", width=1366, height=768, deviceScaleFactor=1, mobile=False)
+        open_page(browser, server)
+        check_in_view(browser, "#views-open", "laptop 1366 x 768", whole=True)
+        click(browser, "#views-open")
+        browser.evaluate("tallywickViews.refreshed().then(() => true)", await_promise=True)
+        check_in_view(browser, "#views-history", "laptop 1366 x 768")
+
+
+def worksheets_of(path):
+    """The problems of each worksheet page of a PDF, as (first, second) in
+    reading order: a row of first addends, then the row of "+ second"."""
+    sheets = []
+    for page in pdf_text(path).split("\f"):
+        if "+" not in page:
+            continue  # an answer key
+        problems, firsts = [], []
+        for line in page.splitlines():
+            words = line.split()
+            if words and all(w.lstrip("-").isdigit() for w in words):
+                firsts = [int(w) for w in words]
+            elif words and words[0] == "+":
+                problems += zip(firsts, [int(w) for w in words if w != "+"])
+        sheets.append(problems)
+    return sheets
+
+
+def print_to_pdf(browser, folder, name):
+    path = os.path.join(folder, name)
+    data = browser.send("Page.printToPDF", preferCSSPageSize=True, printBackground=False)["data"]
+    with open(path, "wb") as f:
+        f.write(base64.b64decode(data))
+    return path
+
+
+def print_from_dialog(browser, fields=None):
+    """Print in the dialog, its fields set first (id: value)."""
+    click(browser, "#views-print")
+    for field, value in (fields or {}).items():
+        browser.evaluate("(() => { const f = document.getElementById(%s); f.value = %s;"
+                         " f.dispatchEvent(new Event('input')); })()" % (json.dumps(field), json.dumps(value)))
+    what = browser.evaluate("document.getElementById('views-print-what').textContent")
+    before = browser.evaluate("window.printed")
+    click(browser, "#views-print-go")
+    browser.wait_until("window.printed === %d" % (before + 1))
+    return what
+
+
+def case_print_title(args, server):
+    """Opened without a seed, Print works from the title: it names the seed
+    the drill then uses, and prints the sheet the drill then shows. Any sheet
+    of any seed prints as the program prints it."""
+    folder = tempfile.mkdtemp(prefix="tallywick-print-")
+    with Browser() as browser:
+        open_page(browser, server, "")
+        browser.evaluate("window.printed = 0; window.print = () => { window.printed += 1; }; 0")
+        browser.wait_until("tallywickPage.phase === 'title'")
+        what = print_from_dialog(browser)
+        seed = browser.evaluate("String(TallywickHistory.drillSeed())")
+        check(seed not in ("null", "undefined") and "From sheet 1 of seed %s:" % seed in what,
+              "before any sheet the dialog names the drill's seed %s and sheet 1: %r" % (seed, what))
+        printed = worksheets_of(print_to_pdf(browser, folder, "title.pdf"))
+        play_sheet(browser)
+        shown = browser.evaluate("TallywickHistory.read('child').then((k) => ({ seed: String(k[0].seed),"
+                                 " problems: k[0].answers.slice().sort((a, b) => a[0] - b[0]).map((a) => [a[1], a[2]])"
+                                 " }))", await_promise=True)
+        check(shown["seed"] == seed, "the drill used the seed the dialog named: %s, %s" % (shown["seed"], seed))
+        check(len(printed) == 1 and [list(p) for p in printed[0]] == shown["problems"],
+              "the printed sheet is the sheet the drill showed:\n%s\n%s" % (printed, shown["problems"]))
+
+        # From sheet N of seed S, as the program's --print --seed S --first-sheet N.
+        what = print_from_dialog(browser, {"views-print-seed": "42", "views-print-first": "3", "views-print-count": "2",
+                                           "views-print-largest": "10"})
+        check("From sheet 3 of seed 42: 2 sheets (3 to 4)" in what, "the dialog says what it prints: %r" % what)
+        check("Practise missed sums" not in what, "without practice the dialog says nothing of it: %r" % what)
+        page_sheets = worksheets_of(print_to_pdf(browser, folder, "seed42.pdf"))
+        # With practice the drill's sheets carry sums the printed ones do not: said.
+        click(browser, "#views-practice")
+        what = print_from_dialog(browser)
+        check("Practise missed sums on" in what and "the seed's own" in what,
+              "with practice the dialog says the printed sheets are the seed's own: %r" % what)
+    program_pdf = os.path.join(folder, "program.pdf")
+    subprocess.run([args.program, "--print", program_pdf, "--seed", "42", "--sheets", "4", "--paper", "a4"],
+                   capture_output=True, check=True)
+    program_sheets = worksheets_of(program_pdf)
+    check(len(page_sheets) == 2 and page_sheets == program_sheets[2:4],
+          "sheets 3 and 4 of seed 42 as the program prints them:\n%s\n%s" % (page_sheets, program_sheets[2:4]))
+
+
+# ---------------------------------------------------------------- faults
+
+# A child's name and the file its Export is named: what a file system
+# refuses in a name, a slash first, becomes "_".
+EXPORT_NAMES = [("Ann", "tallywick-Ann.csv"), ("Ann/Bo", "tallywick-Ann_Bo.csv"),
+                ("a\\b:c*d?e", "tallywick-a_b_c_d_e.csv"), ('x"<y>|z', "tallywick-x__y__z.csv")]
+
+
+def case_export_name(args, server):
+    """The Export is named for the child, as the page names the download and
+    as the browser writes it."""
+    folder = tempfile.mkdtemp(prefix="tallywick-export-")
+    with Browser() as browser:
+        open_page(browser, server)
+        open_view(browser, "history")
+        # The name the page gives the download, before the browser makes it a file's.
+        browser.evaluate("window.named = []; const real = HTMLAnchorElement.prototype.click;"
+                         " HTMLAnchorElement.prototype.click = function () { window.named.push(this.download);"
+                         " return real.call(this); }; 0")
+        for at, (child, expected) in enumerate(EXPORT_NAMES):
+            set_child(browser, child)  # from the next sheet on
+            if at > 0:
+                browser.press(" ")
+            play_sheet(browser, leave_title=at == 0)
+            open_view(browser, "history")
+            name, data = export_csv(browser, folder)
+            named = browser.evaluate("window.named[window.named.length - 1]")
+            check(named == expected, "%r: the download is named %r: %r" % (child, expected, named))
+            check(name == expected, "%r: the browser keeps the file as %r: %r" % (child, expected, name))
+            check({row["child"] for row in csv_rows(data)} == {child}, "%r: the file holds that child's rows" % child)
+
+
+def case_delete_focus(args, server):
+    """The Delete dialog opens on the choice that keeps the history: Enter
+    keeps it, and Escape too."""
+    with Browser() as browser:
+        open_page(browser, server)
+        play_sheet(browser)
+        open_view(browser, "history")
+        for key in ("Enter", "Escape"):
+            click(browser, "#views-delete")
+            check(browser.evaluate("document.activeElement && document.activeElement.id") == "views-delete-no",
+                  "the dialog opens with the focus on Keep it")
+            browser.press(key)
+            browser.wait_until("!document.getElementById('views-delete-dialog').open", timeout=5)
+            settle(browser)
+            check(kept(browser)["answers"] == 12, "%s in the dialog keeps the history" % key)
+
+
+def sheet_problems(program, seed):
+    """The problems of the first sheet of `seed`, as the program prints them."""
+    folder = tempfile.mkdtemp(prefix="tallywick-sheet-")
+    path = os.path.join(folder, "sheet.pdf")
+    subprocess.run([program, "--print", path, "--seed", str(seed), "--sheets", "1"], capture_output=True, check=True)
+    return worksheets_of(path)[0]
+
+
+def answer_sheet(browser, problems, slow_at, wait_seconds):
+    """Every problem answered right, at once but for `slow_at`, answered
+    after `wait_seconds`."""
+    browser.press("x")
+    browser.wait_until("!document.title.includes('Space: new sheet')")
+    for at, (first, second) in enumerate(problems):
+        if at == slow_at:
+            time.sleep(wait_seconds)
+        browser.type(str(first + second))
+        browser.press("Enter")
+    browser.wait_until("document.title.includes('Space: new sheet')", timeout=60)
+    settle(browser)
+
+
+def fact_states(browser):
+    open_view(browser, "progress")
+    return {row[0]: row[1] for row in table_rows(browser, "#views-facts")}
+
+
+def case_slow_after_reload(args, server):
+    """Answer times are read back as they were kept: a sum answered slowly on
+    two sheets is slow after a reload, beside sums answered at once, which
+    are known."""
+    problems = sheet_problems(args.program, 1)
+    counts = {fact: problems.count(fact) for fact in problems}
+    slow_at = next(i for i, fact in enumerate(problems) if counts[fact] == 1)
+    slow = "%d + %d" % problems[slow_at]
+    quick = ["%d + %d" % fact for fact in problems if fact != problems[slow_at]]
+    with Browser() as browser:
+        for _ in range(2):
+            open_page(browser, server)
+            answer_sheet(browser, problems, slow_at, 3.5)
+            reload_page(browser)
+        states = fact_states(browser)
+        check(states.get(slow) == "slow", "after a reload %s, answered slowly twice, is slow: %s" % (slow, states))
+        check(all(states.get(fact) == "known" for fact in quick),
+              "the sums answered at once twice are known: %s" % {f: states.get(f) for f in quick})
+
+
+def case_closed_tab(args, server):
+    """A sheet is kept whole when its twelfth answer is judged: its tab closed
+    right at the end of the sheet, the same profile opened again shows the
+    sheet's score and time, ended with all judged."""
+    with Browser() as browser:
+        other = Tab(browser)
+        try:
+            open_page(other, server)
+            play_sheet(other)  # every answer handed over is written; the sheet's end is on the screen
+        finally:
+            other.close()
+        # The tab closed as a child leaves it, at the end of the sheet.
+        targets = browser.send("Target.getTargets")["targetInfos"]
+        for info in targets:
+            if info["type"] == "page" and info["url"].startswith(server.url):
+                browser.send("Target.closeTarget", targetId=info["targetId"])
+        open_page(browser, server)
+        sheets = browser.evaluate("TallywickHistory.read('child').then((k) => k.map((s) =>"
+                                  " [s.end, s.score, s.elapsedSeconds, s.answers.length]))", await_promise=True)
+        check(len(sheets) == 1, "the closed tab's sheet is kept: %s" % sheets)
+        if sheets:
+            end, score, seconds, answers = sheets[0]
+            check(end == "all-judged" and answers == 12, "it is kept ended with all twelve judged: %s" % sheets[0])
+            check(isinstance(score, (int, float)) and 0 <= score <= 12 and isinstance(seconds, int) and seconds >= 0,
+                  "its score and time are kept: %s" % sheets[0])
+        open_view(browser, "history")
+        rows = table_rows(browser, "#views-sheets")
+        check(len(rows) == 1 and rows[0][3] != "" and rows[0][4] != "" and rows[0][7] == "",
+              "the History shows its score and seconds, and no note: %s" % rows)
+
+
 CASES = {
     "reload": case_reload,
     "export_import": case_export_import,
@@ -591,6 +919,12 @@ CASES = {
     "print": case_print,
     "progress": case_progress,
     "controls": case_controls,
+    "at_hand": case_at_hand,
+    "print_title": case_print_title,
+    "export_name": case_export_name,
+    "delete_focus": case_delete_focus,
+    "slow_after_reload": case_slow_after_reload,
+    "closed_tab": case_closed_tab,
 }
 
 

@@ -59,6 +59,8 @@
   // an import, a delete) drops it. The database's answer is the truth: a
   // write already in what was read is not applied twice.
   let mirror = null;  // { child, sheets (oldest first), byId }
+  let epoch = 0;      // counts the times the mirror was dropped
+  let catchingUp = Promise.resolve();  // another tab's sheets being read into the mirror
 
   function mirrored(id, update) {
     const sheet = mirror && mirror.byId.get(id);
@@ -72,6 +74,7 @@
   let failure = '';       // why nothing is kept, once something failed
   let writes = Promise.resolve();
   let last = null;        // the drill's latest sheet, kept or not: what Print goes on from
+  let seed = null;        // the seed the drill chose as it started, before its first sheet
   let current = null;     // { id, child } of the sheet whose answers are coming, once written
 
   function setting(name, fallback) {
@@ -129,16 +132,66 @@
     }
   }
 
-  function changed() {
+  // `ids`: the sheets written, when that is all that changed.
+  function changed(ids) {
     told();
-    if (otherTabs) otherTabs.postMessage('changed');
+    if (otherTabs) otherTabs.postMessage(Array.isArray(ids) ? { ids } : 'changed');
   }
 
+  // Another tab's writes: the sheets it names are read again, one by one
+  // (a history of years stays where it is); anything else it did (an import,
+  // a delete) has everything read again.
   if (otherTabs) {
-    otherTabs.onmessage = () => {
-      mirror = null;  // another tab wrote: read it all again
-      told();
+    otherTabs.onmessage = (event) => {
+      const ids = event.data && event.data.ids;
+      if (!mirror || !Array.isArray(ids)) {
+        dropMirror();
+        told();
+        return;
+      }
+      // Until the sheets are read, what is read waits for them.
+      const update = catchingUp.then(() => {
+        const reading = mirror;
+        return open().then((db) => {
+          const sheets = db.transaction('sheets', 'readonly').objectStore('sheets');
+          return Promise.all(ids.map((id) => request(sheets.get(id))));
+        }).then((found) => {
+          if (mirror && mirror === reading) found.forEach((sheet, i) => refreshMirrored(ids[i], sheet));
+        }, () => dropMirror());
+      });
+      catchingUp = update;
+      update.then(() => {
+        if (catchingUp === update) catchingUp = Promise.resolve();
+        told();
+      });
     };
+  }
+
+  // A sheet as it is kept now (or undefined when it is gone) in place of the
+  // mirror's copy.
+  function refreshMirrored(id, sheet) {
+    const held = mirror.byId.get(id);
+    if (held) {
+      const at = mirror.sheets.indexOf(held);
+      if (sheet && sheet.child === mirror.child) {
+        mirror.sheets[at] = sheet;
+        mirror.byId.set(id, sheet);
+      } else {
+        mirror.sheets.splice(at, 1);
+        mirror.byId.delete(id);
+      }
+    } else if (sheet && sheet.child === mirror.child) {
+      mirror.sheets.push(sheet);
+      mirror.byId.set(id, sheet);
+      if (mirror.sheets.length > 1 && startOf(mirror.sheets[mirror.sheets.length - 2]) > startOf(sheet)) {
+        mirror.sheets = oldestFirst(mirror.sheets);
+      }
+    }
+  }
+
+  function dropMirror() {
+    mirror = null;
+    epoch += 1;
   }
 
   function request(r) {
@@ -194,10 +247,15 @@
     return database;
   }
 
+  function endOf(finish) {
+    return { score: finish.score, elapsedSeconds: finish.elapsedSeconds, clockStopped: finish.clockStopped,
+      end: finish.end };
+  }
+
   // One write after another; a failed one stops the rest quietly.
   function queue(write) {
     if (!keepSwitch || failure) return;
-    writes = writes.then(() => (failure ? null : open().then(write))).catch(fail).then(changed);
+    writes = writes.then(() => (failure ? null : open().then(write))).catch(fail).then((ids) => changed(ids));
   }
 
   const store = {
@@ -219,6 +277,11 @@
 
     packed,
 
+    seedChosen(chosen) {
+      seed = chosen;
+      last = null;  // a new drill: Print starts from its first sheet
+    },
+
     sheetStarted(sheet) {
       last = { seed: sheet.seed, sheet: sheet.sheet, largestSum: sheet.largestSum };
       queue((db) => {
@@ -238,27 +301,33 @@
             mirror.sheets.push(copy);
             mirror.byId.set(id, copy);
           }
+          return [id];
         });
       });
     },
 
-    answerJudged(answer) {
+    // `finish` comes with the sheet's twelfth answer: the sheet's score and
+    // time are kept in the same transaction as the answer, so a tab closed
+    // right after it loses nothing of the sheet.
+    answerJudged(answer, finish = null) {
       queue((db) => {
         if (current === null) return null;  // its sheet was not kept
         const { id } = current;
         const kept = [answer.problem, answer.first, answer.second, answer.typed, answer.right, answer.seconds,
           answer.practice];
+        const ended = finish && endOf(finish);
         const transaction = db.transaction('sheets', 'readwrite');
         const sheets = transaction.objectStore('sheets');
         const reading = sheets.get(id);
         reading.onsuccess = () => {
           if (!reading.result) return;  // deleted meanwhile, from the History view
           reading.result.answers.push(kept);
-          sheets.put(reading.result);
+          sheets.put(ended ? Object.assign(reading.result, ended) : reading.result);
         };
         return done(transaction).then(() => mirrored(id, (sheet) => {
           if (!sheet.answers.some((a) => a[0] === kept[0])) sheet.answers.push(kept);
-        }));
+          if (ended) Object.assign(sheet, ended);
+        })).then(() => [id]);
       });
     },
 
@@ -269,16 +338,13 @@
         current = null;
         const transaction = db.transaction('sheets', 'readwrite');
         const sheets = transaction.objectStore('sheets');
-        const ended = {
-          score: finish.score, elapsedSeconds: finish.elapsedSeconds, clockStopped: finish.clockStopped,
-          end: finish.end,
-        };
+        const ended = endOf(finish);
         const reading = sheets.get(id);
         reading.onsuccess = () => {
           if (!reading.result) return;  // deleted meanwhile, from the History view
           sheets.put(Object.assign(reading.result, ended));
         };
-        return done(transaction).then(() => mirrored(id, (sheet) => Object.assign(sheet, ended)));
+        return done(transaction).then(() => mirrored(id, (sheet) => Object.assign(sheet, ended))).then(() => [id]);
       });
     },
 
@@ -338,6 +404,11 @@
       return last;
     },
 
+    // The drill's seed, known from its start, or null before the drill runs.
+    drillSeed() {
+      return seed;
+    },
+
     defaultChild: kDefaultChild,
     longestName: kLongestName,
 
@@ -348,6 +419,12 @@
 
     generation() {
       return generation;
+    },
+
+    // Changes when what read() gives is read anew from the database rather
+    // than kept up to date sheet by sheet.
+    epoch() {
+      return epoch;
     },
 
     onChange(listener) {
@@ -376,15 +453,7 @@
 
     // A child's sheets, oldest first, each with its answers.
     read(child) {
-      if (mirror && mirror.child === child) return Promise.resolve(mirror.sheets.slice());
-      return open().then((db) => {
-        const transaction = db.transaction('sheets', 'readonly');
-        return request(transaction.objectStore('sheets').index('child').getAll(child));
-      }).then((sheets) => {
-        const ordered = oldestFirst(sheets);
-        mirror = { child, sheets: ordered, byId: new Map(ordered.map((sheet) => [sheet.id, sheet])) };
-        return ordered.slice();
-      });
+      return catchingUp.then(() => readNow(child));
     },
 
     // Every child's.
@@ -402,7 +471,7 @@
         for (const sheet of imported) sheets.add({ ...sheet });
         return done(transaction);
       }).finally(() => {
-        mirror = null;
+        dropMirror();
         changed();
       });
     },
@@ -420,20 +489,34 @@
         };
         return done(transaction);
       }).finally(() => {
-        mirror = null;
+        dropMirror();
         changed();
       });
     },
   };
 
+  function readNow(child) {
+    if (mirror && mirror.child === child) return Promise.resolve(mirror.sheets.slice());
+    return open().then((db) => {
+      const transaction = db.transaction('sheets', 'readonly');
+      return request(transaction.objectStore('sheets').index('child').getAll(child));
+    }).then((sheets) => {
+      const ordered = oldestFirst(sheets);
+      mirror = { child, sheets: ordered, byId: new Map(ordered.map((sheet) => [sheet.id, sheet])) };
+      return ordered.slice();
+    });
+  }
+
   // Oldest first by the moment each started; the key breaks ties, so a sheet
   // written earlier in the same second comes first. Each moment is read once:
   // a long history has thousands of sheets.
+  function startOf(sheet) {
+    const moment = Date.parse(sheet.started);
+    return Number.isNaN(moment) ? 0 : moment;
+  }
+
   function oldestFirst(sheets) {
-    const keyed = sheets.map((sheet) => {
-      const moment = Date.parse(sheet.started);
-      return { sheet, moment: Number.isNaN(moment) ? 0 : moment, id: sheet.id || 0 };
-    });
+    const keyed = sheets.map((sheet) => ({ sheet, moment: startOf(sheet), id: sheet.id || 0 }));
     keyed.sort((a, b) => a.moment - b.moment || a.id - b.id);
     return keyed.map((k) => k.sheet);
   }

@@ -79,17 +79,32 @@
 
   // The child's records in the module, kept while nothing kept changes: the
   // History and the Progress view read the same ones, and opening a view
-  // again costs no new reading.
-  let cached = null;  // { generation, child, records, sheets, answers }
+  // again costs no new reading. After a sheet, written here or in another
+  // tab, that sheet alone is handed over; only a new child, an import or a
+  // delete has them all handed over again.
+  let cached = null;  // { generation, epoch, child, records, handed: sheet id -> what it held, sheets, answers }
+
+  function heldOf(sheet) {
+    return `${sheet.answers ? sheet.answers.length : 0} ${sheet.end} ${sheet.score} ${sheet.elapsedSeconds} ` +
+      `${sheet.clockStopped}`;
+  }
 
   function childRecords(module) {
     const generation = history.generation();
     const child = history.child();
     if (cached && cached.generation === generation && cached.child === child) return Promise.resolve(cached);
     return history.read(child).then((sheets) => {
-      if (cached) module._tallywick_views_free_records(cached.records);
-      cached = { generation, child, records: call(module, 'records', history.packed(sheets)), sheets: sheets.length,
-        answers: answerCount(sheets) };
+      const epoch = history.epoch();
+      if (cached && cached.child === child && cached.epoch === epoch) {
+        const changed = sheets.filter((sheet) => cached.handed.get(sheet.id) !== heldOf(sheet));
+        if (changed.length) call(module, 'add', cached.records, history.packed(changed));
+        for (const sheet of changed) cached.handed.set(sheet.id, heldOf(sheet));
+      } else {
+        if (cached) module._tallywick_views_free_records(cached.records);
+        cached = { epoch, child, records: call(module, 'records', history.packed(sheets)),
+          handed: new Map(sheets.map((sheet) => [sheet.id, heldOf(sheet)])) };
+      }
+      Object.assign(cached, { generation, sheets: sheets.length, answers: answerCount(sheets) });
       return cached;
     });
   }
@@ -144,22 +159,59 @@
   container.append(panels.history, panels.progress);
 
   // Clicking a view must not leave the keys with it: the drill gets them
-  // back, as the page's other controls do.
+  // back, as the page's other controls do. While the views' own dialog is
+  // open the drill is out of reach, and the dialog keeps the focus.
   function backToTheDrill() {
+    if (viewsBox.open) return;
     const screen = document.getElementById('screen');
     if (screen) screen.focus({ preventScroll: true });
   }
 
+  // Below the drill the views are a long way down on a phone, under the
+  // keypad and the keys' list: the control in the page's top row opens them
+  // in a dialog over the drill, with a view already open, until closed.
+  const openButton = document.getElementById('views-open') || (() => {
+    const made = element('button', { type: 'button', id: 'views-open', 'aria-haspopup': 'dialog',
+      text: 'Records' });
+    (document.getElementById('switches') || document.getElementById('top') || container).append(made);
+    return made;
+  })();
+  openButton.title = 'History, progress and printing';
+  openButton.hidden = false;
+  const closeButton = element('button', { type: 'button', id: 'views-close', text: 'Close' });
+  const viewsBox = dialog('views-dialog', 'History, progress and printing');
+  viewsBox.classList.add('views-whole');
+  viewsBox.prepend(element('div', { class: 'views-head' }, viewsBox.firstChild, closeButton));
+  // Where the views stand on the page while the dialog does not hold them.
+  const home = document.createComment('views');
+
+  openButton.addEventListener('click', () => {
+    container.before(home);
+    viewsBox.append(container);
+    viewsBox.showModal();
+    show(shown || 'history', { keep: true });
+  });
+  closeButton.addEventListener('click', () => viewsBox.close());
+  viewsBox.addEventListener('close', () => {
+    if (home.parentNode) home.replaceWith(container);
+  });
+
   let shown = null;  // the view open now
 
-  function show(name) {
-    shown = shown === name ? null : name;
+  // A click on a view's button opens it, or closes it when it is open.
+  function show(name, { keep = false } = {}) {
+    shown = shown === name && !keep ? null : name;
     for (const [key, panel] of Object.entries(panels)) {
       panel.hidden = key !== shown;
       tabs[key].setAttribute('aria-expanded', String(key === shown));
     }
-    window.dispatchEvent(new Event('resize'));  // the screen's room has changed
-    refresh();
+    if (viewsBox.open) {
+      viewsBox.scrollTop = 0;  // the view starts right under its button
+    } else {
+      window.dispatchEvent(new Event('resize'));  // the screen's room has changed
+      if (shown) panels[shown].scrollIntoView({ block: 'nearest' });
+    }
+    return refresh();
   }
   tabs.history.addEventListener('click', () => show('history'));
   tabs.progress.addEventListener('click', () => show('progress'));
@@ -184,7 +236,7 @@
   const childLabel = element('label', { for: 'views-child', text: 'Child' });
   const childRow = element('div', { class: 'views-row' }, childLabel, childInput, childList);
   const summary = element('div', { id: 'views-summary' });
-  const table = element('table', { id: 'views-sheets' });
+  const table = element('table', { id: 'views-sheets', class: 'views-cards' });
   const tableBox = element('div', { class: 'views-table-box', tabindex: '0', role: 'group',
     'aria-label': 'Sheets' }, table);
   const allRowsButton = element('button', { type: 'button', id: 'views-all-sheets', hidden: true });
@@ -229,19 +281,28 @@
     refresh();
   });
 
+  // A sheet's row, as the History table and the chart's table show it: the
+  // seed and the sheet's number beside its score, so that it can be printed
+  // again. Each cell names its column, for the narrow screen that lays each
+  // row out as a card.
+  const kSheetColumns = [['date', 'Date'], ['time', 'Time'], ['largestSum', 'Largest sum'], ['score', 'Score of 12'],
+    ['seconds', 'Seconds'], ['seed', 'Seed'], ['sheet', 'Sheet'], ['note', 'Note']];
+
   // Written as one text, which the browser parses far faster than it takes
   // the rows one element at a time.
+  function sheetTableHtml(caption, sheets) {
+    const head = kSheetColumns.map(([, name]) => `<th scope="col">${name}</th>`).join('');
+    const rows = sheets.map((sheet) => `<tr>${kSheetColumns.map(([key, name]) =>
+      `<td data-label="${name}">${escaped(sheet[key])}</td>`).join('')}</tr>`);
+    return `<caption>${escaped(caption)}</caption><thead><tr>${head}</tr></thead><tbody>${rows.join('')}</tbody>`;
+  }
+
   function fillTable(sheets) {
     const shownRows = showAllRows ? sheets : sheets.slice(-kLatestRowsShown);
-    const head = ['Date', 'Time', 'Largest sum', 'Score of 12', 'Seconds', 'Note']
-      .map((name) => `<th scope="col">${name}</th>`).join('');
-    const rows = shownRows.map((sheet) => `<tr>${[sheet.date, sheet.time, sheet.largestSum, sheet.score,
-      sheet.seconds, sheet.note].map((value) => `<td>${escaped(value)}</td>`).join('')}</tr>`);
     const caption = shownRows.length < sheets.length
       ? `The latest ${shownRows.length} of the ${sheets.length} sheets of ${history.child()}, oldest first`
       : `Sheets of ${history.child()}, oldest first`;
-    table.innerHTML = `<caption>${escaped(caption)}</caption>` +
-      `<thead><tr>${head}</tr></thead><tbody>${rows.join('')}</tbody>`;
+    table.innerHTML = sheetTableHtml(caption, shownRows);
     allRowsButton.hidden = sheets.length <= kLatestRowsShown;
     allRowsButton.textContent = showAllRows ? `Show the latest ${kLatestRowsShown}` : `Show all ${sheets.length} sheets`;
   }
@@ -379,6 +440,14 @@
 
   const sheetsInput = element('input', { type: 'number', id: 'views-print-count', min: '1',
     max: String(kMostSheetsPrinted), step: '1', value: '1', inputmode: 'numeric' });
+  // Which sheets: by default the drill's next ones, or any sheet of any seed
+  // (the History table names each sheet's seed and number).
+  const seedInput = element('input', { type: 'text', id: 'views-print-seed', inputmode: 'decimal',
+    autocomplete: 'off', spellcheck: 'false' });
+  const firstInput = element('input', { type: 'number', id: 'views-print-first', min: '1', step: '1',
+    inputmode: 'numeric' });
+  const largestInput = element('input', { type: 'text', id: 'views-print-largest', inputmode: 'decimal',
+    autocomplete: 'off', spellcheck: 'false' });
   const printWhat = element('p', { id: 'views-print-what' });
   const paperA4 = element('input', { type: 'radio', name: 'views-paper', id: 'views-paper-a4', value: 'a4' });
   const paperLetter = element('input', { type: 'radio', name: 'views-paper', id: 'views-paper-letter',
@@ -387,10 +456,11 @@
   const printError = element('p', { id: 'views-print-error', role: 'alert' });
   const printGo = element('button', { type: 'button', id: 'views-print-go', text: 'Print' });
   const printCancel = element('button', { type: 'button', id: 'views-print-cancel', text: 'Cancel' });
+  const field = (input, label) => element('div', { class: 'views-row' },
+    element('label', { for: input.id, text: label }), input);
   const printDialog = dialog('views-print-dialog', 'Print sheets',
-    printWhat,
-    element('div', { class: 'views-row' }, element('label', { for: 'views-print-count', text: 'Sheets' }),
-      sheetsInput),
+    printWhat, field(seedInput, 'Seed'), field(firstInput, 'From sheet'), field(sheetsInput, 'Sheets'),
+    field(largestInput, 'Largest sum'),
     element('fieldset', {}, element('legend', { text: 'Paper' }),
       element('label', { class: 'views-choice', for: 'views-paper-a4' }, paperA4, ' A4'),
       element('label', { class: 'views-choice', for: 'views-paper-letter' }, paperLetter, ' Letter')),
@@ -412,31 +482,66 @@
 
   // The sheets that come next: those after the one on the screen, from the
   // drill's seed and largest sum; before any sheet, the first ones of the
-  // page's seed.
+  // seed the drill has chosen (the address's, or the time's).
   function nextSheets() {
     const last = history.lastSheet();
     if (last) return { seed: last.seed, first: last.sheet + 1, largestSum: last.largestSum };
-    const address = new URLSearchParams(location.search);
-    const seed = address.has('seed') ? Number(address.get('seed')) : NaN;
-    return { seed: Number.isFinite(seed) ? seed : null, first: 1, largestSum: 10 };
+    let seed = history.drillSeed();
+    if (seed === null) {  // the drill's module is not running yet
+      const address = new URLSearchParams(location.search);
+      seed = address.has('seed') && Number.isFinite(Number(address.get('seed'))) ? Number(address.get('seed')) : null;
+    }
+    return { seed, first: 1, largestSum: 10 };
   }
 
-  printButton.addEventListener('click', () => {
-    const next = nextSheets();
-    printError.textContent = '';
-    if (next.seed === null) {
-      printWhat.textContent = 'The drill has not started a sheet yet, so its seed is not known: start the drill, ' +
-        'or open the page with ?seed= and a number.';
-      printGo.disabled = true;
-    } else {
-      printWhat.textContent = `The next sheets of seed ${next.seed} from sheet ${next.first}, with sums up to ` +
-        `${next.largestSum}, and their answer key.`;
-      printGo.disabled = false;
+  // The dialog's fields, or the first of them that is wrong.
+  function chosenSheets() {
+    const count = Number(sheetsInput.value);
+    const first = Number(firstInput.value);
+    const seed = seedInput.value.trim() === '' ? NaN : Number(seedInput.value);
+    const largestSum = largestInput.value.trim() === '' ? NaN : Number(largestInput.value);
+    if (!Number.isFinite(seed)) return { wrong: seedInput, words: 'Seed: a number.' };
+    if (!Number.isInteger(first) || first < 1) return { wrong: firstInput, words: 'From sheet: a whole number, 1 or more.' };
+    if (!Number.isInteger(count) || count < 1 || count > kMostSheetsPrinted) {
+      return { wrong: sheetsInput, words: `Sheets: a whole number from 1 to ${kMostSheetsPrinted}.` };
     }
+    if (!Number.isFinite(largestSum)) return { wrong: largestInput, words: 'Largest sum: a number.' };
+    return { seed, first, count, largestSum };
+  }
+
+  // What the dialog will print, said as the fields change.
+  function sayWhatIsPrinted() {
+    const chosen = chosenSheets();
+    printError.textContent = '';
+    if (chosen.wrong) {
+      printWhat.textContent = 'Nothing yet: ' + chosen.words;
+      return;
+    }
+    const { seed, first, count, largestSum } = chosen;
+    const which = count === 1 ? '1 sheet' : `${count} sheets (${first} to ${first + count - 1})`;
+    // The practice puts sums of its own on the drill's sheets; the printed
+    // ones are the seed's, and the dialog says so rather than let them differ
+    // unsaid.
+    const practice = history.practising()
+      ? ' With Practise missed sums on, the drill adds practice sums to its sheets; these are the seed\'s own.' : '';
+    printWhat.textContent = `From sheet ${first} of seed ${seed}: ${which}, with sums up to ${largestSum}, and ` +
+      `${count === 1 ? 'its' : 'their'} answer key.${practice}`;
+  }
+  for (const input of [seedInput, firstInput, sheetsInput, largestInput]) {
+    input.addEventListener('input', sayWhatIsPrinted);
+  }
+
+  // `sheets`: { seed, first, largestSum }, by default the drill's next ones.
+  function openPrint(sheets = nextSheets()) {
+    seedInput.value = sheets.seed === null || sheets.seed === undefined ? '' : String(sheets.seed);
+    firstInput.value = String(sheets.first);
+    largestInput.value = String(sheets.largestSum);
+    sayWhatIsPrinted();
     (usualPaper() === 'letter' ? paperLetter : paperA4).checked = true;
     printDialog.showModal();
     sheetsInput.focus();
-  });
+  }
+  printButton.addEventListener('click', () => openPrint());
   printCancel.addEventListener('click', () => printDialog.close());
 
   function printSheets(next, count, paper, large = false) {
@@ -457,14 +562,14 @@
   }
 
   printGo.addEventListener('click', () => {
-    const count = Number(sheetsInput.value);
-    if (!Number.isInteger(count) || count < 1 || count > kMostSheetsPrinted) {
-      printError.textContent = `Sheets: a whole number from 1 to ${kMostSheetsPrinted}.`;
-      sheetsInput.focus();
+    const chosen = chosenSheets();
+    if (chosen.wrong) {
+      printError.textContent = chosen.words;
+      chosen.wrong.focus();
       return;
     }
     const paper = paperLetter.checked ? 'letter' : 'a4';
-    printSheets(nextSheets(), count, paper, largePrint.checked).then(() => {
+    printSheets(chosen, chosen.count, paper, largePrint.checked).then(() => {
       printDialog.close();
       window.print();
     }, (error) => {
@@ -479,12 +584,14 @@
   const factsTable = element('table', { id: 'views-facts' });
   const factsBox = element('details', { id: 'views-facts-box' },
     element('summary', { text: 'The map as a table' }), element('div', { class: 'views-table-box' }, factsTable));
-  const bandsTable = element('table', { id: 'views-bands', hidden: true });
-  const chartTable = element('table', { id: 'views-chart-sheets' });
+  const bandsTable = element('table', { id: 'views-bands', class: 'views-cards', hidden: true });
+  const chartTable = element('table', { id: 'views-chart-sheets', class: 'views-cards' });
   const chartBox = element('details', { id: 'views-chart-box' },
     element('summary', { text: 'The chart as a table' }), element('div', { class: 'views-table-box' }, chartTable));
   factsBox.append(bandsTable);
-  panels.progress.append(progressStatus, pictures, factsBox, chartBox);
+  const legend = element('table', { id: 'views-legend' });
+  const thinkingTime = element('p', { id: 'views-thinking-time' });
+  panels.progress.append(progressStatus, pictures, legend, thinkingTime, factsBox, chartBox);
 
   function fillFacts(facts) {
     factsTable.replaceChildren(element('caption', { text: `Each sum of ${history.child()}` }));
@@ -500,25 +607,34 @@
     factsTable.append(body);
   }
 
-  function fillBands(bands) {
+  // The states in the module's words, rules and order: the page adds none.
+  function fillLegend(progress) {
+    legend.replaceChildren(element('caption', { text: 'What each state means' }));
+    const body = element('tbody');
+    for (const state of progress.states) {
+      body.append(element('tr', {}, element('th', { scope: 'row', text: state.name }),
+        element('td', { text: state.rule })));
+    }
+    legend.append(body);
+    thinkingTime.textContent = `${progress.thinkingTime}.`;
+  }
+
+  function fillBands(states, bands) {
     bandsTable.hidden = bands.length === 0;
-    const head = ['Sums', 'known', 'slow', 'missed', 'not seen'].map((name) => `<th scope="col">${name}</th>`).join('');
+    const head = ['Sums', ...states.map((state) => state.name)].map((name) => `<th scope="col">${escaped(name)}</th>`)
+      .join('');
     const rows = bands.map((band) => `<tr><th scope="row">${escaped(`${band.lowest} to ${band.highest}`)}</th>` +
-      ['known', 'slow', 'missed', 'not seen'].map((state) => `<td>${escaped(band[state])}</td>`).join('') + '</tr>');
+      band.counts.map((count, i) => `<td data-label="${escaped(states[i].name)}">${escaped(count)}</td>`).join('') +
+      '</tr>');
     bandsTable.innerHTML = '<caption>The larger sums, by how many facts are in each state</caption>' +
       `<thead><tr>${head}</tr></thead><tbody>${rows.join('')}</tbody>`;
   }
 
   function fillChartTable(progress) {
-    const head = ['Date', 'Time', 'Largest sum', 'Score of 12', 'Seconds', 'Note']
-      .map((name) => `<th scope="col">${name}</th>`).join('');
-    const rows = progress.sheets.map((sheet) => `<tr>${[sheet.date, sheet.time, sheet.largestSum, sheet.score,
-      sheet.seconds, sheet.note].map((value) => `<td>${escaped(value)}</td>`).join('')}</tr>`);
     const caption = progress.sheets.length < progress.sheetCount
       ? `The latest ${progress.sheets.length} of the ${progress.sheetCount} sheets, oldest first`
       : 'Each sheet, oldest first';
-    chartTable.innerHTML = `<caption>${escaped(caption)}</caption><thead><tr>${head}</tr></thead>` +
-      `<tbody>${rows.join('')}</tbody>`;
+    chartTable.innerHTML = sheetTableHtml(caption, progress.sheets);
   }
 
   function refreshProgress() {
@@ -534,7 +650,8 @@
       }
       pictures.innerHTML = progress.pictures.join('');
       fillFacts(progress.facts);
-      fillBands(progress.bands);
+      fillLegend(progress);
+      fillBands(progress.states, progress.bands);
       fillChartTable(progress);
     }).catch((error) => {
       say(progressStatus, `The progress cannot be shown: ${error.message || error}`);
