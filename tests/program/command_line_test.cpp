@@ -360,5 +360,16 @@ TEST(OptionTable, TheManualPageHasEveryOptionInItsGroup) {
   EXPECT_EQ(options, expected);
 }
 
+// The README's section on the options shows the usage as the program
+// prints it.
+TEST(OptionTable, TheReadmeShowsTheUsage) {
+  std::ifstream in(TALLYWICK_README);
+  const std::string readme{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::size_t options = readme.find("\n## Options\n");
+  ASSERT_NE(options, std::string::npos);
+  EXPECT_EQ(readme.find("```\n" + usageText() + "```\n", options), readme.find("```\n", options))
+      << readme.substr(options, 1500);
+}
+
 }  // namespace
 }  // namespace tallywick
