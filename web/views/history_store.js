@@ -3,7 +3,9 @@
 // hands each record over and goes on at once; the writes follow one another
 // here, so an answer always finds its sheet. A sheet is one record holding
 // its answers, each written into it as it is judged: a child's years of
-// practice are a few thousand records, read at once by the views. When the
+// practice are a few thousand records, read at once when a view first needs
+// them and, after that, only the sheets written since (another tab names the
+// sheets it wrote). When the
 // browser keeps nothing (no IndexedDB in some private windows, a quota full)
 // the store goes quiet and keeps the reason, which the History view shows.
 'use strict';
@@ -311,7 +313,7 @@
     // right after it loses nothing of the sheet.
     answerJudged(answer, finish = null) {
       queue((db) => {
-        if (current === null) return null;  // its sheet was not kept
+        if (current === null) return [];  // its sheet was not kept: nothing written
         const { id } = current;
         const kept = [answer.problem, answer.first, answer.second, answer.typed, answer.right, answer.seconds,
           answer.practice];
@@ -333,7 +335,7 @@
 
     sheetEnded(finish) {
       queue((db) => {
-        if (current === null) return null;
+        if (current === null) return [];
         const { id } = current;
         current = null;
         const transaction = db.transaction('sheets', 'readwrite');
