@@ -15,11 +15,18 @@
   // Under this height a letter is hard to read in crisp whole steps; the
   // picture then fills its room, smoothly scaled.
   const kSmallestCrispLetterPx = 12;
+  // Crisp whole steps are worth a black margin, but not a large one: a
+  // whole step that leaves more than a fifth of the width the room allows
+  // unused (a laptop's 640 px of a possible 990) gives way to the whole
+  // room, smoothly scaled.
+  const kLeastCrispShare = 0.8;
 
   const $ = (id) => document.getElementById(id);
   const canvas = $('screen');
   const screenBox = $('screen-box');
   const address = new URLSearchParams(location.search);
+  // Asked at every wait of the drill: one query, kept up to date by the browser.
+  const lessMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
 
   // What the tests and the benchmark read: the drill's state, when it first
   // drew, how often its waits ended and, on request, the tunes heard.
@@ -30,6 +37,7 @@
     errorLine: '',
     drills: 0,
     firstDrawMs: null,
+    titleFrameMs: null,
     wakeUps: 0,
     cellsDrawn: 0,
     spoken: [],
@@ -43,15 +51,31 @@
   // module's own, checked when it attaches), because the layout must be right
   // before the module has loaded: a screen that jumped once the module
   // arrived would shift the whole page.
+  //
+  // The page's canvas is drawn through an OffscreenCanvas where the browser
+  // has one, still on this thread: its frames go to the screen without a
+  // pass over the rest of the page, which is most of what a frame of the
+  // waiting drill's clock would cost.
+  function drawingSurface() {
+    if (!canvas.transferControlToOffscreen) return canvas;
+    try {
+      return canvas.transferControlToOffscreen();
+    } catch (error) {
+      return canvas;
+    }
+  }
+
   function makeScreen() {
     const picture = document.createElement('canvas');
     picture.width = canvas.width;
     picture.height = canvas.height;
+    const surface = drawingSurface();
     const screen = {
       picture,
+      surface,  // sized in canvas pixels: the page's canvas, or the offscreen one that draws it
       source: picture.getContext('2d', { alpha: false }),
-      target: canvas.getContext('2d', { alpha: false }),
-      image: null,
+      target: surface.getContext('2d', { alpha: false }),
+      pixels: null,  // where the module keeps the picture
       scale: 1,  // canvas pixels a picture pixel
     };
     screen.source.fillStyle = '#000';
@@ -67,10 +91,16 @@
         picture.height = height;
         fitScreen();
       }
-      screen.image = new ImageData(new Uint8ClampedArray(heap.buffer, where, width * height * 4), width, height);
+      screen.pixels = { buffer: heap.buffer, where };
     };
+    // Only the rows that changed are handed to the canvas: a put of the whole
+    // picture converts every pixel of it, however few of them are drawn,
+    // and that would be most of what a waiting drill costs.
     screen.draw = (x, y, width, height) => {
-      screen.source.putImageData(screen.image, 0, 0, x, y, width, height);
+      const { buffer, where } = screen.pixels;
+      const rowBytes = picture.width * 4;
+      const rows = new ImageData(new Uint8ClampedArray(buffer, where + y * rowBytes, height * rowBytes), picture.width, height);
+      screen.source.putImageData(rows, 0, y, x, 0, width, height);
       screen.copy(x, y, width, height);
     };
     return screen;
@@ -80,17 +110,23 @@
   // The size the picture takes in a box of `boxWidth` x `boxHeight` CSS
   // pixels: the largest whole number of device pixels a picture pixel that
   // fits, so each is crisp, unless its letters would then be under
-  // kSmallestCrispLetterPx; then all the room, smoothly scaled.
+  // kSmallestCrispLetterPx or it would leave more of the room unused than
+  // kLeastCrispShare allows; then all the room, smoothly scaled.
   function screenSize(boxWidth, boxHeight, ratio, pictureWidth, pictureHeight, rows) {
     const whole = Math.floor(Math.min((boxWidth * ratio) / pictureWidth, (boxHeight * ratio) / pictureHeight));
     const letterPx = (whole * pictureHeight) / rows / ratio;
-    if (whole >= 1 && letterPx >= kSmallestCrispLetterPx) {
-      return { crisp: true, width: (pictureWidth * whole) / ratio, height: (pictureHeight * whole) / ratio };
+    // In eighths of a CSS pixel, so that the height (five eighths of the
+    // width) comes out exact in the browser's layout units too.
+    const width = Math.floor(Math.min(boxWidth, (boxHeight * pictureWidth) / pictureHeight) * 8) / 8;
+    const crispWidth = (pictureWidth * whole) / ratio;
+    if (whole >= 1 && letterPx >= kSmallestCrispLetterPx && crispWidth >= kLeastCrispShare * width) {
+      return { crisp: true, width: crispWidth, height: (pictureHeight * whole) / ratio };
     }
-    const width = Math.min(boxWidth, (boxHeight * pictureWidth) / pictureHeight);
     return { crisp: false, width, height: (width * pictureHeight) / pictureWidth };
   }
   observed.screenSize = screenSize;
+  // For the tests: the canvas's pixels are read from what draws it.
+  observed.screenContext = () => screen.target;
 
   // Whole device pixels for the canvas's place on the page too, so a crisp
   // picture stays crisp: the offset in its box that puts it there.
@@ -101,14 +137,18 @@
     const ratio = window.devicePixelRatio || 1;
     const { picture } = screen;
     const size = screenSize(box.width, box.height, ratio, picture.width, picture.height, Number(canvas.dataset.rows));
+    // Crisp, the canvas has a pixel for each device pixel, so the drill's
+    // exact pixels reach the display whatever the browser's scaling does.
     // Smoothly scaled, the picture is drawn at a whole multiple at least as
     // large as it is shown and reduced by the browser, so every stroke of a
     // letter comes out the same width.
-    const scale = size.crisp ? 1 : Math.max(1, Math.ceil((size.width * ratio) / picture.width));
-    if (scale !== screen.scale || canvas.width !== picture.width * scale) {
+    const deviceScale = (size.width * ratio) / picture.width;
+    const scale = size.crisp ? Math.round(deviceScale) : Math.max(1, Math.ceil(deviceScale));
+    const { surface } = screen;
+    if (scale !== screen.scale || surface.width !== picture.width * scale) {
       screen.scale = scale;
-      canvas.width = picture.width * scale;
-      canvas.height = picture.height * scale;
+      surface.width = picture.width * scale;
+      surface.height = picture.height * scale;
       screen.copy(0, 0, picture.width, picture.height);
     }
     canvas.dataset.fit = size.crisp ? 'crisp' : 'smooth';
@@ -235,13 +275,24 @@
     return audio;
   }
 
-  const audio = makeAudio();
+  // Made at the first key or touch, or with the first note if that comes
+  // first: a browser lets no audio play before either, and making it takes
+  // longer than drawing the title, which therefore does not wait for it.
+  let audio = null;
+  let audioTried = false;
+  function theAudio() {
+    if (!audioTried) {
+      audioTried = true;
+      audio = makeAudio();
+    }
+    return audio;
+  }
 
   // For the tests: every frame played until stopAudioCapture(), which
   // resolves to the samples and the rate.
-  observed.audioState = () => (audio ? audio.context.state : 'none');
+  observed.audioState = () => (theAudio() ? audio.context.state : 'none');
   observed.audioPlayer = () => (audio ? audio.player : 'none');
-  observed.startAudioCapture = () => audio && audio.post({ type: 'capture', on: true });
+  observed.startAudioCapture = () => theAudio() && audio.post({ type: 'capture', on: true });
   observed.stopAudioCapture = () => new Promise((resolve) => {
     if (!audio) {
       resolve(null);
@@ -300,14 +351,18 @@
   // ---------------------------------------------------------------- the drill
 
   let drill = null;    // the running module and its input queue
+  let earlyPresses = null;  // keys typed on the build's title, before the module runs
   let compiled = null; // the module's code, fetched and compiled once
 
+  // The page's head started the first compiling; a drill after a failed
+  // load fetches the code again.
   function compileModule() {
     if (compiled) return compiled;
-    compiled = (WebAssembly.compileStreaming
+    const streamed = window.tallywickCode || (WebAssembly.compileStreaming
       ? WebAssembly.compileStreaming(fetch('tallywick.wasm'))
-      : Promise.reject(new Error('no streaming'))
-    ).catch(() => fetch('tallywick.wasm').then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b)));
+      : Promise.reject(new Error('no streaming')));
+    window.tallywickCode = null;
+    compiled = streamed.catch(() => fetch('tallywick.wasm').then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b)));
     return compiled;
   }
 
@@ -359,6 +414,16 @@
     };
   }
 
+  // The frame that first shows the title, whoever drew it, timed as a blank
+  // page's first frame is, so the two compare.
+  function titleShown() {
+    if (observed.titleFrameMs !== null || titleShown.asked) return;
+    titleShown.asked = true;
+    requestAnimationFrame(() => {
+      observed.titleFrameMs = performance.now();
+    });
+  }
+
   // What the module asks of the page (console/web/page_bridge.hpp).
   function makeDrill() {
     const run = { module: null, ready: false, running: true, inputs: [], wake: null };
@@ -371,10 +436,13 @@
       drawRect(x, y, width, height) {
         screen.draw(x, y, width, height);
         observed.cellsDrawn += (width * height * 2000) / (screen.picture.width * screen.picture.height);
-        if (observed.firstDrawMs === null) observed.firstDrawMs = performance.now();
+        if (observed.firstDrawMs === null) {
+          observed.firstDrawMs = performance.now();
+          titleShown();
+        }
       },
       visible: () => !document.hidden,
-      reducedMotion: () => window.matchMedia('(prefers-reduced-motion: reduce)').matches,
+      reducedMotion: () => lessMotion.matches,
       setTitle(title, hint) {
         document.title = title;
         showHint(hint);
@@ -392,9 +460,9 @@
         showEnded(exitStatus, line);
       },
       seedText: () => (address.has('seed') ? address.get('seed') : null),
-      audioSampleRate: () => (audio ? audio.rate : 0),
+      audioSampleRate: () => (theAudio() ? audio.rate : 0),
       playSamples(runNumber, first, samples) {
-        if (!audio) return;
+        if (!theAudio()) return;
         const copy = samples.slice();
         audio.post({ type: 'piece', run: runNumber, first, samples: copy }, [copy.buffer]);
         audio.resume();
@@ -426,6 +494,9 @@
         run.ready = true;
         observed.state = 'running';
         observed.drills += 1;
+        const early = earlyPresses || [];
+        earlyPresses = null;
+        for (const press of early) sendPress(...press);
       },
       print: (text) => console.log(text),
       printErr: (text) => console.error(text),
@@ -440,6 +511,7 @@
 
   function failedToLoad(error) {
     compiled = null;  // the next start fetches it again
+    earlyPresses = null;
     observed.state = 'failed';
     $('ended-text').textContent = `The drill could not start: ${error}`;
     $('ended').hidden = false;
@@ -450,7 +522,16 @@
 
   // A press, named as the browser names it, to the module; true when the
   // drill took it (the browser then does nothing with it).
+  //
+  // Before the module has arrived, the title is already on the screen (the
+  // build's picture of it), so a key pressed then waits for the drill, as a
+  // key typed on the title would; only those that work the browser (with
+  // Ctrl, Alt or Meta, and Tab) are left to it as well.
   function sendPress(code, key, modifiers, repeat) {
+    if (earlyPresses && !(drill && drill.ready)) {
+      earlyPresses.push([code, key, modifiers, repeat]);
+      return !/Control|Alt|Meta/.test(modifiers) && key !== 'Tab';
+    }
     if (!drill || !drill.ready || !drill.running) return false;
     drill.page.press = { code, key, modifiers };
     const packed = drill.module._tallywick_page_key(repeat ? 1 : 0);
@@ -469,7 +550,7 @@
   // A browser lets audio start only after a key or a touch on the page; once
   // it has run, the tunes themselves wake it.
   function firstGesture() {
-    if (audio && !audio.started) audio.resume();
+    if (theAudio() && !audio.started) audio.resume();
   }
 
   // Text fields and dialogs keep every key. A button, link or switch with the
@@ -597,7 +678,7 @@
   document.addEventListener('visibilitychange', () => {
     if (drill && drill.wake) drill.wake(0);
   });
-  window.matchMedia('(prefers-reduced-motion: reduce)').addEventListener('change', () => {
+  lessMotion.addEventListener('change', () => {
     if (drill && drill.wake) drill.wake(0);
   });
 
@@ -630,7 +711,31 @@
     window.addEventListener('load', () => navigator.serviceWorker.register('service-worker.js').catch(() => {}));
   }
 
+  // The build's picture of the title, while the module is on its way: the
+  // same pixels as the module's own first frame, which replaces it.
+  function showEarlyTitle() {
+    const title = window.tallywickTitle;
+    const { picture } = screen;
+    if (!title || title.width !== picture.width || title.height !== picture.height) return;
+    const image = screen.source.createImageData(title.width, title.height);
+    const pixels = new Uint32Array(image.data.buffer);
+    const bits = atob(title.bits);
+    for (let i = 0; i < pixels.length; i += 1) pixels[i] = title.colours[(bits.charCodeAt(i >> 3) >> (7 - (i & 7))) & 1];
+    screen.source.putImageData(image, 0, 0);
+    screen.copy(0, 0, picture.width, picture.height);
+    earlyPresses = [];
+    observed.earlyTitle = true;
+    titleShown();
+  }
+
+  // The title first; the module's script and the rest of the page come
+  // after this one, so the drill starts once they are all there.
   fitScreen();
-  startDrill();
-  loadListedFiles();
+  showEarlyTitle();
+  const start = () => {
+    startDrill();
+    loadListedFiles();
+  };
+  if (window.createTallywick) start();
+  else document.addEventListener('DOMContentLoaded', start, { once: true });
 })();

@@ -9,11 +9,13 @@ and in a hidden tab (beside a blank page in the same browser), and memory."""
 
 import gzip
 import os
+import shutil
 import statistics
 import sys
+import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "web"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "page"))
 from browser import Browser, PageServer  # noqa: E402
 
 DOWNLOAD_BUDGET_KB = 150
@@ -130,6 +132,63 @@ def first_visit(server):
                                                                 shift))
 
 
+BLANK_PAGE = """<!doctype html><html lang="en"><head><meta charset="utf-8"><title>blank</title></head><body>
+<script>requestAnimationFrame(() => { window.firstFrameMs = performance.now(); });</script></body></html>"""
+
+
+def title_beside_blank(server, loads=7):
+    """The frame that shows the title, from the address, against a blank
+    page's first frame: a new browser for each load, the two kinds taken in
+    turn, both served by the page's own server from this machine."""
+    folder = tempfile.mkdtemp(prefix="tallywick-blank-")
+    with open(os.path.join(folder, "index.html"), "w") as f:
+        f.write(BLANK_PAGE)
+    blank_server = PageServer(folder)
+    titles, blanks = [], []
+    try:
+        for _ in range(loads):
+            with Browser() as browser:
+                browser.send("Runtime.enable")
+                browser.send("Page.navigate", url=blank_server.url)
+                blanks.append(browser.wait_until("window.firstFrameMs"))
+            with Browser() as browser:
+                open_page(browser, server.url + "?seed=1")
+                titles.append(browser.wait_until("tallywickPage.titleFrameMs"))
+    finally:
+        blank_server.close()
+        shutil.rmtree(folder, ignore_errors=True)
+    title, blank = statistics.median(titles), statistics.median(blanks)
+    print("address to the title's frame, new browser each time (served from this machine): median %.0f ms"
+          " (%.0f to %.0f); a blank page's first frame %.0f ms (%.0f to %.0f), over %d loads each: %.1f times"
+          " (budget 3)" % (title, min(titles), max(titles), blank, min(blanks), max(blanks), loads, title / blank))
+
+
+def processor_beside_blank(server, seconds, rounds=3):
+    """The processor of the whole browser while a problem waits in a visible
+    tab, against a blank page's, a new browser for each and the two taken in
+    turn, so that what else the machine does falls on both alike; the
+    medians. Returns the blank page's figure and its renderers' memory."""
+    drills, blanks, blank_kb = [], [], 0
+    for _ in range(rounds):
+        with Browser() as browser:
+            browser.send("Runtime.enable")
+            browser.send("Page.navigate", url="about:blank")
+            time.sleep(1.5)
+            blanks.append(processor_while(browser, seconds)[0])
+            blank_kb = sum(proportional_kb(pid) for pid in process_tree(browser.process.pid) if is_renderer(pid))
+        with Browser() as browser:
+            open_page(browser, server.url + "?seed=1")
+            browser.press("x")
+            time.sleep(1.5)
+            drills.append(processor_while(browser, seconds)[0])
+    drill, blank = statistics.median(drills), statistics.median(blanks)
+    print("processor while a problem waits in a visible tab, beside a blank page (whole browser, %g s, %d rounds):"
+          " median %.2f %% of one core (%s) against %.2f %% (%s): %.2f times (budget 1.3)" % (
+              seconds, rounds, drill, ", ".join("%.2f" % v for v in drills), blank,
+              ", ".join("%.2f" % v for v in blanks), drill / blank if blank > 0 else float("inf")))
+    return blank, blank_kb
+
+
 def server_folder(server):
     return server.server.RequestHandlerClass.folder
 
@@ -149,21 +208,9 @@ def main():
     server = PageServer(page_dir)
     try:
         first_visit(server)
-        loads = []
-        for _ in range(5):
-            with Browser() as browser:
-                open_page(browser, server.url + "?seed=1")
-                loads.append(browser.evaluate("tallywickPage.firstDrawMs"))
-        print("address to title on the canvas, new browser each time (served from this machine):"
-              " median %.0f ms, range %.0f to %.0f ms over %d loads" % (
-                  statistics.median(loads), min(loads), max(loads), len(loads)))
+        title_beside_blank(server)
 
-        with Browser() as browser:
-            browser.send("Runtime.enable")
-            browser.send("Page.navigate", url="about:blank")
-            time.sleep(1)
-            blank, _, _ = processor_while(browser, seconds)
-            blank_kb = sum(proportional_kb(pid) for pid in process_tree(browser.process.pid) if is_renderer(pid))
+        blank, blank_kb = processor_beside_blank(server, seconds)
         with Browser() as browser:
             open_page(browser, server.url + "?seed=1")
             browser.press("x")
@@ -178,9 +225,8 @@ def main():
             renderers = [pid for pid in process_tree(browser.process.pid) if is_renderer(pid)]
             renderer_kb = sum(proportional_kb(pid) for pid in renderers)
             print("processor while a problem waits, clock running (whole browser, %g s): visible tab %.2f %% of one core,"
-                  " %.1f wake-ups and %.1f cells drawn a second; %s tab %.2f %%, %.1f wake-ups a second; a blank page"
-                  " in the same browser %.2f %%" % (seconds, visible, visible_wakes, visible_cells, hidden_state, hidden,
-                                                     hidden_wakes, blank))
+                  " %.1f wake-ups and %.1f cells drawn a second; %s tab %.2f %%, %.1f wake-ups a second" % (
+                      seconds, visible, visible_wakes, visible_cells, hidden_state, hidden, hidden_wakes))
             module_mb = browser.evaluate("tallywickPage.moduleMemoryBytes") / 1048576
             print("memory: JavaScript heap %.1f MB used; the module's memory %.0f MB (fixed, it does not grow);"
                   " the renderer processes %.0f MB (Pss, the drill's tab and a blank one), against %.0f MB for a"

@@ -287,12 +287,14 @@ class Browser:
             self.press(c)
 
     def screenshot_canvas(self):
-        """The canvas's picture as 640 x 400 RGBA bytes. Where the page draws
-        it enlarged k times (to be reduced smoothly), every k-th pixel, after
+        """The canvas's picture as 640 x 400 RGBA bytes, read from the
+        context that draws it (the page's canvas hands its drawing to an
+        offscreen one). Where the page draws it enlarged k times (a device
+        pixel each, or to be reduced smoothly), every k-th pixel, after
         checking that each k x k block is of one colour."""
         data = self.evaluate(
-            "(() => { const c = document.getElementById('screen');"
-            " const k = c.width / 640; const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;"
+            "(() => { const x = tallywickPage.screenContext(); const c = x.canvas;"
+            " const k = c.width / 640; const d = x.getImageData(0, 0, c.width, c.height).data;"
             " const out = new Uint8Array(640 * 400 * 4); let uneven = 0;"
             " for (let y = 0; y < 400; y++) for (let x = 0; x < 640; x++) {"
             "   const at = ((y * k) * c.width + x * k) * 4;"

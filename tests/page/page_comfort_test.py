@@ -18,8 +18,9 @@ from browser import Browser, BrowserError, PageServer, check, run_case
 from web_e2e_test import (VirtualPage, best_glyph, cell_pixels, compare_canvas, describe, expected_screens,
                           load_font)
 
-# (name, width, height, device pixel ratio, touch): a phone, the phone turned,
-# a tablet, a desktop, and a 1280 x 720 desktop zoomed to 200 % and 400 %.
+# (name, width, height, device pixel ratio, touch): phones, upright and
+# turned, tablets, desktops and laptops, and a 1280 x 720 desktop zoomed to
+# 200 % and 400 %.
 SIZES = [
     ("phone", 360, 640, 3, True),
     ("phone-turned", 640, 360, 3, True),
@@ -27,8 +28,16 @@ SIZES = [
     ("desktop", 1920, 1080, 1, False),
     ("zoom-200", 640, 360, 2, False),
     ("zoom-400", 320, 180, 4, False),
+    ("tall-phone", 390, 844, 3, True),
+    ("tall-phone-turned", 844, 390, 3, True),
+    ("large-tablet", 820, 1180, 2, True),
+    ("laptop", 1366, 768, 1, False),
+    ("small-laptop", 1280, 800, 1, False),
 ]
+# On a laptop the screen takes most of the width: at least this many CSS px.
+LEAST_LAPTOP_WIDTH = {"laptop": 900, "small-laptop": 900}
 SMALLEST_CRISP_LETTER_PX = 12
+LEAST_CRISP_SHARE = 0.8
 CONTROL_PX = 44
 GAP_PX = 6
 
@@ -61,6 +70,7 @@ GEOMETRY = """(() => {
     box: rect(document.getElementById('screen-box')),
     canvas: rect(document.getElementById('screen')),
     keypad: shown(document.getElementById('keypad')) ? rect(document.getElementById('keypad')) : null,
+    top: rect(document.getElementById('top')),
     ratio: devicePixelRatio,
     rendering: getComputedStyle(document.getElementById('screen')).imageRendering,
     view: [innerWidth, innerHeight],
@@ -74,11 +84,14 @@ GEOMETRY = """(() => {
 def expected_size(box_width, box_height, ratio):
     """The rule: the largest whole number of device pixels a picture pixel
     that fits the box, unless the letters (a 25th of the height) would be
-    under 12 CSS px; then the whole box, in the picture's proportions."""
+    under 12 CSS px or it would be under 0.8 of the largest width that fits;
+    then that largest width, in the picture's proportions."""
     whole = math.floor(min(box_width * ratio / 640, box_height * ratio / 400))
-    if whole >= 1 and whole * 400 / 25 / ratio >= SMALLEST_CRISP_LETTER_PX:
+    largest = min(box_width, box_height * 640 / 400)
+    if (whole >= 1 and whole * 400 / 25 / ratio >= SMALLEST_CRISP_LETTER_PX
+            and 640 * whole / ratio >= LEAST_CRISP_SHARE * largest):
         return True, 640 * whole / ratio
-    return False, min(box_width, box_height * 640 / 400)
+    return False, largest
 
 
 def check_screen(browser, where):
@@ -143,6 +156,11 @@ def case_layout(args):
                 if name == "phone-turned":
                     cx, _, cw, _ = g["canvas"]
                     check(g["keypad"] and g["keypad"][0] >= cx + cw, "phone turned: the keypad stands beside the screen")
+                if name in LEAST_LAPTOP_WIDTH:
+                    check(first >= LEAST_LAPTOP_WIDTH[name], "%s: the screen is %.1f CSS px wide, under %d" % (
+                        name, first, LEAST_LAPTOP_WIDTH[name]))
+                if width > height and height > 320:  # lower, the screen comes first, the controls after it
+                    above_the_screen(g, name)
                 if name == "zoom-400":
                     check(g["canvas"][1] >= 0 and g["canvas"][1] + g["canvas"][3] <= height + 0.5,
                           "zoom-400: the screen is whole in view")
@@ -160,6 +178,15 @@ def case_layout(args):
                 storm(browser, size, first)
     finally:
         server.close()
+
+
+def above_the_screen(g, where):
+    """On a wide screen the grown-up's controls are one strip above the
+    screen, never a column beside it that takes the screen's width."""
+    tx, ty, tw, th = g["top"]
+    cx, cy, cw, ch = g["canvas"]
+    check(ty + th <= cy + 0.5, "%s: the controls (%s) end above the screen (%s)" % (where, g["top"], g["canvas"]))
+    check(th <= 2 * CONTROL_PX + 3 * GAP_PX, "%s: the controls take a strip, %.1f CSS px tall" % (where, th))
 
 
 def no_gestures(browser, where):
@@ -361,6 +388,11 @@ def case_read_aloud(args):
             tap(browser, "#speech-switch")
             browser.press("x")
             time.sleep(1.0)
+            # The first touch also makes the page's audio, which a busy machine can take a while over.
+            try:
+                browser.wait_until("tallywickPage.spoken.join(' ').includes('2 plus 2')", timeout=5)
+            except BrowserError:
+                pass
             check(browser.evaluate("tallywickPage.state") == "running", "without a voice the drill runs on")
             check("2 plus 2" in " ".join(spoken(browser)), "and the live region still speaks")
     finally:

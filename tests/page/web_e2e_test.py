@@ -6,7 +6,7 @@ and measured.
 
     web_e2e_test.py --page DIR --expected PROGRAM --font FONT.psf.gz CASE
 
-CASE is one of: screens, tunes, tunes_script_processor, silent, bad_seed, layout, offline."""
+CASE is one of: screens, burst, early_title, tunes, tunes_script_processor, silent, bad_seed, layout, offline."""
 
 import gzip
 import subprocess
@@ -470,10 +470,13 @@ def case_layout(args):
     try:
         with Browser() as browser:
             browser.open_page(server.url + "?seed=1", "window.tallywickPage && tallywickPage.state === 'running'")
-            # (width, height, device pixel ratio, a phone): the whole enlargement expected, 0 for none
-            for width, height, ratio, phone, scale in [(1920, 1080, 1, False, 2), (1280, 900, 1, False, 1),
-                                                        (1024, 768, 2, True, 2), (2560, 1440, 1, False, 3),
-                                                        (390, 844, 3, True, 0)]:
+            # (width, height, device pixel ratio, a phone, the whole enlargement expected or 0 for none,
+            # and then the least width in CSS px): where a whole step would leave much of the room
+            # black (a laptop), the picture fills it, smoothly scaled.
+            for width, height, ratio, phone, scale, least in [
+                    (1920, 1080, 1, False, 2, 0), (1024, 768, 2, True, 3, 0), (2560, 1440, 1, False, 3, 0),
+                    (1280, 900, 1, False, 0, 1150), (1366, 768, 1, False, 0, 900), (1280, 800, 1, False, 0, 900),
+                    (1440, 900, 1, False, 0, 1100), (390, 844, 3, True, 0, 351)]:
                 browser.send("Emulation.setDeviceMetricsOverride", width=width, height=height,
                              deviceScaleFactor=ratio, mobile=phone)
                 time.sleep(0.2)
@@ -492,7 +495,8 @@ def case_layout(args):
                     check(rendering in ("pixelated", "crisp-edges"),
                           "%s: the picture's pixels are drawn as blocks, not smoothed (%s)" % (where, rendering))
                 else:
-                    check(css_width >= 0.9 * width, "%s: the picture takes the phone's width (%g)" % (where, css_width))
+                    check(css_width >= least, "%s: the picture is %g CSS px wide, under %d" % (where, css_width, least))
+                    check(rendering == "auto", "%s: a picture reduced by a fraction is smoothed (%s)" % (where, rendering))
     finally:
         server.close()
 
@@ -525,8 +529,106 @@ def case_offline(args):
         server.close()
 
 
+# Keys that arrive in one burst, all in one task of the page, before the
+# drill has had a moment to read any: each burst must reach it in the order
+# typed. ("key", text) is a key of the keyboard, ("tap", code) a touch on the
+# keypad; the test machine gets the same keys at the same moment.
+BURST_SCRIPT = [
+    ("look", 500, "title"),
+    ("key", 1000, "x"),
+    ("burst", 1500, [("key", "1"), ("key", "0")]),                    # "10" under 2 + 2, not "01"
+    ("look", 1750, "keys_burst"),
+    ("burst", 2000, [("tap", "Backspace"), ("tap", "Backspace"), ("tap", "Digit4"), ("key", "\r")]),
+    ("look", 2250, "mixed_burst"),                                     # 4 judged right
+    ("f1", 2400),                                                      # 1.4 s: clear of a second's rounding
+    ("key", 3000, "/"),
+    ("burst", 3500, [("key", "2"), ("tap", "Digit5")]),               # "25", not "52"
+    ("look", 3750, "largest_sum_burst"),
+]
+KEYPAD_TEXTS = {"Backspace": "\b", "Enter": "\r"}
+
+
+def burst_text(source, name):
+    return KEYPAD_TEXTS.get(name, name[-1]) if source == "tap" else name
+
+
+def fire_burst(browser, burst):
+    """Every press of `burst` dispatched in one go, as events of the page."""
+    presses = []
+    for source, name in burst:
+        if source == "key":
+            key = KEY_NAMES.get(name, name)
+            code = {"Enter": "Enter", "Backspace": "Backspace"}.get(key, "Digit" + key)
+            presses.append("window.dispatchEvent(new KeyboardEvent('keydown', { key: %r, code: %r, bubbles: true,"
+                           " cancelable: true }));" % (key, code))
+        else:
+            presses.append("document.querySelector(\"#keypad button[data-code='%s']\").dispatchEvent(new"
+                           " PointerEvent('pointerdown', { bubbles: true, cancelable: true, button: 0 }));" % name)
+    browser.evaluate("(() => { %s })()" % " ".join(presses))
+
+
+def case_burst(args):
+    font = load_font(args.font)
+    machine_script = []
+    for step in BURST_SCRIPT:
+        if step[0] == "burst":
+            machine_script.extend(("key", step[1], burst_text(source, name)) for source, name in step[2])
+        else:
+            machine_script.append(step)
+    expected = expected_screens(args.expected, machine_script)
+    server = PageServer(args.page)
+    try:
+        with Browser() as browser:
+            page = VirtualPage(browser, server, touch=True)
+            for step in BURST_SCRIPT:
+                page.run_to(step[1])
+                if step[0] == "key":
+                    browser.press(KEY_NAMES.get(step[2], step[2]))
+                elif step[0] == "f1":
+                    browser.press("F1")
+                elif step[0] == "burst":
+                    fire_burst(browser, step[2])
+                elif step[0] == "look":
+                    wrong = compare_canvas(browser.screenshot_canvas(), expected[step[2]], font)
+                    check(not wrong, "at %d ms the canvas shows %s: %d cells differ\n%s" % (
+                        step[1], step[2], len(wrong), describe(wrong, font)))
+    finally:
+        server.close()
+
+
+def case_early_title(args):
+    """With the module held back on the network, the canvas already shows the
+    title, pixel for pixel as the module draws it; a digit typed then is the
+    first digit of problem 1 once the module has come."""
+    font = load_font(args.font)
+    expected = expected_screens(args.expected, [("look", 500, "title"), ("key", 1000, "4"),
+                                                ("look", 1200, "typed_early")])
+    server = PageServer(args.page)
+    try:
+        with Browser() as browser:
+            browser.send("Runtime.enable")
+            browser.send("Fetch.enable", patterns=[{"urlPattern": "*tallywick.wasm*"}])
+            browser.send("Page.navigate", url=server.url + "?seed=1")
+            held = browser.wait_for_event("Fetch.requestPaused")
+            browser.wait_until("window.tallywickPage && tallywickPage.titleFrameMs !== null")
+            check(browser.evaluate("tallywickPage.state") == "loading", "the module is still held back")
+            wrong = compare_canvas(browser.screenshot_canvas(), expected["title"], font)
+            check(not wrong, "before the module, the canvas shows the title: %d cells differ\n%s" % (
+                len(wrong), describe(wrong, font)))
+            browser.press("4")
+            browser.send("Fetch.continueRequest", requestId=held["params"]["requestId"])
+            browser.wait_until("tallywickPage.phase === 'sheet'")
+            wrong = compare_canvas(browser.screenshot_canvas(), expected["typed_early"], font)
+            check(not wrong, "the digit typed before the module is problem 1's: %d cells differ\n%s" % (
+                len(wrong), describe(wrong, font)))
+    finally:
+        server.close()
+
+
 CASES = {
     "screens": case_screens,
+    "early_title": case_early_title,
+    "burst": case_burst,
     "tunes": case_tunes,
     "tunes_script_processor": lambda args: case_tunes(args, without_worklet=True),
     "silent": case_silent,

@@ -36,7 +36,8 @@ std::vector<CellRun> updatePicture(CanvasPicture& picture, const ScreenImage& im
       }
     }
   }
-  picture.shown = image;
+  // A wait that only moves the blink redraws the picture's own image: no copy.
+  if (&picture.shown != &image) picture.shown = image;
   picture.phase = phase;
   picture.drawnOnce = true;
   return runs;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "console/player/clocked_sound.hpp"
 #include "console/web/sample_runs.hpp"
@@ -24,7 +25,7 @@ class WebSound final : public SoundOutput {
 
  private:
   ClockedSound schedule_;
-  int sampleRateHz_;
+  std::optional<int> sampleRateHz_;  // asked of the page with the first note
   // Made with the first note: its step table takes a moment the title need not wait for.
   std::unique_ptr<SampleRuns> runs_;
 };
