@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -57,6 +58,19 @@ std::string cutShort(std::uint64_t size, std::uint64_t needed) {
   return "is cut short (" + std::to_string(size) + " bytes of at least " + std::to_string(needed) + ")";
 }
 
+// A file too short for a header: dlopen would call any such file too short,
+// as if it were a module cut short, so what it is is said here. Only what
+// began as a module is called cut.
+std::string shortFileFault(int fd, std::uint64_t size) {
+  if (size == 0) return "is empty, not a module";
+  unsigned char start[sizeof(Header)] = {};
+  if (!readAt(fd, start, size, 0)) return std::string("cannot be read: ") + std::strerror(errno);
+  if (size >= SELFMAG && std::memcmp(start, ELFMAG, SELFMAG) == 0) return cutShort(size, sizeof(Header));
+  const bool text =
+      std::all_of(start, start + size, [](unsigned char c) { return std::isprint(c) || std::isspace(c); });
+  return "is " + std::to_string(size) + (text ? " bytes of text" : " bytes") + ", not a module";
+}
+
 // The bytes the file must have for every table and segment its headers name.
 struct Extent {
   std::uint64_t needed = 0;
@@ -81,13 +95,7 @@ std::string moduleFileFault(const std::filesystem::path& file) {
   const auto size = static_cast<std::uint64_t>(status.st_size);
 
   Header header{};
-  if (size < sizeof header) {
-    // Too short for a header: say cut short only of what began as one.
-    unsigned char start[SELFMAG] = {};
-    const bool elfStart =
-        size >= SELFMAG && readAt(fd.get(), start, SELFMAG, 0) && std::memcmp(start, ELFMAG, SELFMAG) == 0;
-    return elfStart ? cutShort(size, sizeof header) : std::string();
-  }
+  if (size < sizeof header) return shortFileFault(fd.get(), size);
   if (!readAt(fd.get(), &header, sizeof header, 0)) return std::string("cannot be read: ") + std::strerror(errno);
   if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != kOwnClass ||
       header.e_ident[EI_DATA] != kOwnByteOrder) {

@@ -13,7 +13,9 @@ namespace tallywick {
 // Why `file` cannot be mapped whole, as a phrase to follow its path ("is cut
 // short: ..."); empty when every part its headers name lies inside it. A file
 // that is no shared object of this machine's kind is left for dlopen to
-// refuse with its own words, which it does without faulting.
+// refuse with its own words, which it does without faulting; but one too
+// short for any header is said here for what it is (empty, a few bytes of
+// text), since dlopen would call it too short, as if a module were cut.
 std::string moduleFileFault(const std::filesystem::path& file);
 
 }  // namespace tallywick

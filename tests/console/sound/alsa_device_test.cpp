@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
+#include <thread>
 
 #include "console/player/tone_renderer.hpp"
 #include "console/sound/alsa_audio_device.hpp"
@@ -92,6 +97,65 @@ TEST(AlsaDevice, RecordingHasPitchAndLength) {
     SCOPED_TRACE("device at " + std::to_string(c.deviceRateHz) + " Hz");
     recordAndMeasure(c.deviceRateHz, c.grantedHz);
   }
+}
+
+// ALSA's default device recording to a file of its own, at any rate.
+struct AlsaRecording {
+  std::filesystem::path folder = scratchFolder("tallywick-alsa-recording");
+  std::filesystem::path file = folder / "tunes.raw";
+  AlsaConfiguration alsa{recordingConfiguration(file, 0)};
+  ~AlsaRecording() { std::filesystem::remove_all(folder); }
+};
+
+// The program ends as soon as the last note is scheduled: the end waits for
+// the device, which plays that note to its end before it closes.
+TEST(AlsaDevice, CloseRightAfterNoteKeepsItsLength) {
+  const AlsaRecording recording;
+  const Note note = bothTunes().front();
+  std::int64_t rate = 0;
+  {
+    VirtualClock clock;
+    DeviceSound sound(clock, openAlsaAudioDevice);
+    sound.enqueue(note);
+    ASSERT_TRUE(waitUntil([&] { return settled(sound); }));
+    ASSERT_EQ(sound.deviceState(), DeviceSound::DeviceState::Open);
+    rate = sound.deviceSampleRateHz();
+  }
+  const std::vector<MeasuredTone> tones = measureTones(readSamples(recording.file), rate, kToneAmplitude);
+  ASSERT_EQ(tones.size(), 1u);
+  EXPECT_NEAR(tones[0].frequencyHz * note.divisor / 1193180.0 - 1.0, 0.0, 1e-4);
+  EXPECT_NEAR(tones[0].endSample - tones[0].startSample, ticksToSamples(note.soundingTicks, rate), 1.0);
+}
+
+// Counts the samples it is asked for, all silence.
+struct CountedSilence final : SampleSource {
+  std::atomic<std::int64_t> given{0};
+  void fill(std::span<float> out) override {
+    std::fill(out.begin(), out.end(), 0.0f);
+    given.fetch_add(static_cast<std::int64_t>(out.size()));
+  }
+};
+
+// ALSA's file and null plugins take samples as fast as they come; the device
+// is held to real time all the same, so a second of a run records about a
+// second of samples (and not as many as the processor can render).
+TEST(AlsaDevice, DeviceThatNeverBlocksIsHeldToRealTime) {
+  using namespace std::chrono_literals;
+  const AlsaRecording recording;
+  CountedSilence source;
+  std::unique_ptr<AudioDevice> device = openAlsaAudioDevice(source);
+  ASSERT_NE(device, nullptr);
+  const double rate = static_cast<double>(device->sampleRateHz());
+  const auto began = std::chrono::steady_clock::now();
+  device->start();
+  std::this_thread::sleep_for(1s);
+  device.reset();
+  const std::chrono::duration<double> ran = std::chrono::steady_clock::now() - began;
+  // Ahead of real time by the device's buffer (40 ms) at most; behind it by
+  // what a loaded machine may delay the writer's last wake.
+  const double recorded = static_cast<double>(readSamples(recording.file).size()) / rate;
+  EXPECT_NEAR(recorded, ran.count(), 0.1) << "recorded " << recorded << " s in " << ran.count() << " s";
+  EXPECT_NEAR(static_cast<double>(source.given.load()) / rate, ran.count(), 0.1);
 }
 
 // Devices ALSA cannot open: a card that is not there, a plugin of no known

@@ -32,38 +32,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// SDL's disk driver, writing what it is given to `path` as raw samples at
-// twenty times real time (a millisecond for each 512-sample buffer).
-struct DiskDriver {
-  explicit DiskDriver(const std::string& path) : file("SDL_DISKAUDIOFILE", path) {}
-  ScopedEnvironment driver{"SDL_AUDIODRIVER", "disk"};
-  ScopedEnvironment file;
-  ScopedEnvironment delay{"SDL_DISKAUDIODELAY", "1"};
-};
-
 std::unique_ptr<DeviceSound> deviceSound(TimeSource& clock) {
   return std::make_unique<DeviceSound>(clock, openSdlAudioDevice);
-}
-
-// Each tone heard has the pitch of its note; tones from `first` on have the
-// lengths and the spacing of the schedule.
-void expectHeardAsScheduled(const std::vector<MeasuredTone>& tones, const std::vector<Note>& notes,
-                            std::size_t firstWhole, std::int64_t rate) {
-  ASSERT_EQ(tones.size(), notes.size());
-  for (std::size_t i = 0; i < notes.size(); ++i) {
-    SCOPED_TRACE("note " + std::to_string(i));
-    EXPECT_NEAR(tones[i].frequencyHz * notes[i].divisor / 1193180.0 - 1.0, 0.0, 1e-4);
-    const double sounding = ticksToSamples(notes[i].soundingTicks, rate);
-    const double silent = ticksToSamples(notes[i].silentTicks, rate);
-    if (i >= firstWhole) {
-      EXPECT_NEAR(tones[i].endSample - tones[i].startSample, sounding, 1.0);
-    } else {
-      EXPECT_LE(tones[i].endSample - tones[i].startSample, sounding + 1.0);
-    }
-    if (i + 1 < notes.size()) {
-      EXPECT_NEAR(tones[i + 1].startSample - tones[i].endSample, silent, 1.0);
-    }
-  }
 }
 
 TEST(DeviceSound, RecordingHasPitchAndLength) {
