@@ -19,7 +19,8 @@ constexpr std::string_view kHistoryNote =
 constexpr std::string_view kKeys =
     "Keys: the digits, Backspace and Enter answer a problem. F1 stops the clock. At the end of a sheet: Space "
     "starts a new sheet, / sets the largest sum, Esc ends. Ctrl+C (Ctrl+Break) ends the drill: at once while a "
-    "problem waits or a sum is typed, with the next key on the title screen and at the end of a sheet.";
+    "problem waits or a sum is typed, with the next key on the title screen and at the end of a sheet. "
+    "Everything in full: man 6 tallywick.";
 
 constexpr OptionGroup kGroups[] = {OptionGroup::Drill, OptionGroup::History, OptionGroup::PracticeAndReports,
                                    OptionGroup::Printing, OptionGroup::Rest};
