@@ -15,12 +15,14 @@
 #include <thread>
 
 #include "console/number_text.hpp"
+#include "history/child_name.hpp"
 #include "history/history_path.hpp"
 #include "history/kept_checks.hpp"
 #include "history/kept_records.hpp"
 #include "history/merge_answers.hpp"
 #include "history/sheet_end.hpp"
 #include "history/store_rows.hpp"
+#include "history/time_stamp.hpp"
 #include "state/drill_state.hpp"
 
 namespace tallywick {
@@ -403,6 +405,31 @@ LeftOut HistoryStore::readHistoryRows(const std::string& child, const HistoryVis
   return leftOut;
 }
 
+std::vector<KeptChild> HistoryStore::children(LeftOut& leftOut) {
+  // The latest sheet of each is the one kept last.
+  Statement select(*this,
+                   "SELECT s.child, c.sheets, s.started FROM sheets AS s JOIN"
+                   " (SELECT max(id) AS last, count(*) AS sheets FROM sheets GROUP BY child) AS c ON s.id = c.last"
+                   " ORDER BY s.child");
+  std::vector<KeptChild> kept;
+  while (select.step()) {
+    CheckedColumns columns(select, 0);
+    KeptChild child;
+    child.name = columns.text("child");
+    child.sheets = static_cast<int>(columns.whole("sheets", 1, std::numeric_limits<int>::max()).value_or(0));
+    child.lastStarted = columns.text("started");
+    if (columns.problem.empty() && !keptChildNameProblem(child.name).empty()) columns.refuse("child", "not a name");
+    if (columns.problem.empty() && !secondsOfTimeStamp(child.lastStarted))
+      columns.refuse("started", "not a date and time with its offset");
+    if (!columns.problem.empty()) {
+      if (leftOut.rows++ == 0) leftOut.firstReason = "a child: " + columns.problem;
+      continue;
+    }
+    kept.push_back(std::move(child));
+  }
+  return kept;
+}
+
 std::vector<KeptAnswer> HistoryStore::answersOf(const std::string& child) {
   std::vector<KeptAnswer> answers;
   readHistory(child, {.sheet = nullptr, .answer = [&](const KeptAnswer& a) { answers.push_back(a); }});
@@ -487,6 +514,13 @@ HistoryStore::Imported HistoryStore::importAnswer(const KeptAnswer& answer,
       .run();
   if (sqlite3_changes(db_) == 0) return Imported::AlreadyKept;
   return newSheet ? Imported::TakenOnANewSheet : Imported::Taken;
+}
+
+std::optional<std::vector<KeptChild>> readChildren(const std::string& path, LeftOut* leftOut) {
+  if (::access(path.c_str(), F_OK) != 0 && errno == ENOENT) return std::nullopt;
+  HistoryStore store(path, StoreOpening{.create = false});
+  LeftOut ignored;
+  return store.children(leftOut != nullptr ? *leftOut : ignored);
 }
 
 std::optional<ChildHistory> readChildHistory(const std::string& path, const std::string& child) {

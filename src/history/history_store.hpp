@@ -72,6 +72,13 @@ struct HistoryVisit {
   std::function<void(const KeptAnswer&)> answer;
 };
 
+// A child whose history is kept, as --children lists them.
+struct KeptChild {
+  std::string name;
+  int sheets = 0;
+  std::string lastStarted;  // the start of the latest sheet, ISO 8601 with offset
+};
+
 class HistoryStore {
  public:
   // Opens `path`, a new file 0600, and brings its schema to
@@ -106,6 +113,10 @@ class HistoryStore {
   std::vector<KeptSheet> sheetsOf(const std::string& child);
 
   int schemaVersion();
+
+  // Every child kept, by name; a name or a start the drill cannot have
+  // written is left out and counted.
+  std::vector<KeptChild> children(LeftOut& leftOut);
 
   // A child's summaries as kept beside the answers, in one read transaction:
   // what the practice reads at the start, in time and memory that do not
@@ -175,6 +186,9 @@ struct ChildHistory {
   LeftOut leftOut;
 };
 std::optional<ChildHistory> readChildHistory(const std::string& path, const std::string& child);
+
+// The children kept in the file at `path`; nothing when there is no file.
+std::optional<std::vector<KeptChild>> readChildren(const std::string& path, LeftOut* leftOut = nullptr);
 
 // A child's summaries from the file at `path`, as factSummariesOf reads
 // them; nothing when there is no file. Throws StoreError when it cannot be

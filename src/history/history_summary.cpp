@@ -95,26 +95,31 @@ HistorySummary summarizeHistory(const std::vector<KeptSheet>& sheets, const std:
   return summaryOf(fold);
 }
 
-std::string historyTableText(const std::vector<KeptSheet>& sheets) {
-  std::string text = "Date        Time   Largest sum  Score  Seconds\n";
+std::string historyTableHeader() {
+  return "Date        Time   Largest sum  Score  Seconds\n";
+}
+
+std::string historyTableLine(const KeptSheet& sheet) {
   char line[160];
-  for (const KeptSheet& sheet : sheets) {
-    const std::string score = sheet.score ? shortestText(*sheet.score) + "/12" : "-";
-    const std::string seconds = sheet.elapsedSeconds ? std::to_string(*sheet.elapsedSeconds) : "-";
-    std::string marks;
-    if (sheet.clockStopped) marks += "  clock stopped";
-    if (sheet.end != SheetEnd::AllJudged) {
-      marks += "  ";
-      marks += leftEarlyNote(sheet.end);
-    }
-    const std::string date(dateOfTimeStamp(sheet.started));
-    const std::string time(timeOfTimeStamp(sheet.started));
-    std::snprintf(line, sizeof line, "%-10s  %-5s  %11s  %5s  %7s", date.c_str(), time.c_str(),
-                  shortestText(sheet.largestSum).c_str(), score.c_str(), seconds.c_str());
-    text += line;
-    text += marks;
-    text += '\n';
+  const std::string score = sheet.score ? shortestText(*sheet.score) + "/12" : "-";
+  const std::string seconds = sheet.elapsedSeconds ? std::to_string(*sheet.elapsedSeconds) : "-";
+  std::string marks;
+  if (sheet.clockStopped) marks += "  clock stopped";
+  if (sheet.end != SheetEnd::AllJudged) {
+    marks += "  ";
+    marks += leftEarlyNote(sheet.end);
   }
+  const std::string date(dateOfTimeStamp(sheet.started));
+  const std::string time(timeOfTimeStamp(sheet.started));
+  std::snprintf(line, sizeof line, "%-10s  %-5s  %11s  %5s  %7s", date.c_str(), time.c_str(),
+                shortestText(sheet.largestSum).c_str(), score.c_str(), seconds.c_str());
+  return line + marks + "\n";
+}
+
+std::string historyTableText(const std::vector<KeptSheet>& sheets) {
+  std::string text = historyTableHeader();
+  for (const KeptSheet& sheet : sheets)
+    text += historyTableLine(sheet);
   return text;
 }
 

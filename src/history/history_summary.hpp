@@ -56,6 +56,8 @@ HistorySummary summaryOf(const HistorySummaryFold& fold);
 
 // One line per sheet under a line of column names.
 std::string historyTableText(const std::vector<KeptSheet>& sheets);
+std::string historyTableHeader();
+std::string historyTableLine(const KeptSheet& sheet);
 std::string historySummaryText(const HistorySummary& summary);
 
 }  // namespace tallywick

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,7 +19,28 @@ struct HistoryOutput {
   int status = 0;
 };
 
-// `now`: seconds since 1970 UTC, for the summary's last 7 and 30 days.
+// What the output calls the child kept when no --child is given.
+inline constexpr std::string_view kNoNameChild = "the child with no name";
+
+// --children: the children kept, each with their sheets and last day.
+HistoryOutput childrenCommandOutput(const HistoryPath& where);
+
+// For a child of whom nothing is kept: a sentence that says so and names the
+// children kept, the closest first (one that differs only in case or spaces
+// is suggested). Nothing when the child is kept. The report says it too.
+std::optional<std::string> childNotKeptSentence(const HistoryPath& where, const std::string& child);
+
+// Where a command writes what it prints, piece by piece as it reads.
+using TextSink = std::function<void(std::string_view)>;
+
+// Streams the output to `out` as the history is read, keeping only what it
+// prints (per sheet, per day, per sum): its memory does not grow with the
+// history. The result's text is empty. `now`: seconds since 1970 UTC, for
+// the summary's last 7 and 30 days.
+HistoryOutput writeHistoryCommand(HistoryCommand command, const std::string& child, const HistoryPath& where,
+                                  std::int64_t now, const TextSink& out);
+
+// The same, gathered into the result's text.
 HistoryOutput historyCommandOutput(HistoryCommand command, const std::string& child, const HistoryPath& where,
                                    std::int64_t now);
 

@@ -63,6 +63,21 @@ int writeHistoryOutput(const HistoryOutput& out) {
   return writeOut(::isatty(STDOUT_FILENO) == 1 ? visibleOnATerminal(out.text) : out.text);
 }
 
+// --history and --history-csv, written as they are read; to a terminal,
+// nothing read from a file may act as a control character.
+int runHistoryCommand(HistoryCommand command, const std::string& child) {
+  std::signal(SIGPIPE, SIG_IGN);
+  const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+  const HistoryOutput out = writeHistoryCommand(
+      command, child, historyPathOfEnvironment(), std::time(nullptr), [terminal](std::string_view piece) {
+        const std::string shown = terminal ? visibleOnATerminal(piece) : std::string(piece);
+        std::fwrite(shown.data(), 1, shown.size(), stdout);
+      });
+  if (!out.message.empty()) sayOnStandardError(out.message);
+  if (out.status != kExitNormal) return out.status;
+  return writeOut({});
+}
+
 // Why the terminal cannot be used, or nothing when it can.
 std::string whyNotATerminal() {
   const bool input = ::isatty(STDIN_FILENO) == 1;
@@ -174,8 +189,7 @@ int runProgram(int argc, char** argv, const DrillRun& drill) {
   if (line.options.help) return writeOut(helpText());
   if (line.options.version) return writeOut("tallywick " TALLYWICK_VERSION "\n");
   if (line.options.history != HistoryCommand::None)
-    return writeHistoryOutput(historyCommandOutput(line.options.history, line.options.drill.child,
-                                                   historyPathOfEnvironment(), std::time(nullptr)));
+    return runHistoryCommand(line.options.history, line.options.drill.child);
   if (!line.options.importCsv.empty())
     return writeHistoryOutput(importCsvCommand(line.options.importCsv, historyPathOfEnvironment()));
   if (line.options.print) return runPrintCommand(*line.options.print, line.options.drill);

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "history/history_csv.hpp"
 #include "history/history_store.hpp"
@@ -91,14 +92,79 @@ TEST(HistoryCommands, TableAndSummaryOfOneChild) {
   EXPECT_EQ(csv.message, "");
 }
 
-TEST(HistoryCommands, NoHistoryIsOneSentence) {
+// A child of whom nothing is kept is status 1 and one sentence naming the
+// children kept, the closest first, for the table and the CSV alike.
+TEST(HistoryCommands, AChildNotKeptIsSaidWithTheChildrenKept) {
   TemporaryFolder folder;
   const HistoryPath where{folder / "tallywick/history.sqlite3", {}};
-  const HistoryOutput none = historyCommandOutput(HistoryCommand::Table, "Ada", where, 0);
-  EXPECT_EQ(none.status, 0);
-  EXPECT_EQ(none.text, "No history is kept for Ada yet.\n");
-  const HistoryOutput nowhere = historyCommandOutput(HistoryCommand::Table, "Ada", HistoryPath{{}, "no home"}, 0);
-  EXPECT_EQ(nowhere.text, "No history is kept for Ada yet.\n");
+  const HistoryPath empty{folder / "empty/history.sqlite3", {}};
+  {
+    HistoryStore store(where.file);
+    for (const char* name : {"Ada", "Bob", "child", "Ann Marie", "Bo"})
+      store.keepAnswer(SheetStart{name, "2027-01-05T08:00:00+01:00", 1, 1, 10}, std::nullopt,
+                       JudgedAnswer{1, 1, 1, "2", true, 1, false});
+  }
+  const struct {
+    std::string child;
+    const HistoryPath* where;
+    std::string said;
+  } cases[] = {
+      {"ada", &where,
+       "No history is kept for ada. Did you mean Ada? The children kept: Ada, Bo, Bob, the child with no name, Ann "
+       "Marie."},
+      {"annmarie", &where,
+       "No history is kept for annmarie. Did you mean Ann Marie? The children kept: Ann Marie, Ada, Bo, Bob, the "
+       "child with no name."},
+      {"Bop", &where,
+       "No history is kept for Bop. The children kept: Bo, Bob, Ada, the child with no name, Ann Marie."},
+      {"Ada", &empty, "No history is kept for Ada yet. No child's history is kept yet."},
+      {"child", &empty, "No history is kept for the child with no name yet. No child's history is kept yet."},
+      {"Ada", nullptr, "No history is kept for Ada yet. No child's history is kept yet."},
+  };
+  const HistoryPath nowhere{{}, "no home"};
+  for (const auto& c : cases) {
+    const HistoryPath& at = c.where != nullptr ? *c.where : nowhere;
+    EXPECT_EQ(childNotKeptSentence(at, c.child), c.said) << c.child;
+    for (const HistoryCommand command : {HistoryCommand::Table, HistoryCommand::Csv}) {
+      const HistoryOutput out = historyCommandOutput(command, c.child, at, 0);
+      EXPECT_EQ(out.status, 1) << c.child;
+      EXPECT_EQ(out.text, "") << c.child;
+      EXPECT_EQ(out.message, c.said) << c.child;
+    }
+  }
+  EXPECT_EQ(childNotKeptSentence(where, "Ada"), std::nullopt);
+  EXPECT_EQ(childNotKeptSentence(where, "child"), std::nullopt);
+  EXPECT_FALSE(std::filesystem::exists(folder / "empty"));  // a reader makes nothing
+
+  const HistoryOutput table = historyCommandOutput(HistoryCommand::Table, "child", where, 0);
+  EXPECT_EQ(table.text.substr(0, table.text.find('\n')), "Sheets of the child with no name, oldest first:");
+}
+
+TEST(HistoryCommands, TheChildrenKeptWithTheirSheetsAndLastDay) {
+  TemporaryFolder folder;
+  const HistoryPath where{folder / "history.sqlite3", {}};
+  EXPECT_EQ(childrenCommandOutput(where).text, "No child's history is kept yet.\n");
+  {
+    HistoryStore store(where.file);
+    const auto sheet = [&](const char* name, const char* started, int number) {
+      store.keepAnswer(SheetStart{name, started, 1, number, 10}, std::nullopt,
+                       JudgedAnswer{1, 1, 1, "2", true, 1, false});
+    };
+    sheet("Bo", "2027-01-03T08:00:00+01:00", 1);
+    sheet("Ada", "2027-01-02T08:00:00+01:00", 1);
+    sheet("child", "2027-01-04T23:30:00-05:00", 1);
+    sheet("Ada", "2027-01-05T08:00:00+01:00", 2);
+  }
+  const HistoryOutput out = childrenCommandOutput(where);
+  EXPECT_EQ(out.status, 0);
+  EXPECT_EQ(out.message, "");
+  EXPECT_EQ(out.text,
+            "Children kept, with their sheets and last day:\n"
+            "  Ada: 2 sheets, last on 2027-01-05\n"
+            "  Bo: 1 sheet, last on 2027-01-03\n"
+            "  the child with no name: 1 sheet, last on 2027-01-04\n");
+  testing::writeFile(folder / "other.sqlite3", "not a history");
+  EXPECT_EQ(childrenCommandOutput(HistoryPath{folder / "other.sqlite3", {}}).status, 1);
 }
 
 TEST(HistoryCommands, AFileThatCannotBeReadIsStatus1AndLeftAlone) {

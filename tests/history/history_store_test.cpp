@@ -174,6 +174,40 @@ TEST(HistoryStore, ReadsBackWhatTheMemoryLogKeeps) {
   EXPECT_EQ(kept[3].end, SheetEnd::AllJudged);
 }
 
+// A reading is one snapshot: what another drill writes while it streams is
+// not half seen (a sheet without its answers, or answers without their sheet).
+TEST(HistoryStore, AReadingIsOneSnapshot) {
+  TemporaryFolder folder;
+  const std::string path = folder / "history.sqlite3";
+  {
+    SqliteAnswerLog log(path);
+    drillSheet(log, sheetOf("Ada", 1), 12);
+    drillSheet(log, sheetOf("Ada", 2), 3);
+  }
+  HistoryStore reader(path);
+  HistoryStore writer(path);
+  std::vector<KeptSheet> sheets;
+  std::vector<KeptAnswer> answers;
+  const LeftOut leftOut =
+      reader.readHistory("Ada", {.sheet =
+                                     [&](const KeptSheet& sheet) {
+                                       sheets.push_back(sheet);
+                                       // Another drill, meanwhile: an answer on a sheet already read, and a new sheet.
+                                       if (sheets.size() == 1) {
+                                         writer.keepAnswer(sheetOf("Ada", 3), std::nullopt, judged(1, 1, 1, "2", true));
+                                         std::int64_t second = 2;
+                                         writer.keepAnswer(sheetOf("Ada", 2), second, judged(4, 1, 1, "2", true));
+                                       }
+                                     },
+                                 .answer = [&](const KeptAnswer& answer) { answers.push_back(answer); }});
+  EXPECT_EQ(leftOut.rows, 0u);
+  EXPECT_EQ(sheets.size(), 2u);
+  EXPECT_EQ(answers.size(), 15u);
+  // Read again, the writes are there.
+  EXPECT_EQ(reader.sheetsOf("Ada").size(), 3u);
+  EXPECT_EQ(reader.answersOf("Ada").size(), 17u);
+}
+
 TEST(HistoryStore, NamesAreOnlyData) {
   TemporaryFolder folder;
   const std::string path = folder / "history.sqlite3";
