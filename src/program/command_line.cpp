@@ -163,6 +163,11 @@ std::string takeHistoryCsv(OptionParse& parse, const GivenValue&) {
   return {};
 }
 
+std::string takeChildren(OptionParse& parse, const GivenValue&) {
+  parse.options.children = true;
+  return {};
+}
+
 std::string takeImportCsv(OptionParse& parse, const GivenValue& given) {
   parse.options.importCsv.assign(given.values.begin(), given.values.end());
   return {};
@@ -236,6 +241,7 @@ using enum OptionGroup;
 constexpr UsageForm kNowhere = UsageForm::None;
 constexpr UsageForm kDrill = UsageForm::Drill;
 constexpr UsageForm kReading = UsageForm::Reading;
+constexpr UsageForm kChildren = UsageForm::Children;
 constexpr UsageForm kImport = UsageForm::Import;
 constexpr UsageForm kReport = UsageForm::Report;
 constexpr UsageForm kPrint = UsageForm::Print;
@@ -262,6 +268,8 @@ constexpr OptionRow kOptions[] = {
      kReading, kReading, "", takeHistory},
     {"--history-csv", "", "", History, "print every answer kept of the child as CSV, then end", kReading, kReading, "",
      takeHistoryCsv},
+    {"--children", "", "", History, "list the children kept, with their sheets and last day, then end", kChildren,
+     kChildren, "", takeChildren},
     {"--import-csv", "", "FILE...", History,
      "add the answers of CSV exports (the page's, or --history-csv of another computer) that this history does not "
      "have yet, then end",

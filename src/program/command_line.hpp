@@ -55,15 +55,17 @@ struct CommandLine {
 enum class OptionGroup { Drill, History, PracticeAndReports, Printing, Rest };
 
 // The usage's lines, each one way of starting the program: the drill, a
-// reading of the history, an import, a report, printing, the help.
+// reading of a child's history, the list of the children, an import, a
+// report, printing, the help.
 enum class UsageForm : unsigned {
   None = 0,
   Drill = 1U << 0U,
   Reading = 1U << 1U,
-  Import = 1U << 2U,
-  Report = 1U << 3U,
-  Print = 1U << 4U,
-  Help = 1U << 5U,
+  Children = 1U << 2U,
+  Import = 1U << 3U,
+  Report = 1U << 4U,
+  Print = 1U << 5U,
+  Help = 1U << 6U,
 };
 
 constexpr UsageForm operator|(UsageForm a, UsageForm b) {

@@ -25,7 +25,7 @@ constexpr std::string_view kKeys =
 constexpr OptionGroup kGroups[] = {OptionGroup::Drill, OptionGroup::History, OptionGroup::PracticeAndReports,
                                    OptionGroup::Printing, OptionGroup::Rest};
 
-constexpr UsageForm kForms[] = {UsageForm::Drill,  UsageForm::Reading, UsageForm::Import,
+constexpr UsageForm kForms[] = {UsageForm::Drill,  UsageForm::Reading, UsageForm::Children, UsageForm::Import,
                                 UsageForm::Report, UsageForm::Print,   UsageForm::Help};
 
 // Appends `words` to `out`, whose last line is `column` long, breaking lines

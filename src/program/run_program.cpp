@@ -190,6 +190,7 @@ int runProgram(int argc, char** argv, const DrillRun& drill) {
   if (line.options.version) return writeOut("tallywick " TALLYWICK_VERSION "\n");
   if (line.options.history != HistoryCommand::None)
     return runHistoryCommand(line.options.history, line.options.drill.child);
+  if (line.options.children) return writeHistoryOutput(childrenCommandOutput(historyPathOfEnvironment()));
   if (!line.options.importCsv.empty())
     return writeHistoryOutput(importCsvCommand(line.options.importCsv, historyPathOfEnvironment()));
   if (line.options.print) return runPrintCommand(*line.options.print, line.options.drill);

@@ -207,6 +207,33 @@ TEST(CommandLine, TheFilesImported) {
   }
 }
 
+// --children: alone, or with options that change nothing of it; never beside
+// another command or --practice.
+TEST(CommandLine, TheChildrenListed) {
+  const struct {
+    std::vector<std::string_view> arguments;
+    std::string error;
+  } cases[] = {
+      {{"--children"}, ""},
+      {{"--children", "--terminal"}, ""},
+      {{"--children", "--history"}, "--history and --children: only one of them"},
+      {{"--history-csv", "--children"}, "--history-csv and --children: only one of them"},
+      {{"--children", "--import-csv", "a.csv"}, "--children and --import-csv: only one of them"},
+      {{"--children", "--report", "r.pdf"}, "--report and --children: only one of them"},
+      {{"--practice", "--children"}, "--practice and --children: practice is for the drill"},
+      {{"--children=1"}, "--children=1: unknown option"},
+  };
+  for (const auto& c : cases) {
+    const CommandLine line = parse(c.arguments);
+    const std::string shown = ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(line.error, c.error) << shown;
+    if (c.error.empty()) {
+      EXPECT_TRUE(line.options.children) << shown;
+    }
+  }
+  EXPECT_FALSE(parse({"--history"}).options.children);
+}
+
 // ------------------------------------------------------------ the table
 
 std::string written(const OptionRow& row) {

@@ -163,7 +163,8 @@ TEST(Program, PrintsFromTheFirstSheetAsked) {
 }
 
 // An export merged into this computer's history: its answers once, however
-// often it is imported, and a file that cannot be read refused.
+// often it is imported, a file that cannot be read refused, and the child
+// then among the children kept.
 TEST(Program, ImportCsvKeepsEachAnswerOnce) {
   const std::string folder = scratchFile();
   ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
@@ -184,6 +185,7 @@ TEST(Program, ImportCsvKeepsEachAnswerOnce) {
       {"--import-csv gone.csv", 1,
        "tallywick: gone.csv was not imported: no such file, or not readable. Nothing kept was changed.\n"},
       {"--history-csv --child Ada", 0, header + row},
+      {"--children", 0, "Children kept, with their sheets and last day:\n  Ada: 1 sheet, last on 2027-01-04\n"},
   };
   for (const auto& step : steps) {
     const Outcome outcome = runProgram(step.arguments, "2>&1", "-C " + folder + " " + state);
