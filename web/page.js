@@ -96,12 +96,27 @@
     // Only the rows that changed are handed to the canvas: a put of the whole
     // picture converts every pixel of it, however few of them are drawn,
     // and that would be most of what a waiting drill costs.
+    // The rows of one frame (the whole screen at first) reach the canvas in
+    // one copy, once the module has drawn them all: each copy makes the
+    // browser finish the picture first.
+    screen.pending = null;  // the part drawn and not yet copied: [left, top, right, bottom]
+    screen.flush = () => {
+      const [left, top, right, bottom] = screen.pending;
+      screen.pending = null;
+      screen.copy(left, top, right - left, bottom - top);
+    };
     screen.draw = (x, y, width, height) => {
       const { buffer, where } = screen.pixels;
       const rowBytes = picture.width * 4;
       const rows = new ImageData(new Uint8ClampedArray(buffer, where + y * rowBytes, height * rowBytes), picture.width, height);
       screen.source.putImageData(rows, 0, y, x, 0, width, height);
-      screen.copy(x, y, width, height);
+      const part = screen.pending;
+      if (!part) {
+        screen.pending = [x, y, x + width, y + height];
+        queueMicrotask(screen.flush);
+        return;
+      }
+      screen.pending = [Math.min(part[0], x), Math.min(part[1], y), Math.max(part[2], x + width), Math.max(part[3], y + height)];
     };
     return screen;
   }
@@ -720,7 +735,11 @@
     const image = screen.source.createImageData(title.width, title.height);
     const pixels = new Uint32Array(image.data.buffer);
     const bits = atob(title.bits);
-    for (let i = 0; i < pixels.length; i += 1) pixels[i] = title.colours[(bits.charCodeAt(i >> 3) >> (7 - (i & 7))) & 1];
+    const [off, on] = title.colours;
+    for (let byte = 0; byte < bits.length; byte += 1) {
+      const eight = bits.charCodeAt(byte);
+      for (let bit = 0; bit < 8; bit += 1) pixels[byte * 8 + bit] = eight & (0x80 >> bit) ? on : off;
+    }
     screen.source.putImageData(image, 0, 0);
     screen.copy(0, 0, picture.width, picture.height);
     earlyPresses = [];

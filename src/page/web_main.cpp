@@ -1,5 +1,7 @@
 // The drill on a web page. The page's script (web/page.js) loads this module
 // and starts it; a new drill is a new module on the same page.
+#include <emscripten.h>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +23,9 @@
 
 using namespace tallywick;
 
+// The page shows the build's picture of the title already, so the module's
+// start is cut in parts (each emscripten_sleep(0) a turn of the browser's
+// loop), none of which keeps the page from answering for long.
 int main() {
   DrillOptions options;
   char seed[64] = {};
@@ -32,6 +37,7 @@ int main() {
     }
   }
 
+  emscripten_sleep(0);
   // views: the page's history, kept in the browser; the page's script keeps
   // nothing while its switch "Keep history" is off.
   PageHistoryStore history;
@@ -51,6 +57,7 @@ int main() {
     }
   }
 
+  emscripten_sleep(0);
   SpokenScreen narrator;
   WebFrontEnd frontEnd(builtInFont(), narrator);
   SystemClock clock(browserTimeOfDay, browserSteadyNow);
@@ -60,6 +67,7 @@ int main() {
   // so the page can name it (and print its sheets) before the first sheet.
   if (!options.seed) options.seed = console.timeOfDay();
   pageSeedChosen(*options.seed);
+  emscripten_sleep(0);
   const DrillOutcome outcome = runToEnd([&] { runDrill(console, options); });
   page::ended(outcome.exitStatus, outcome.message.c_str());
   return outcome.exitStatus;

@@ -704,10 +704,20 @@ CONTRAST = """(() => {
 })()"""
 
 
+# One cell's 8 x 16 pixels as the canvas holds them, read alone: reading the
+# whole canvas takes long enough on a busy machine to fall in step with the
+# blink and see one half of it every time.
+CELL_PIXELS = """((row, column) => { const x = tallywickPage.screenContext(); const k = x.canvas.width / 640;
+  const d = x.getImageData((column - 1) * 8 * k, (row - 1) * 16 * k, 8 * k, 16 * k).data; const out = [];
+  for (let y = 0; y < 16; y++) for (let c = 0; c < 8; c++) { const at = (y * k * 8 * k + c * k) * 4;
+    out.push(d[at] << 16 | d[at + 1] << 8 | d[at + 2]); }
+  return out; })(%d, %d)"""
+
+
 def cursor_cells(browser, samples):
     seen = []
     for _ in range(samples):
-        seen.append(tuple(cell_pixels(browser.screenshot_canvas(), 25, 25)))
+        seen.append(tuple(browser.evaluate(CELL_PIXELS % (25, 25))))
         time.sleep(0.06)
     return seen
 
