@@ -261,7 +261,8 @@ constexpr OptionRow kOptions[] = {
      kDrill | kPrint, kNowhere, "needs a value", takeLargestSum},
 
     {"--child", "", "NAME", History,
-     "whose answers are kept, read or reported: up to 40 characters, not beginning with \"-\" (\"child\" without it)",
+     "whose answers are kept, read or reported: up to 40 characters, not blank, not beginning with -, =, + or @ "
+     "(without it, the child with no name)",
      kDrill | kReading | kReport, kNowhere, "needs a name", takeChild},
     {"--no-history", "", "", History, "keep nothing of this run", kDrill, kNowhere, "", takeNoHistory},
     {"--history", "", "", History, "print the child's kept sheets, a summary and the map of the sums known, then end",
