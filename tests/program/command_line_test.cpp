@@ -387,6 +387,28 @@ TEST(OptionTable, TheManualPageHasEveryOptionInItsGroup) {
   EXPECT_EQ(options, expected);
 }
 
+// The manual page's synopsis names every option of the table, and no other.
+TEST(OptionTable, TheManualPagesSynopsisNamesEveryOption) {
+  std::ifstream in(TALLYWICK_MANUAL_PAGE);
+  std::string synopsis;
+  bool inSynopsis = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(".SH ", 0) == 0) inSynopsis = line == ".SH SYNOPSIS";
+    if (!inSynopsis) continue;
+    for (std::size_t at = line.find("\\-"); at != std::string::npos; at = line.find("\\-"))
+      line.replace(at, 2, "-");
+    synopsis += line + "\n";
+  }
+  std::vector<std::string> named = optionsNamedIn(synopsis);
+  std::sort(named.begin(), named.end());
+  named.erase(std::unique(named.begin(), named.end()), named.end());
+  std::vector<std::string> expected;
+  for (const OptionRow& row : optionTable())
+    expected.emplace_back(row.name);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(named, expected) << synopsis;
+}
+
 // The README's section on the options shows the usage as the program
 // prints it.
 TEST(OptionTable, TheReadmeShowsTheUsage) {
