@@ -108,18 +108,23 @@ class TableWriter {
     summary_.nowSeconds = now;
   }
 
+  // A sheet's line waits for its answers, which say what was practised.
   void sheet(const KeptSheet& sheet) {
+    flush();
     if (!anySheet_) out_("Sheets of " + shownName(child_) + ", oldest first:\n\n" + historyTableHeader());
     anySheet_ = true;
-    out_(historyTableLine(sheet));
+    pending_ = sheet;
+    practised_ = 0;
     addSheetToSummary(summary_, sheet);
   }
   void answer(const KeptAnswer& answer) {
+    practised_ += answer.practice ? 1 : 0;
     addAnswerToSummary(summary_, answer);
     addKeptAnswer(facts_, answer);
   }
   bool anySheet() const { return anySheet_; }
   void end() {
+    flush();
     if (!anySheet_) return;
     out_("\n" + historySummaryText(summaryOf(summary_)) + "\n" +
          mastery::masteryTextMap(mastery::masteryOfSummaries(facts_)));
@@ -131,6 +136,13 @@ class TableWriter {
   FactSummaries facts_;
   const TextSink& out_;
   bool anySheet_ = false;
+  std::optional<KeptSheet> pending_;
+  int practised_ = 0;
+
+  void flush() {
+    if (pending_) out_(historyTableLine(*pending_, practised_));
+    pending_.reset();
+  }
 };
 
 // Streams the child's history to `visit`; nothing when there is no file.

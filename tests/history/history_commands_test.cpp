@@ -21,13 +21,15 @@ using testing::TemporaryFolder;
 constexpr const char* kTableOfAda =
     "Sheets of Ada, oldest first:\n"
     "\n"
-    "Date        Time   Largest sum  Score  Seconds\n"
-    "2027-01-04  17:05           10  11/12       31\n"
-    "2027-01-05  08:00           20      -        -  left early (the program was stopped)\n"
+    "Date        Time   Largest sum  Score  Seconds  Seed and sheet\n"
+    "2027-01-04  17:05           10  11/12       31  seed 1, sheet 1\n"
+    "2027-01-05  08:00           20      -        -  seed 1, sheet 2  1 practised  left early (the program was "
+    "stopped)\n"
     "\n"
     "Last 7 days: 2 sheets on 2 days.\n"
     "Last 30 days: 2 sheets on 2 days.\n"
-    "Best score: 11 of 12. Best time: 31 seconds.\n"
+    "Best score: 11 of 12.\n"
+    "Best time: 31 seconds.\n"
     "Most often wrong: 7 + 5 (2 times).\n"
     // The map of the facts, up to Ada's largest sum of 20.
     "\n"
@@ -73,7 +75,7 @@ TEST(HistoryCommands, TableAndSummaryOfOneChild) {
       store.keepAnswer(first, row, JudgedAnswer{p, 1, 1, "2", true, 1, false});
     store.keepSheetEnd(row, SheetFinish{11, 31, false, SheetEnd::AllJudged});
     const SheetStart second{"Ada", "2027-01-05T08:00:00+01:00", 1, 2, 20};
-    store.keepAnswer(second, std::nullopt, JudgedAnswer{1, 7, 5, "", false, 2, false});
+    store.keepAnswer(second, std::nullopt, JudgedAnswer{1, 7, 5, "", false, 2, true});  // the practice's
     store.keepAnswer(SheetStart{"Bo", "2027-01-05T08:00:00+01:00", 2, 1, 10}, std::nullopt,
                      JudgedAnswer{1, 9, 9, "1", false, 2, false});
   }

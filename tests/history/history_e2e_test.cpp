@@ -153,7 +153,8 @@ TEST_F(History, ASheetStoppedAtItsEndIsKeptWhole) {
   const CommandRun table = command("--history --child Ada");
   EXPECT_EQ(table.status, 0) << table.output;
   const std::string row = table.output.substr(table.output.find("\n20") + 1);
-  EXPECT_NE(row.find("  1/12  " + std::string(7 - shownTime.size(), ' ') + shownTime + "\n"), std::string::npos)
+  EXPECT_NE(row.find("  1/12  " + std::string(7 - shownTime.size(), ' ') + shownTime + "  seed 1, sheet 1\n"),
+            std::string::npos)
       << table.output;
   EXPECT_EQ(row.find("left early"), std::string::npos) << table.output;
 }

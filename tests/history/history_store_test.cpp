@@ -359,6 +359,36 @@ TEST(HistoryStore, SummariesFollowEveryAnswer) {
   EXPECT_FALSE(readFactSummaries(folder / "none.sqlite3", "Ada").has_value());
 }
 
+// An import adds answers to sheets kept before and new ones: the summaries
+// are those of all the answers kept, in the order they were kept.
+TEST(HistoryStore, AnImportKeepsTheSummariesThoseOfTheAnswers) {
+  TemporaryFolder folder;
+  const std::string path = folder / "history.sqlite3";
+  HistoryStore store(path);
+  const auto row = store.keepAnswer(sheetOf("Ada", 1), std::nullopt, judged(1, 2, 2, "4", true));
+  store.keepAnswer(sheetOf("Ada", 1), row, judged(2, 3, 1, "5", false));
+  std::vector<KeptAnswer> incoming;
+  for (int p = 3; p <= 5; ++p) {
+    KeptAnswer a = keptAnswer(sheetOf("Ada", 1), judged(p, 3, 1, "4", true, 0.5 * p));  // the same sheet
+    incoming.push_back(a);
+    KeptAnswer b = keptAnswer(sheetOf("Ada", 7), judged(p, 2, 2, p == 4 ? "5" : "4", p != 4));  // a new one
+    incoming.push_back(b);
+  }
+  incoming.push_back(keptAnswer(sheetOf("Bo", 1), judged(1, 9, 9, "18", true)));
+  store.importAnswers([&](const HistoryStore::AnswerImporter& take) {
+    for (const KeptAnswer& answer : incoming)
+      take(answer);
+  });
+  for (const std::string child : {"Ada", "Bo"}) {
+    LeftOut leftOut;
+    const FactSummaries kept = store.factSummariesOf(child, leftOut);
+    EXPECT_EQ(kept, foldedSummaries(store.answersOf(child))) << child;
+    EXPECT_FALSE(kept.facts.empty()) << child;
+  }
+  LeftOut leftOut;
+  EXPECT_EQ(store.factSummariesOf("Ada", leftOut).facts.at({3, 1}).asked, 4);
+}
+
 // A summary changed by hand is left out of what is read, and made again from
 // the answers at the next write.
 TEST(HistoryStore, ASummaryChangedByHandIsMadeAgain) {
