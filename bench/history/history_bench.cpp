@@ -174,8 +174,9 @@ struct CommandRun {
   long peakKib = 0;
 };
 
+// `expected`: the status it should end with (1 for a child of whom nothing is kept).
 CommandRun runHistoryCommand(const std::string& program, const std::string& stateHome,
-                             const char* command = "--history") {
+                             const char* command = "--history", int expected = 0) {
   // What this process has printed must not be printed again by the child.
   std::fflush(stdout);
   const auto start = Clock::now();
@@ -191,7 +192,8 @@ CommandRun runHistoryCommand(const std::string& program, const std::string& stat
   struct rusage usage {};
   ::wait4(child, &status, 0, &usage);
   const double took = milliseconds(Clock::now() - start);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::printf("  (%s ended with status %d)\n", command, status);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != expected)
+    std::printf("  (%s ended with wait status %d)\n", command, status);
   return {took, usage.ru_maxrss};
 }
 
@@ -259,8 +261,9 @@ void measureSizes(const std::string& folder, const std::string& program, long lo
       starts.push_back(practice.milliseconds);
       resident = std::max(resident, practice.residentKib);
     }
-    const CommandRun table = runHistoryCommand(program, stateHome, "--history");
-    const CommandRun csv = runHistoryCommand(program, stateHome, "--history-csv");
+    const int expected = answers == 0 ? 1 : 0;
+    const CommandRun table = runHistoryCommand(program, stateHome, "--history", expected);
+    const CommandRun csv = runHistoryCommand(program, stateHome, "--history-csv", expected);
     std::printf("  %10lld  %18.1f  %16.1f  %18.1f  %22.1f\n", answers, quantile(starts, 0.5),
                 static_cast<double>(resident) / 1024, static_cast<double>(table.peakKib) / 1024,
                 static_cast<double>(csv.peakKib) / 1024);
