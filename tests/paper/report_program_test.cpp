@@ -161,7 +161,10 @@ TEST_F(ReportProgram, ChildWithoutHistory) {
     if (othersKept) keepInStore(keptAnswersOf(aFewSheets(), "Ada"));
     const Outcome outcome = run("--report none.pdf --child Nobody");
     EXPECT_EQ(outcome.status, 1) << outcome.errors;
-    EXPECT_NE(outcome.errors.find("Nobody"), std::string::npos) << outcome.errors;
+    EXPECT_NE(outcome.errors.find("No history is kept for Nobody"), std::string::npos) << outcome.errors;
+    // The grown-up who mistyped a name is told the names there are.
+    EXPECT_EQ(outcome.errors.find("The child kept: Ada.") != std::string::npos, othersKept) << outcome.errors;
+    EXPECT_NE(outcome.errors.find("No report was written."), std::string::npos) << outcome.errors;
     EXPECT_EQ(outcome.out, "");
     EXPECT_FALSE(fs::exists(folder_ / "none.pdf"));
   }
