@@ -15,14 +15,19 @@
 #include <thread>
 
 #include "console/number_text.hpp"
+#include "history/child_name.hpp"
 #include "history/history_path.hpp"
 #include "history/kept_checks.hpp"
 #include "history/kept_records.hpp"
 #include "history/merge_answers.hpp"
 #include "history/sheet_end.hpp"
+#include "history/store_rows.hpp"
+#include "history/time_stamp.hpp"
 #include "state/drill_state.hpp"
 
 namespace tallywick {
+
+using namespace store_rows;
 
 namespace {
 
@@ -54,7 +59,31 @@ constexpr std::array<const char*, kHistorySchemaVersion> kMigrations{
     " PRIMARY KEY (sheet_id, problem));",
     // 1 -> 2: whether the practice of missed facts chose the problem.
     "ALTER TABLE answers ADD COLUMN practice INTEGER NOT NULL DEFAULT 0 CHECK (practice IN (0, 1));",
+    // 2 -> 3: each fact's summary and each child's totals, made from the
+    // answers as the step runs (summarizeAnswers).
+    "CREATE TABLE fact_summaries ("
+    " child TEXT NOT NULL,"
+    " first_addend REAL NOT NULL,"
+    " second_addend REAL NOT NULL,"
+    " asked INTEGER NOT NULL,"
+    " right_count INTEGER NOT NULL,"
+    " wrong_count INTEGER NOT NULL,"
+    " right_in_a_row INTEGER NOT NULL,"
+    " latest_right TEXT NOT NULL,"
+    " last_asked_sheet INTEGER NOT NULL,"
+    " last_right_sheet INTEGER NOT NULL,"
+    " last_wrong_sheet INTEGER NOT NULL,"
+    " PRIMARY KEY (child, first_addend, second_addend));"
+    "CREATE TABLE child_totals ("
+    " child TEXT PRIMARY KEY,"
+    " sheets INTEGER NOT NULL,"
+    " largest_sum REAL NOT NULL,"
+    " fastest_right TEXT NOT NULL,"
+    " recent_sheets TEXT NOT NULL);",
 };
+
+// The version whose step builds the summaries from the answers kept.
+constexpr int kSummariesVersion = 3;
 
 StoreFault faultOf(int code) {
   switch (code & 0xFF) {
@@ -78,181 +107,7 @@ StoreFault faultOf(int code) {
   }
 }
 
-// A sheet's columns, in the order sheetOfRow reads them, each name after
-// `prefix` (a table's alias and a dot, or nothing).
-constexpr std::array<const char*, 9> kSheetColumnNames = {
-    "child", "started", "seed", "sheet", "largest_sum", "score", "elapsed_seconds", "clock_stopped", "ended"};
-constexpr int kSheetColumns = static_cast<int>(kSheetColumnNames.size());
-
-std::string sheetColumns(const std::string& prefix) {
-  std::string columns;
-  for (const char* name : kSheetColumnNames) {
-    if (!columns.empty()) columns += ", ";
-    columns += prefix + name;
-  }
-  return columns;
-}
-
-// The columns of a row read one after the other, each checked for the kind
-// of value the drill writes there; the first that is not says why.
-template <typename Row>
-class CheckedColumns {
- public:
-  CheckedColumns(const Row& row, int first) : row_(row), at_(first) {}
-
-  std::string text(const char* name) {
-    const int column = next();
-    if (row_.type(column) != SQLITE_TEXT) refuse(name, "not text");
-    return row_.text(column);
-  }
-  // A number within [low, high], or nothing where the column may be NULL.
-  std::optional<double> number(const char* name, double low, double high, bool mayBeNull = false) {
-    const int column = next();
-    const int type = row_.type(column);
-    if (type == SQLITE_NULL && mayBeNull) return std::nullopt;
-    const double value = row_.real(column);
-    if ((type != SQLITE_INTEGER && type != SQLITE_FLOAT) || !(value >= low && value <= high)) {
-      refuse(name, "not a number from " + shortestText(low) + " to " + shortestText(high));
-      return std::nullopt;
-    }
-    return value;
-  }
-  std::optional<std::int64_t> whole(const char* name, std::int64_t low, std::int64_t high, bool mayBeNull = false) {
-    const int column = next();
-    const int type = row_.type(column);
-    if (type == SQLITE_NULL && mayBeNull) return std::nullopt;
-    const std::int64_t value = row_.whole(column);
-    if (type != SQLITE_INTEGER || value < low || value > high) {
-      refuse(name, "not a whole number from " + std::to_string(low) + " to " + std::to_string(high));
-      return std::nullopt;
-    }
-    return value;
-  }
-  bool flag(const char* name) { return whole(name, 0, 1).value_or(0) != 0; }
-  void refuse(const char* name, const std::string& why) {
-    if (problem.empty()) problem = std::string(name) + ": " + why;
-  }
-
-  std::string problem;
-
- private:
-  int next() { return at_++; }
-  const Row& row_;
-  int at_;
-};
-
-// The sheet in the columns of a row selected with sheetColumns from
-// `first`, or why it is not one the drill can have written.
-template <typename Row>
-std::string readSheet(const Row& row, int first, KeptSheet& s) {
-  CheckedColumns columns(row, first);
-  s.child = columns.text("child");
-  s.started = columns.text("started");
-  s.seed = columns.number("seed", -std::numeric_limits<double>::max(), std::numeric_limits<double>::max()).value_or(0);
-  s.sheet = static_cast<int>(columns.whole("sheet", 1, std::numeric_limits<int>::max()).value_or(1));
-  s.largestSum = static_cast<float>(columns.number("largest_sum", kLowestMaxSum, kHighestMaxSum).value_or(0));
-  s.score.reset();
-  if (const auto score = columns.number("score", 0, kProblemsPerSheet, true)) s.score = static_cast<float>(*score);
-  s.elapsedSeconds.reset();
-  if (const auto seconds = columns.whole("elapsed_seconds", std::numeric_limits<std::int16_t>::min(),
-                                         std::numeric_limits<std::int16_t>::max(), true))
-    s.elapsedSeconds = static_cast<std::int16_t>(*seconds);
-  s.clockStopped = columns.flag("clock_stopped");
-  const std::optional<SheetEnd> end = sheetEndFromName(columns.text("ended"));
-  if (!end) columns.refuse("ended", "not a way a sheet ends");
-  s.end = end.value_or(SheetEnd::Running);
-  if (!columns.problem.empty()) return columns.problem;
-  return keptSheetProblem(s);
-}
-
-// The answer's own columns from `first`, or why they are not the drill's.
-template <typename Row>
-std::string readAnswer(const Row& row, int first, KeptAnswer& a) {
-  CheckedColumns columns(row, first);
-  a.problem = static_cast<int>(columns.whole("problem", 1, kProblemsPerSheet).value_or(1));
-  a.first = static_cast<float>(columns.number("first_addend", kLowestMaxSum, kHighestMaxSum).value_or(0));
-  a.second = static_cast<float>(columns.number("second_addend", kLowestMaxSum, kHighestMaxSum).value_or(0));
-  a.typed = columns.text("typed");
-  a.right = columns.flag("is_right");
-  a.seconds = columns.number("seconds", 0, kMostAnswerSeconds).value_or(0);
-  a.practice = columns.flag("practice");
-  if (!columns.problem.empty()) return columns.problem;
-  return keptAnswerProblem(a);
-}
-
 }  // namespace
-
-// A prepared statement bound by parameter name. A name the statement does not
-// have is a fault of this program, reported as loudly as any other.
-class HistoryStore::Statement {
- public:
-  Statement(HistoryStore& store, const char* sql) : store_(store) {
-    const int code = sqlite3_prepare_v3(store.db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement_, nullptr);
-    if (code != SQLITE_OK) store.fail(code, "preparing a statement");
-  }
-  ~Statement() { sqlite3_finalize(statement_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  Statement& bind(const char* name, std::string_view text) {
-    check(sqlite3_bind_text(statement_, index(name), text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
-    return *this;
-  }
-  Statement& bind(const char* name, double value) {
-    check(sqlite3_bind_double(statement_, index(name), value));
-    return *this;
-  }
-  Statement& bind(const char* name, std::int64_t value) {
-    check(sqlite3_bind_int64(statement_, index(name), value));
-    return *this;
-  }
-  Statement& bindNull(const char* name) {
-    check(sqlite3_bind_null(statement_, index(name)));
-    return *this;
-  }
-
-  // True while there is a row to read.
-  bool step() {
-    const int code = sqlite3_step(statement_);
-    if (code == SQLITE_ROW) return true;
-    if (code == SQLITE_DONE) return false;
-    const int failed = sqlite3_reset(statement_);
-    store_.fail(failed != SQLITE_OK ? failed : code, "reading or writing");
-  }
-  void run() {
-    while (step()) {
-    }
-    reset();
-  }
-  void reset() {
-    sqlite3_reset(statement_);
-    sqlite3_clear_bindings(statement_);
-  }
-
-  std::string text(int column) const {
-    const auto* bytes = sqlite3_column_text(statement_, column);
-    return bytes == nullptr ? std::string{}
-                            : std::string(reinterpret_cast<const char*>(bytes),
-                                          static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
-  }
-  double real(int column) const { return sqlite3_column_double(statement_, column); }
-  std::int64_t whole(int column) const { return sqlite3_column_int64(statement_, column); }
-  bool isNull(int column) const { return type(column) == SQLITE_NULL; }
-  int type(int column) const { return sqlite3_column_type(statement_, column); }
-
- private:
-  int index(const char* name) {
-    const int at = sqlite3_bind_parameter_index(statement_, name);
-    if (at == 0) throw StoreError(StoreFault::Other, std::string("no parameter ") + name + " in a statement");
-    return at;
-  }
-  void check(int code) {
-    if (code != SQLITE_OK) store_.fail(code, "binding a value");
-  }
-
-  HistoryStore& store_;
-  sqlite3_stmt* statement_ = nullptr;
-};
 
 HistoryStore::HistoryStore(const std::string& path, StoreOpening opening) : path_(path) {
   try {
@@ -421,6 +276,7 @@ void HistoryStore::migrate() {
         return;
       }
       execute(kMigrations[static_cast<std::size_t>(version)]);
+      if (version + 1 == kSummariesVersion) summarizeAnswers(std::nullopt);
       // PRAGMA takes no bound values; the number is this program's own.
       execute(("PRAGMA user_version = " + std::to_string(version + 1)).c_str());
       execute("COMMIT");
@@ -469,6 +325,7 @@ std::int64_t HistoryStore::writeAnswer(const SheetStart& sheet, std::optional<st
       .bind(":seconds", answer.seconds)
       .bind(":practice", std::int64_t{answer.practice ? 1 : 0})
       .run();
+  addToSummary(keptAnswer(sheet, answer));
   if (sheetEnd) writeSheetEnd(*sheetRow, *sheetEnd);
   return *sheetRow;
 }
@@ -548,6 +405,31 @@ LeftOut HistoryStore::readHistoryRows(const std::string& child, const HistoryVis
   return leftOut;
 }
 
+std::vector<KeptChild> HistoryStore::children(LeftOut& leftOut) {
+  // The latest sheet of each is the one kept last.
+  Statement select(*this,
+                   "SELECT s.child, c.sheets, s.started FROM sheets AS s JOIN"
+                   " (SELECT max(id) AS last, count(*) AS sheets FROM sheets GROUP BY child) AS c ON s.id = c.last"
+                   " ORDER BY s.child");
+  std::vector<KeptChild> kept;
+  while (select.step()) {
+    CheckedColumns columns(select, 0);
+    KeptChild child;
+    child.name = columns.text("child");
+    child.sheets = static_cast<int>(columns.whole("sheets", 1, std::numeric_limits<int>::max()).value_or(0));
+    child.lastStarted = columns.text("started");
+    if (columns.problem.empty() && !keptChildNameProblem(child.name).empty()) columns.refuse("child", "not a name");
+    if (columns.problem.empty() && !secondsOfTimeStamp(child.lastStarted))
+      columns.refuse("started", "not a date and time with its offset");
+    if (!columns.problem.empty()) {
+      if (leftOut.rows++ == 0) leftOut.firstReason = "a child: " + columns.problem;
+      continue;
+    }
+    kept.push_back(std::move(child));
+  }
+  return kept;
+}
+
 std::vector<KeptAnswer> HistoryStore::answersOf(const std::string& child) {
   std::vector<KeptAnswer> answers;
   readHistory(child, {.sheet = nullptr, .answer = [&](const KeptAnswer& a) { answers.push_back(a); }});
@@ -568,6 +450,10 @@ void HistoryStore::importAnswers(const std::function<void(const AnswerImporter&)
   execute("BEGIN IMMEDIATE");
   try {
     feed([&](const KeptAnswer& answer) { return importAnswer(answer, sheetRows, childrenRead); });
+    // An import may add answers to sheets kept long ago: each child's
+    // summaries are made again, in the answers' order.
+    for (const std::string& child : childrenRead)
+      summarizeAnswers(child);
     execute("COMMIT");
   } catch (...) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -628,6 +514,13 @@ HistoryStore::Imported HistoryStore::importAnswer(const KeptAnswer& answer,
       .run();
   if (sqlite3_changes(db_) == 0) return Imported::AlreadyKept;
   return newSheet ? Imported::TakenOnANewSheet : Imported::Taken;
+}
+
+std::optional<std::vector<KeptChild>> readChildren(const std::string& path, LeftOut* leftOut) {
+  if (::access(path.c_str(), F_OK) != 0 && errno == ENOENT) return std::nullopt;
+  HistoryStore store(path, StoreOpening{.create = false});
+  LeftOut ignored;
+  return store.children(leftOut != nullptr ? *leftOut : ignored);
 }
 
 std::optional<ChildHistory> readChildHistory(const std::string& path, const std::string& child) {

@@ -16,6 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "history/fact_summary.hpp"
 #include "history/records.hpp"
 
 struct sqlite3;
@@ -24,8 +25,9 @@ struct sqlite3_stmt;
 namespace tallywick {
 
 // The schema this program writes. Version 1 kept sheets and answers; 2 added
-// whether an answer was practice.
-inline constexpr int kHistorySchemaVersion = 2;
+// whether an answer was practice; 3 a summary of each fact and each child's
+// totals beside the answers.
+inline constexpr int kHistorySchemaVersion = 3;
 
 // What the file's header says it is (PRAGMA application_id): "Twck".
 inline constexpr std::int32_t kHistoryApplicationId = 0x5477636B;
@@ -70,6 +72,13 @@ struct HistoryVisit {
   std::function<void(const KeptAnswer&)> answer;
 };
 
+// A child whose history is kept, as --children lists them.
+struct KeptChild {
+  std::string name;
+  int sheets = 0;
+  std::string lastStarted;  // the start of the latest sheet, ISO 8601 with offset
+};
+
 class HistoryStore {
  public:
   // Opens `path`, a new file 0600, and brings its schema to
@@ -104,6 +113,16 @@ class HistoryStore {
   std::vector<KeptSheet> sheetsOf(const std::string& child);
 
   int schemaVersion();
+
+  // Every child kept, by name; a name or a start the drill cannot have
+  // written is left out and counted.
+  std::vector<KeptChild> children(LeftOut& leftOut);
+
+  // A child's summaries as kept beside the answers, in one read transaction:
+  // what the practice reads at the start, in time and memory that do not
+  // grow with the history. A fact whose summary fails its checks is left
+  // out and counted; totals that fail leave nothing.
+  FactSummaries factSummariesOf(const std::string& child, LeftOut& leftOut);
   std::int64_t applicationId();
 
   // ------------------------------------------------ answers kept elsewhere
@@ -127,6 +146,14 @@ class HistoryStore {
   void checkItIsOurs();
   void execute(const char* sql);
   LeftOut readHistoryRows(const std::string& child, const HistoryVisit& visit);
+
+  // The summaries: the answer's added in its own transaction, or all of a
+  // child's (all children's) made again from the answers.
+  void addToSummary(const KeptAnswer& answer);
+  bool readKeptTotals(const std::string& child, ChildTotals& totals, std::string& why);
+  void writeSummary(const std::string& child, const ChildTotals& totals, const FactSummary& fact);
+  bool hasAnswersBefore(const std::string& child);
+  void summarizeAnswers(const std::optional<std::string>& child);
   [[noreturn]] void fail(int code, const std::string& doing);
   void leaveDamageAsItIs(int code);
 
@@ -138,6 +165,10 @@ class HistoryStore {
   std::unique_ptr<Statement> insertSheet_;
   std::unique_ptr<Statement> insertAnswer_;
   std::unique_ptr<Statement> updateSheet_;
+  std::unique_ptr<Statement> selectTotals_;
+  std::unique_ptr<Statement> selectFact_;
+  std::unique_ptr<Statement> upsertTotals_;
+  std::unique_ptr<Statement> upsertFact_;
 
   // The import's own: the sheets of a child, a whole sheet, an answer once.
   Imported importAnswer(const KeptAnswer& answer, std::unordered_map<std::string, std::int64_t>& sheetRows,
@@ -155,5 +186,14 @@ struct ChildHistory {
   LeftOut leftOut;
 };
 std::optional<ChildHistory> readChildHistory(const std::string& path, const std::string& child);
+
+// The children kept in the file at `path`; nothing when there is no file.
+std::optional<std::vector<KeptChild>> readChildren(const std::string& path, LeftOut* leftOut = nullptr);
+
+// A child's summaries from the file at `path`, as factSummariesOf reads
+// them; nothing when there is no file. Throws StoreError when it cannot be
+// read. What was left out is counted in `leftOut` when it is given.
+std::optional<FactSummaries> readFactSummaries(const std::string& path, const std::string& child,
+                                               LeftOut* leftOut = nullptr);
 
 }  // namespace tallywick

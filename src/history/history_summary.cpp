@@ -95,52 +95,59 @@ HistorySummary summarizeHistory(const std::vector<KeptSheet>& sheets, const std:
   return summaryOf(fold);
 }
 
-std::string historyTableText(const std::vector<KeptSheet>& sheets) {
-  std::string text = "Date        Time   Largest sum  Score  Seconds\n";
+std::string historyTableHeader() {
+  return "Date        Time   Largest sum  Score  Seconds  Seed and sheet\n";
+}
+
+std::string historyTableLine(const KeptSheet& sheet, int practised) {
   char line[160];
-  for (const KeptSheet& sheet : sheets) {
-    const std::string score = sheet.score ? shortestText(*sheet.score) + "/12" : "-";
-    const std::string seconds = sheet.elapsedSeconds ? std::to_string(*sheet.elapsedSeconds) : "-";
-    std::string marks;
-    if (sheet.clockStopped) marks += "  clock stopped";
-    if (sheet.end != SheetEnd::AllJudged) {
-      marks += "  ";
-      marks += leftEarlyNote(sheet.end);
-    }
-    const std::string date(dateOfTimeStamp(sheet.started));
-    const std::string time(timeOfTimeStamp(sheet.started));
-    std::snprintf(line, sizeof line, "%-10s  %-5s  %11s  %5s  %7s", date.c_str(), time.c_str(),
-                  shortestText(sheet.largestSum).c_str(), score.c_str(), seconds.c_str());
-    text += line;
-    text += marks;
-    text += '\n';
+  const std::string score = sheet.score ? shortestText(*sheet.score) + "/12" : "-";
+  const std::string seconds = sheet.elapsedSeconds ? std::to_string(*sheet.elapsedSeconds) : "-";
+  // The seed and the sheet's number print the same sheet again (--print).
+  std::string marks = "  seed " + shortestText(sheet.seed) + ", sheet " + std::to_string(sheet.sheet);
+  if (practised > 0) marks += "  " + std::to_string(practised) + " practised";
+  if (sheet.clockStopped) marks += "  clock stopped";
+  if (sheet.end != SheetEnd::AllJudged) {
+    marks += "  ";
+    marks += leftEarlyNote(sheet.end);
   }
+  const std::string date(dateOfTimeStamp(sheet.started));
+  const std::string time(timeOfTimeStamp(sheet.started));
+  std::snprintf(line, sizeof line, "%-10s  %-5s  %11s  %5s  %7s", date.c_str(), time.c_str(),
+                shortestText(sheet.largestSum).c_str(), score.c_str(), seconds.c_str());
+  return line + marks + "\n";
+}
+
+std::string historyTableText(const std::vector<KeptSheet>& sheets) {
+  std::string text = historyTableHeader();
+  for (const KeptSheet& sheet : sheets)
+    text += historyTableLine(sheet);
   return text;
+}
+
+std::vector<SummaryTerm> summaryTerms(const HistorySummary& summary) {
+  std::string missed;
+  for (const MissedSum& sum : summary.mostMissed) {
+    if (!missed.empty()) missed += ", ";
+    missed += shortestText(sum.first) + " + " + shortestText(sum.second) + " (" + std::to_string(sum.wrong) +
+              (sum.wrong == 1 ? " time)" : " times)");
+  }
+  const std::string seconds =
+      summary.bestTime ? std::to_string(*summary.bestTime) + (*summary.bestTime == 1 ? " second" : " seconds") : "";
+  return {
+      {"Last 7 days", sheetsAndDays(summary.sheetsLast7Days, summary.daysLast7Days)},
+      {"Last 30 days", sheetsAndDays(summary.sheetsLast30Days, summary.daysLast30Days)},
+      {"Best score", summary.bestScore ? shortestText(*summary.bestScore) + " of 12"
+                                       : "none yet (no sheet done to the end with the clock running)"},
+      {"Best time", summary.bestTime ? seconds : "none yet"},
+      {"Most often wrong", missed.empty() ? "none" : missed},
+  };
 }
 
 std::string historySummaryText(const HistorySummary& summary) {
   std::string text;
-  text += "Last 7 days: " + sheetsAndDays(summary.sheetsLast7Days, summary.daysLast7Days) + ".\n";
-  text += "Last 30 days: " + sheetsAndDays(summary.sheetsLast30Days, summary.daysLast30Days) + ".\n";
-  if (summary.bestScore && summary.bestTime) {
-    text += "Best score: " + shortestText(*summary.bestScore) +
-            " of 12. Best time: " + std::to_string(*summary.bestTime) + " seconds.\n";
-  } else {
-    text += "Best score and time: no sheet yet done to the end with the clock running.\n";
-  }
-  if (summary.mostMissed.empty()) {
-    text += "No sum answered wrong.\n";
-  } else {
-    text += "Most often wrong:";
-    const char* separator = " ";
-    for (const MissedSum& missed : summary.mostMissed) {
-      text += separator;
-      text += shortestText(missed.first) + " + " + shortestText(missed.second) + " (" + std::to_string(missed.wrong) +
-              (missed.wrong == 1 ? " time)" : " times)");
-      separator = ", ";
-    }
-    text += ".\n";
-  }
+  for (const SummaryTerm& term : summaryTerms(summary))
+    text += term.term + ": " + term.value + ".\n";
   return text;
 }
 

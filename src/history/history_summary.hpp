@@ -56,6 +56,17 @@ HistorySummary summaryOf(const HistorySummaryFold& fold);
 
 // One line per sheet under a line of column names.
 std::string historyTableText(const std::vector<KeptSheet>& sheets);
+std::string historyTableHeader();
+// `practised`: how many of its answers the practice chose, marked when any.
+std::string historyTableLine(const KeptSheet& sheet, int practised = 0);
 std::string historySummaryText(const HistorySummary& summary);
+
+// The summary as one list of terms and their values, in plain words: the
+// terminal, the report and the page print this same list.
+struct SummaryTerm {
+  std::string term;
+  std::string value;
+};
+std::vector<SummaryTerm> summaryTerms(const HistorySummary& summary);
 
 }  // namespace tallywick

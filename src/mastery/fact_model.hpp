@@ -43,8 +43,8 @@ struct Fact {
 enum class FactState { NotSeen, Missed, Slow, RightOnce, Known };
 inline constexpr std::size_t kFactStateCount = 5;
 
-// The states from the best to the least known, the order every legend and
-// count lists them in.
+// The states from the best to the least known: the one list that legends
+// and counts of every state go through (the text map reads it backwards).
 inline constexpr std::array<FactState, kFactStateCount> kStatesBestFirst = {
     FactState::Known, FactState::RightOnce, FactState::Slow, FactState::Missed, FactState::NotSeen};
 

@@ -155,25 +155,11 @@ std::string termJson(std::string_view term, const std::string& value) {
   return "[" + jsonString(term) + "," + jsonString(value) + "]";
 }
 
+// The same terms and words as the program's --history and the report.
 std::string summaryJson(const HistorySummary& summary) {
-  const auto sheetsAndDays = [](int sheets, int days) {
-    return std::to_string(sheets) + (sheets == 1 ? " sheet" : " sheets") + " on " + std::to_string(days) +
-           (days == 1 ? " day" : " days");
-  };
-  std::string missed;
-  for (const MissedSum& sum : summary.mostMissed) {
-    if (!missed.empty()) missed += ", ";
-    missed += shortestText(sum.first) + " + " + shortestText(sum.second) + " (" + std::to_string(sum.wrong) + ")";
-  }
-  std::string out = "[";
-  out += termJson("Last 7 days", sheetsAndDays(summary.sheetsLast7Days, summary.daysLast7Days)) + ",";
-  out += termJson("Last 30 days", sheetsAndDays(summary.sheetsLast30Days, summary.daysLast30Days)) + ",";
-  out += termJson("Best score", summary.bestScore ? shortestText(*summary.bestScore) + " of 12" : "none yet") + ",";
-  out += termJson("Best time", summary.bestTime ? std::to_string(*summary.bestTime) +
-                                                      (*summary.bestTime == 1 ? " second" : " seconds")
-                                                : "none yet") +
-         ",";
-  out += termJson("Most often wrong", missed.empty() ? "none" : missed);
+  std::string out;
+  for (const SummaryTerm& term : summaryTerms(summary))
+    out += (out.empty() ? "[" : ",") + termJson(term.term, term.value);
   return out + "]";
 }
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "clock/records.hpp"
 #include "history/child_name.hpp"
@@ -11,8 +12,6 @@
 #include "paper/worksheet_layout.hpp"
 
 namespace tallywick {
-
-// ---------------------------------------------------------------- printing
 
 namespace {
 
@@ -66,11 +65,14 @@ bool isWholeNumber(std::string_view text) {
   return i == text.size();
 }
 
-std::optional<int> sheetCountFromText(std::string_view text) {
-  int count = 0;
+// A count written as a whole number, a sign allowed; nothing for any other
+// text. A count out of an int's range is still a whole number: too many.
+std::optional<long long> wholeNumberFromText(std::string_view text) {
+  long long count = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
-  if (error != std::errc() || end != text.data() + text.size() || text.empty() || text.front() == '-')
-    return std::nullopt;
+  if (end != text.data() + text.size() || text.empty()) return std::nullopt;
+  if (error == std::errc::result_out_of_range) return text.front() == '-' ? -1 : paper::kMostSheets + 1LL;
+  if (error != std::errc()) return std::nullopt;
   return count;
 }
 
@@ -81,186 +83,399 @@ std::optional<float> largestSumFromText(std::string_view text) {
   return maxSumFromTyped(textValue(text));
 }
 
-CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
-  CommandLine line;
-  Options& options = line.options;
-  bool terminal = false;
-  bool window = false;
-  bool print = false;
-  std::optional<PrintOptions> printing;  // what the printing options set
-  std::string printOnly;                 // the first of them, if --print is missing
-  for (std::size_t i = 0; i < arguments.size() && line.error.empty(); ++i) {
-    const std::string_view arg = arguments[i];
-    if (arg == "--help" || arg == "-h") {
-      options.help = true;
-    } else if (arg == "--version") {
-      options.version = true;
-    } else if (arg == "--terminal") {
-      terminal = true;
-    } else if (arg == "--window") {
-      window = true;
-    } else if (arg == "--seed" || arg.starts_with("--seed=")) {
-      std::string_view value;
-      std::string shown;
-      if (arg == "--seed") {
-        if (i + 1 == arguments.size()) {
-          line.error = "--seed: needs a number";
-          break;
-        }
-        value = arguments[++i];
-        shown = "--seed " + std::string(value);
-      } else {
-        value = arg.substr(7);
-        shown = std::string(arg);
-      }
-      options.drill.seed = seedFromText(value);
-      if (!options.drill.seed) line.error = shown + ": not a number";
-    } else if (arg == "--child" || arg.starts_with("--child=")) {
-      // The history's options. A name is only ever data: checked here, then
-      // bound as a value wherever it is kept.
-      if (arg == "--child" && i + 1 == arguments.size()) {
-        line.error = "--child: needs a name";
-        break;
-      }
-      const std::string_view name = arg == "--child" ? arguments[++i] : arg.substr(8);
-      if (const std::string problem = childNameProblem(name); !problem.empty()) line.error = "--child: " + problem;
-      options.drill.child = std::string(name);
-    } else if (arg == "--no-history") {
-      options.noHistory = true;
-    } else if (arg == "--history" || arg == "--history-csv") {
-      const HistoryCommand command = arg == "--history" ? HistoryCommand::Table : HistoryCommand::Csv;
-      if (options.history != HistoryCommand::None && options.history != command)
-        line.error = "--history and --history-csv: only one of them";
-      options.history = command;
-    } else if (arg == "--print" || arg.starts_with("--print=") || arg == "--sheets" || arg.starts_with("--sheets=") ||
-               arg == "--largest-sum" || arg.starts_with("--largest-sum=") || arg == "--paper" ||
-               arg.starts_with("--paper=")) {
-      // --NAME VALUE or --NAME=VALUE; `shown` is how the fault names it.
-      const std::size_t equals = arg.find('=');
-      const std::string name(arg.substr(0, equals));
-      std::string_view value;
-      std::string shown;
-      if (equals == std::string_view::npos) {
-        if (i + 1 == arguments.size()) {
-          line.error = name + (name == "--print" ? ": needs a file name" : ": needs a value");
-          break;
-        }
-        value = arguments[++i];
-        shown = name + " " + std::string(value);
-      } else {
-        value = arg.substr(equals + 1);
-        shown = std::string(arg);
-      }
-      if (name == "--largest-sum") {
-        options.drill.largestSum = largestSumFromText(value);
-        if (!options.drill.largestSum) line.error = shown + ": not a number";
-        continue;
-      }
-      if (!printing) printing.emplace();
-      if (name == "--print") {
-        if (value.empty()) {
-          line.error = name + ": needs a file name";
-        } else if (!paper::formatFromPath(value)) {
-          line.error = shown + ": the file's name must end in .pdf, .svg or .png";
-        }
-        printing->file = std::string(value);
-        print = true;
-      } else if (name == "--sheets") {
-        const std::optional<int> count = sheetCountFromText(value);
-        if (!count) {
-          line.error = shown + ": not a whole number";
-        } else if (*count < 1 || *count > paper::kMostSheets) {
-          line.error = shown + ": from 1 to " + std::to_string(paper::kMostSheets) + " sheets";
-        } else {
-          printing->sheets = *count;
-        }
-      } else {
-        printing->paper = paper::paperSizeNamed(value);
-        if (!printing->paper) line.error = shown + ": a4 or letter";
-      }
-      if (printOnly.empty() && name != "--print") printOnly = name;
-    } else if (arg == "--large" || arg == "--no-key") {
-      if (!printing) printing.emplace();
-      if (arg == "--large") printing->large = true;
-      if (arg == "--no-key") printing->answerKey = false;
-      if (printOnly.empty()) printOnly = std::string(arg);
-    } else if (arg == "--practice" || arg == "--report" || arg.starts_with("--report=") || arg == "--from-csv") {
-      // The mastery's options: the practice of missed facts, and the report
-      // written from the history or from the CSV files of a class.
-      if (arg == "--practice") {
-        options.practice = true;
-        continue;
-      }
-      if (!options.report) options.report.emplace();
-      if (arg == "--from-csv") {
-        options.report->fromCsv = true;
-        while (i + 1 < arguments.size() && !arguments[i + 1].starts_with("-"))
-          options.report->csvFiles.emplace_back(arguments[++i]);
-        if (options.report->csvFiles.empty()) line.error = "--from-csv: needs one CSV file or more";
-        continue;
-      }
-      if (arg == "--report" && i + 1 == arguments.size()) {
-        line.error = "--report: needs a file name";
-        break;
-      }
-      const std::string_view file = arg == "--report" ? arguments[++i] : arg.substr(9);
-      const std::string shown = arg == "--report" ? "--report " + std::string(file) : std::string(arg);
-      if (file.empty()) {
-        line.error = "--report: needs a file name";
-      } else if (!paper::formatFromPath(file)) {
-        line.error = shown + ": the file's name must end in .pdf, .svg or .png";
-      }
-      options.report->file = std::string(file);
-    } else if (arg.starts_with("-")) {
-      line.error = std::string(arg) + ": unknown option";
-    } else {
-      line.error = std::string(arg) + ": not an option (the drill takes no other arguments)";
-    }
+// ---------------------------------------------------------------- the parse
+
+struct OptionParse {
+  Options options;
+  // The options given, by their names, in the order given: what goes with
+  // what is checked against them once every option is read.
+  std::vector<std::string_view> given;
+  // What the printing options set, --print given or not, so that --report
+  // can take the paper and a printing option without --print is named.
+  std::optional<PrintOptions> printing;
+};
+
+namespace {
+
+bool wasGiven(const OptionParse& parse, std::string_view name) {
+  return std::find(parse.given.begin(), parse.given.end(), name) != parse.given.end();
+}
+
+PrintOptions& printing(OptionParse& parse) {
+  if (!parse.printing) parse.printing.emplace();
+  return *parse.printing;
+}
+
+// What a file's name says the file will be, or why it cannot be written.
+std::string pagesFileProblem(const GivenValue& given, std::string_view option) {
+  if (given.value.empty()) return std::string(option) + ": needs a file name";
+  if (!paper::formatFromPath(given.value)) return given.shown + ": the file's name must end in .pdf, .svg or .png";
+  return {};
+}
+
+// --------------------------------------------------------------- the takers
+
+std::string takeNothing(OptionParse&, const GivenValue&) {
+  return {};
+}
+
+std::string takeHelp(OptionParse& parse, const GivenValue&) {
+  parse.options.help = true;
+  return {};
+}
+
+std::string takeVersion(OptionParse& parse, const GivenValue&) {
+  parse.options.version = true;
+  return {};
+}
+
+std::string takeSeed(OptionParse& parse, const GivenValue& given) {
+  parse.options.drill.seed = seedFromText(given.value);
+  return parse.options.drill.seed ? std::string() : given.shown + ": not a number";
+}
+
+std::string takeLargestSum(OptionParse& parse, const GivenValue& given) {
+  parse.options.drill.largestSum = largestSumFromText(given.value);
+  return parse.options.drill.largestSum ? std::string() : given.shown + ": not a number";
+}
+
+// A name is only ever data: checked here, then bound as a value wherever it
+// is kept. A name taken from the next argument may be an option the child's
+// name was forgotten before; the check refuses it then.
+std::string takeChild(OptionParse& parse, const GivenValue& given) {
+  parse.options.drill.child = std::string(given.value);
+  const std::string problem = childNameProblem(given.value);
+  return problem.empty() ? problem : "--child: " + problem;
+}
+
+std::string takeNoHistory(OptionParse& parse, const GivenValue&) {
+  parse.options.noHistory = true;
+  return {};
+}
+
+std::string takeHistory(OptionParse& parse, const GivenValue&) {
+  parse.options.history = HistoryCommand::Table;
+  return {};
+}
+
+std::string takeHistoryCsv(OptionParse& parse, const GivenValue&) {
+  parse.options.history = HistoryCommand::Csv;
+  return {};
+}
+
+std::string takeChildren(OptionParse& parse, const GivenValue&) {
+  parse.options.children = true;
+  return {};
+}
+
+std::string takeImportCsv(OptionParse& parse, const GivenValue& given) {
+  parse.options.importCsv.assign(given.values.begin(), given.values.end());
+  return {};
+}
+
+std::string takePractice(OptionParse& parse, const GivenValue&) {
+  parse.options.practice = true;
+  return {};
+}
+
+std::string takeReport(OptionParse& parse, const GivenValue& given) {
+  if (!parse.options.report) parse.options.report.emplace();
+  parse.options.report->file = std::string(given.value);
+  return pagesFileProblem(given, "--report");
+}
+
+std::string takeFromCsv(OptionParse& parse, const GivenValue& given) {
+  if (!parse.options.report) parse.options.report.emplace();
+  parse.options.report->fromCsv = true;
+  parse.options.report->csvFiles.assign(given.values.begin(), given.values.end());
+  return {};
+}
+
+std::string takePrint(OptionParse& parse, const GivenValue& given) {
+  printing(parse).file = std::string(given.value);
+  return pagesFileProblem(given, "--print");
+}
+
+// A count of sheets, or of the sheet to start from, written as a whole
+// number from 1 to `most`.
+std::string sheetNumberProblem(const GivenValue& given, long long most, std::string_view range, int& into) {
+  const std::optional<long long> number = wholeNumberFromText(given.value);
+  if (!number) return given.shown + ": not a whole number";
+  if (*number < 1 || *number > most) return given.shown + ": " + std::string(range);
+  into = static_cast<int>(*number);
+  return {};
+}
+
+std::string takeSheets(OptionParse& parse, const GivenValue& given) {
+  const std::string range = "from 1 to " + std::to_string(paper::kMostSheets) + " sheets";
+  return sheetNumberProblem(given, paper::kMostSheets, range, printing(parse).sheets);
+}
+
+// Only a guard against a slip of the keyboard: the sheets before the first
+// are drawn and let go, and no child's run comes near this many.
+constexpr long long kLatestFirstSheet = 1000000;
+
+std::string takeFirstSheet(OptionParse& parse, const GivenValue& given) {
+  const std::string range = "from sheet 1 to sheet " + std::to_string(kLatestFirstSheet);
+  return sheetNumberProblem(given, kLatestFirstSheet, range, printing(parse).firstSheet);
+}
+
+std::string takePaper(OptionParse& parse, const GivenValue& given) {
+  printing(parse).paper = paper::paperSizeNamed(given.value);
+  return printing(parse).paper ? std::string() : given.shown + ": a4 or letter";
+}
+
+std::string takeLarge(OptionParse& parse, const GivenValue&) {
+  printing(parse).large = true;
+  return {};
+}
+
+std::string takeNoKey(OptionParse& parse, const GivenValue&) {
+  printing(parse).answerKey = false;
+  return {};
+}
+
+// ---------------------------------------------------------------- the table
+
+using enum OptionGroup;
+constexpr UsageForm kNowhere = UsageForm::None;
+constexpr UsageForm kDrill = UsageForm::Drill;
+constexpr UsageForm kReading = UsageForm::Reading;
+constexpr UsageForm kChildren = UsageForm::Children;
+constexpr UsageForm kImport = UsageForm::Import;
+constexpr UsageForm kReport = UsageForm::Report;
+constexpr UsageForm kPrint = UsageForm::Print;
+constexpr UsageForm kHelp = UsageForm::Help;
+
+constexpr OptionRow kOptions[] = {
+    {"--terminal", "", "", Drill, "run in this terminal (the default when there is one)", kDrill, kNowhere, "",
+     takeNothing},
+    {"--window", "", "", Drill, "run in a window of its own (the default without a terminal)", kDrill, kNowhere, "",
+     takeNothing},
+    {"--seed", "", "N", Drill,
+     "make the sheets from N instead of the time of day, so that they can be made again (also the printed ones)",
+     kDrill | kPrint, kNowhere, "needs a number", takeSeed},
+    {"--largest-sum", "", "M", Drill,
+     "the largest sum of a problem, read as / reads it (10 without it); the drill starts with it, and the printed "
+     "sheets are made with it",
+     kDrill | kPrint, kNowhere, "needs a value", takeLargestSum},
+
+    {"--child", "", "NAME", History,
+     "whose answers are kept, read or reported: up to 40 characters, not blank, not beginning with -, =, + or @ "
+     "(without it, the child with no name)",
+     kDrill | kReading | kReport, kNowhere, "needs a name", takeChild},
+    {"--no-history", "", "", History, "keep nothing of this run", kDrill, kNowhere, "", takeNoHistory},
+    {"--history", "", "", History, "print the child's kept sheets, a summary and the map of the sums known, then end",
+     kReading, kReading, "", takeHistory},
+    {"--history-csv", "", "", History, "print every answer kept of the child as CSV, then end", kReading, kReading, "",
+     takeHistoryCsv},
+    {"--children", "", "", History, "list the children kept, with their sheets and last day, then end", kChildren,
+     kChildren, "", takeChildren},
+    {"--import-csv", "", "FILE...", History,
+     "add the answers of CSV exports (the page's, or --history-csv of another computer) that this history does not "
+     "have yet, then end",
+     kImport, kImport, "needs one CSV file or more", takeImportCsv},
+
+    {"--practice", "", "", PracticeAndReports, "put up to 4 of the child's missed or least recent sums on each sheet",
+     kDrill, kNowhere, "", takePractice},
+    {"--report", "", "FILE", PracticeAndReports,
+     "write the child's report (the sums known, each sheet's score and time, the summary) to FILE.pdf, .svg or "
+     ".png, then end",
+     kReport, kReport, "needs a file name", takeReport},
+    {"--from-csv", "", "FILE...", PracticeAndReports,
+     "with --report: a class's report from the CSV files of --history-csv, a page for each child", kReport, kNowhere,
+     "needs one CSV file or more", takeFromCsv},
+
+    {"--print", "", "FILE.pdf", Printing,
+     "write the drill's sheets and their answers, then end; .svg or .png write one page a file", kPrint, kPrint,
+     "needs a file name", takePrint},
+    {"--sheets", "", "N", Printing, "how many sheets, 1 to 1000 (1 without it)", kPrint, kNowhere, "needs a value",
+     takeSheets},
+    {"--first-sheet", "", "N", Printing,
+     "begin at sheet N of the seed, as the drill and --history count them (1 without it)", kPrint, kNowhere,
+     "needs a value", takeFirstSheet},
+    {"--paper", "", "a4|letter", Printing, "the paper, also of --report (without it the system's, else A4)",
+     kPrint | kReport, kNowhere, "needs a value", takePaper},
+    {"--large", "", "", Printing, "large print: half a sheet on each page", kPrint, kNowhere, "", takeLarge},
+    {"--no-key", "", "", Printing, "leave out the answers", kPrint, kNowhere, "", takeNoKey},
+
+    {"--help", "-h", "", Rest, "show this text", kHelp, kHelp, "", takeHelp},
+    {"--version", "", "", Rest, "show the version", kHelp, kHelp, "", takeVersion},
+};
+
+// The row of `argument`, and the value written after "=" when there is one.
+struct Found {
+  const OptionRow* row = nullptr;
+  std::optional<std::string_view> afterEquals;
+};
+
+Found findOption(std::string_view argument) {
+  const std::size_t equals = argument.starts_with("--") ? argument.find('=') : std::string_view::npos;
+  const std::string_view name = argument.substr(0, equals);
+  for (const OptionRow& row : kOptions) {
+    if (row.name != name && (row.alias.empty() || row.alias != name)) continue;
+    // Only an option of one value takes it after "=".
+    const bool oneValue = !row.argument.empty() && !row.argument.ends_with("...");
+    if (equals != std::string_view::npos && !oneValue) return {};
+    if (equals == std::string_view::npos) return {&row, std::nullopt};
+    return {&row, argument.substr(equals + 1)};
   }
-  if (line.error.empty() && terminal && window) line.error = "--terminal and --window: only one of them";
-  if (line.error.empty() && options.noHistory && options.history != HistoryCommand::None)
-    line.error = "--no-history and " +
-                 std::string(options.history == HistoryCommand::Table ? "--history" : "--history-csv") +
-                 ": only one of them";
-  if (line.error.empty() && options.report) {
+  return {};
+}
+
+// Reads the option at `at` with its argument; returns the index of the last
+// argument it used.
+std::size_t readOption(OptionParse& parse, std::string& error, std::span<const std::string_view> arguments,
+                       std::size_t at) {
+  const std::string_view argument = arguments[at];
+  const Found found = findOption(argument);
+  if (found.row == nullptr) {
+    error = argument.starts_with("-") ? std::string(argument) + ": unknown option"
+                                      : std::string(argument) + ": not an option (the drill takes no other arguments)";
+    return at;
+  }
+  const OptionRow& row = *found.row;
+  parse.given.push_back(row.name);
+  GivenValue given{.value = {}, .values = {}, .shown = std::string(argument)};
+  if (row.argument.ends_with("...")) {
+    // Files until the next option.
+    std::size_t last = at;
+    while (last + 1 < arguments.size() && !arguments[last + 1].starts_with("-"))
+      ++last;
+    given.values = arguments.subspan(at + 1, last - at);
+    error = given.values.empty() ? std::string(row.name) + ": " + std::string(row.missing) : row.take(parse, given);
+    return last;
+  }
+  if (!row.argument.empty() && !found.afterEquals) {
+    if (at + 1 == arguments.size()) {
+      error = std::string(row.name) + ": " + std::string(row.missing);
+      return at;
+    }
+    given.value = arguments[++at];
+    given.shown += " " + std::string(given.value);
+  } else if (found.afterEquals) {
+    given.value = *found.afterEquals;
+  }
+  error = row.take(parse, given);
+  return at;
+}
+
+// ------------------------------------------------------ what goes with what
+
+constexpr std::string_view kOnlyOne = "only one of them";
+
+// Two options that cannot be given together, and why; the first pair of the
+// list that is given is the one named.
+struct Conflict {
+  std::string_view first;
+  std::string_view second;
+  std::string_view why;
+};
+
+constexpr Conflict kDisplayAndHistory[] = {
+    {"--terminal", "--window", kOnlyOne},
+    {"--no-history", "--history", kOnlyOne},
+    {"--no-history", "--history-csv", kOnlyOne},
+    {"--no-history", "--import-csv", kOnlyOne},
+};
+
+constexpr Conflict kDrillWithACommand[] = {
+    {"--report", "--terminal", kOnlyOne},
+    {"--report", "--window", kOnlyOne},
+    {"--report", "--practice", kOnlyOne},
+    {"--practice", "--print", "practice is for the drill"},
+    {"--practice", "--history", "practice is for the drill"},
+    {"--practice", "--history-csv", "practice is for the drill"},
+    {"--practice", "--children", "practice is for the drill"},
+    {"--practice", "--import-csv", "practice is for the drill"},
+    {"--print", "--window", "printing shows no drill"},
+    {"--print", "--terminal", "printing shows no drill"},
+};
+
+// The commands that run instead of the drill, in the order a pair of them is
+// named.
+constexpr std::string_view kCommands[] = {"--report",   "--history",    "--history-csv",
+                                          "--children", "--import-csv", "--print"};
+
+std::string conflictIn(const OptionParse& parse, std::span<const Conflict> conflicts) {
+  for (const Conflict& c : conflicts) {
+    if (wasGiven(parse, c.first) && wasGiven(parse, c.second))
+      return std::string(c.first) + " and " + std::string(c.second) + ": " + std::string(c.why);
+  }
+  return {};
+}
+
+std::string displayAndHistoryConflict(const OptionParse& parse) {
+  return conflictIn(parse, kDisplayAndHistory);
+}
+
+std::string fromCsvWithoutReport(const OptionParse& parse) {
+  return wasGiven(parse, "--from-csv") && !wasGiven(parse, "--report") ? "--from-csv: only with --report FILE" : "";
+}
+
+std::string twoCommands(const OptionParse& parse) {
+  std::vector<std::string_view> commands;
+  for (const std::string_view command : kCommands) {
+    if (wasGiven(parse, command)) commands.push_back(command);
+  }
+  if (commands.size() < 2) return {};
+  return std::string(commands[0]) + " and " + std::string(commands[1]) + ": " + std::string(kOnlyOne);
+}
+
+std::string drillWithACommand(const OptionParse& parse) {
+  return conflictIn(parse, kDrillWithACommand);
+}
+
+// The first printing option given, other than --print, when --print is not:
+// the paper alone goes with --report too.
+std::string printingWithoutPrint(const OptionParse& parse) {
+  if (wasGiven(parse, "--print")) return {};
+  std::vector<std::string_view> shaping;
+  for (const OptionRow& row : kOptions) {
+    if (row.group == Printing && wasGiven(parse, row.name)) shaping.push_back(row.name);
+  }
+  if (shaping.empty()) return {};
+  if (wasGiven(parse, "--report") && shaping.size() == 1 && shaping[0] == "--paper") return {};
+  // Named as the command line gives them, the first first.
+  const auto first = std::find_if(parse.given.begin(), parse.given.end(), [&](std::string_view name) {
+    return std::find(shaping.begin(), shaping.end(), name) != shaping.end();
+  });
+  return std::string(*first) + ": only with --print FILE";
+}
+
+constexpr std::string (*kChecks[])(const OptionParse&) = {
+    displayAndHistoryConflict, fromCsvWithoutReport, twoCommands, drillWithACommand, printingWithoutPrint,
+};
+
+// The options once all are read and nothing is wrong with them.
+Options settled(OptionParse& parse) {
+  Options& options = parse.options;
+  if (options.report) {
     // With --from-csv, a --child given picks that child out of the files.
-    const bool childNamed = std::any_of(arguments.begin(), arguments.end(),
-                                        [](std::string_view a) { return a == "--child" || a.starts_with("--child="); });
-    if (options.report->fromCsv && childNamed) options.report->onlyChild = options.drill.child;
-    // --report draws no drill and prints no sheets; of the printing options
-    // it takes the paper alone.
-    if (options.report->file.empty()) {
-      line.error = "--from-csv: only with --report FILE";
-    } else if (print || options.history != HistoryCommand::None || terminal || window || options.practice) {
-      line.error = std::string("--report and ") +
-                   (print                                      ? "--print"
-                    : options.history == HistoryCommand::Table ? "--history"
-                    : options.history == HistoryCommand::Csv   ? "--history-csv"
-                    : terminal                                 ? "--terminal"
-                    : window                                   ? "--window"
-                                                               : "--practice") +
-                   ": only one of them";
-    } else if (printing) {
-      PrintOptions paperAlone;
-      paperAlone.paper = printing->paper;
-      const bool onlyPaper = printing->sheets == paperAlone.sheets && printing->large == paperAlone.large &&
-                             printing->answerKey == paperAlone.answerKey;
-      if (onlyPaper) {
-        options.report->paper = printing->paper;
-        printing.reset();
-        printOnly.clear();
-      }
-    }
+    if (options.report->fromCsv && wasGiven(parse, "--child")) options.report->onlyChild = options.drill.child;
+    if (parse.printing) options.report->paper = parse.printing->paper;
   }
-  if (line.error.empty() && options.practice && (options.history != HistoryCommand::None || print))
-    line.error = std::string("--practice and ") + (print ? "--print" : "--history") + ": practice is for the drill";
-  if (line.error.empty() && print && (terminal || window))
-    line.error = std::string("--print and ") + (window ? "--window" : "--terminal") + ": printing shows no drill";
-  if (line.error.empty() && !print && !printOnly.empty()) line.error = printOnly + ": only with --print FILE";
-  // Also when something is wrong with them, so the printing usage is shown.
-  options.print = printing;
-  if (terminal) options.display = Display::Terminal;
-  if (window) options.display = Display::Window;
+  if (wasGiven(parse, "--print")) options.print = parse.printing;
+  if (wasGiven(parse, "--terminal")) options.display = Display::Terminal;
+  if (wasGiven(parse, "--window")) options.display = Display::Window;
+  return options;
+}
+
+}  // namespace
+
+std::span<const OptionRow> optionTable() {
+  return kOptions;
+}
+
+CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
+  OptionParse parse;
+  CommandLine line;
+  for (std::size_t i = 0; i < arguments.size() && line.error.empty(); ++i)
+    i = readOption(parse, line.error, arguments, i);
+  for (const auto check : kChecks) {
+    if (line.error.empty()) line.error = check(parse);
+  }
+  line.options = line.error.empty() ? settled(parse) : parse.options;
   return line;
 }
 

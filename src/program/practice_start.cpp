@@ -2,9 +2,9 @@
 
 #include <exception>
 #include <optional>
+#include <utility>
 
 #include "history/history_store.hpp"
-#include "mastery/fact_model.hpp"
 
 namespace tallywick {
 
@@ -17,8 +17,10 @@ PracticeStart startPractice(DrillOptions& options, bool keepHistory, const std::
   start.run = std::make_unique<PracticeRun>();
   if (!historyFile.empty()) {
     try {
-      if (std::optional<ChildHistory> kept = readChildHistory(historyFile, options.child))
-        start.run->summaries = mastery::factSummariesOf(kept->answers);
+      // The summaries kept beside the answers: the same at a million answers
+      // as with none.
+      if (std::optional<FactSummaries> kept = readFactSummaries(historyFile, options.child))
+        start.run->summaries = std::move(*kept);
     } catch (const std::exception& e) {
       start.endNote = "--practice: the history could not be read (" + std::string(e.what()) + ", " + historyFile +
                       "), so the practice learnt from this run's answers alone";

@@ -16,6 +16,7 @@
 #include "history/history_store.hpp"
 #include "history/merge_answers.hpp"
 #include "paper/render.hpp"
+#include "program/history_commands.hpp"
 #include "program/run_program.hpp"
 
 namespace tallywick {
@@ -155,8 +156,11 @@ MadeReport reportOfStore(const std::string& child, const HistoryPath& where, pap
                          std::int64_t now) {
   const paper::ChildReportData data = childOfStore(child, where.file, now);
   // A report of nothing would read as a child who did nothing: none is made.
-  if (data.sheets == 0 && data.answers == 0)
-    throw std::runtime_error("no history is kept for " + child + ": no report written");
+  if (data.sheets == 0 && data.answers == 0) {
+    const std::string sentence =
+        childNotKeptSentence(where, child).value_or("No history is kept for " + child + " yet.");
+    throw std::runtime_error(sentence + " No report was written.");
+  }
   const std::string sheets = std::to_string(data.sheets) + (data.sheets == 1 ? " sheet)" : " sheets)");
   return {paper::childReport(data, paperSize), "the report of " + child + " (" + sheets};
 }

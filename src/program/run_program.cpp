@@ -27,6 +27,7 @@
 #include "history/sqlite_answer_log.hpp"
 #include "program/command_line.hpp"
 #include "program/history_commands.hpp"
+#include "program/import_command.hpp"
 #include "program/practice_start.hpp"
 #include "program/print_command.hpp"
 #include "program/report_command.hpp"
@@ -35,46 +36,6 @@
 namespace tallywick {
 
 namespace {
-
-constexpr std::string_view kHelp =
-    "Tallywick: sheets of twelve addition problems for a young child.\n"
-    "\n"
-    "  --terminal   run in this terminal (the default when there is one)\n"
-    "  --window     run in a window of its own (the default without a terminal)\n"
-    "  --seed N     make the sheets from N instead of the time of day, so they can be repeated\n"
-    "  --child NAME whose history the answers are kept in (up to 40 characters;\n"
-    "               \"child\" without it)\n"
-    "  --no-history keep nothing of this run\n"
-    "  --history    print the child's kept sheets and a summary instead of the drill\n"
-    "  --history-csv print every answer kept of the child as CSV instead of the drill\n"
-    "               The history is kept in $XDG_STATE_HOME/tallywick/history.sqlite3\n"
-    "               (~/.local/state/tallywick/history.sqlite3 without it); removing\n"
-    "               that file deletes it.\n"
-    "  --help       show this text\n"
-    "  --version    show the version\n"
-    "\n"
-    "  --largest-sum M    start with M as the largest sum, as if typed after / (10 without it)\n"
-    "\n"
-    "Worksheets on paper: tallywick --print FILE.pdf [options], then it ends.\n"
-    "  --print FILE.pdf   write the drill's sheets (those of --seed N, or of the time of day)\n"
-    "                     with their answers; .svg or .png write one page a file\n"
-    "  --sheets N         how many sheets, 1 to 1000 (1 without it)\n"
-    "  --largest-sum M    the largest sum of their problems (10 without it)\n"
-    "  --paper a4|letter  the paper (without it the system's, else A4)\n"
-    "  --large            large print: half a sheet on each page\n"
-    "  --no-key           leave out the answers\n"
-    "\n"
-    "  --practice        up to 4 of the child's missed or least recent sums a sheet\n"
-    "  --report FILE.pdf write the child's report (which sums are known, each\n"
-    "                    sheet's score and time, the summary) and end; .svg or\n"
-    "                    .png by the name; --child and --paper as above\n"
-    "  --from-csv A.csv ...  with --report: a class's report from the CSV files\n"
-    "                    of --history-csv, one page per child\n"
-    "\n"
-    "Keys: the digits, Backspace and Enter answer a problem. F1 stops the clock.\n"
-    "At the end of a sheet: Space starts a new sheet, / sets the largest sum, Esc ends.\n"
-    "Ctrl+C (Ctrl+Break) ends the drill: at once while a problem waits or a sum is typed,\n"
-    "with the next key on the title screen and at the end of a sheet.\n";
 
 void sayOnStandardError(std::string_view line) {
   std::fprintf(stderr, "tallywick: %.*s\n", static_cast<int>(line.size()), line.data());
@@ -90,6 +51,31 @@ int writeOut(const std::string& text) {
   const int error = errno;
   sayOnStandardError(std::string("cannot write to standard output: ") + std::strerror(error));
   return kExitOutputFailed;
+}
+
+// What a command of the history has to say, on standard error and standard
+// output; its status, unless the output could not be written. What it read
+// from a file may hold control characters: a terminal is shown them as
+// escapes, a pipe gets them as they are.
+int writeHistoryOutput(const HistoryOutput& out) {
+  if (!out.message.empty()) sayOnStandardError(out.message);
+  if (out.status != kExitNormal) return out.status;
+  return writeOut(::isatty(STDOUT_FILENO) == 1 ? visibleOnATerminal(out.text) : out.text);
+}
+
+// --history and --history-csv, written as they are read; to a terminal,
+// nothing read from a file may act as a control character.
+int runHistoryCommand(HistoryCommand command, const std::string& child) {
+  std::signal(SIGPIPE, SIG_IGN);
+  const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+  const HistoryOutput out = writeHistoryCommand(
+      command, child, historyPathOfEnvironment(), std::time(nullptr), [terminal](std::string_view piece) {
+        const std::string shown = terminal ? visibleOnATerminal(piece) : std::string(piece);
+        std::fwrite(shown.data(), 1, shown.size(), stdout);
+      });
+  if (!out.message.empty()) sayOnStandardError(out.message);
+  if (out.status != kExitNormal) return out.status;
+  return writeOut({});
 }
 
 // Why the terminal cannot be used, or nothing when it can.
@@ -196,19 +182,17 @@ int runProgram(int argc, char** argv, const DrillRun& drill) {
   const CommandLine line = parseCommandLine(arguments);
   if (!line.error.empty()) {
     sayOnStandardError(line.error);
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(kUsage.size()), kUsage.data());
-    if (line.options.print) std::fprintf(stderr, "%.*s\n", static_cast<int>(kPrintUsage.size()), kPrintUsage.data());
+    const std::string usage = usageText();
+    std::fwrite(usage.data(), 1, usage.size(), stderr);
     return kExitCannotStart;
   }
-  if (line.options.help) return writeOut(std::string(kUsage) + "\n\n" + std::string(kHelp));
+  if (line.options.help) return writeOut(helpText());
   if (line.options.version) return writeOut("tallywick " TALLYWICK_VERSION "\n");
-  if (line.options.history != HistoryCommand::None) {
-    const HistoryOutput out = historyCommandOutput(line.options.history, line.options.drill.child,
-                                                   historyPathOfEnvironment(), std::time(nullptr));
-    if (!out.message.empty()) sayOnStandardError(out.message);
-    if (out.status != kExitNormal) return out.status;
-    return writeOut(out.text);
-  }
+  if (line.options.history != HistoryCommand::None)
+    return runHistoryCommand(line.options.history, line.options.drill.child);
+  if (line.options.children) return writeHistoryOutput(childrenCommandOutput(historyPathOfEnvironment()));
+  if (!line.options.importCsv.empty())
+    return writeHistoryOutput(importCsvCommand(line.options.importCsv, historyPathOfEnvironment()));
   if (line.options.print) return runPrintCommand(*line.options.print, line.options.drill);
   if (line.options.report)
     return runReportCommand(*line.options.report, line.options.drill.child, historyPathOfEnvironment(),

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "history/history_csv.hpp"
 #include "history/history_store.hpp"
@@ -20,13 +21,15 @@ using testing::TemporaryFolder;
 constexpr const char* kTableOfAda =
     "Sheets of Ada, oldest first:\n"
     "\n"
-    "Date        Time   Largest sum  Score  Seconds\n"
-    "2027-01-04  17:05           10  11/12       31\n"
-    "2027-01-05  08:00           20      -        -  left early (the program was stopped)\n"
+    "Date        Time   Largest sum  Score  Seconds  Seed and sheet\n"
+    "2027-01-04  17:05           10  11/12       31  seed 1, sheet 1\n"
+    "2027-01-05  08:00           20      -        -  seed 1, sheet 2  1 practised  left early (the program was "
+    "stopped)\n"
     "\n"
     "Last 7 days: 2 sheets on 2 days.\n"
     "Last 30 days: 2 sheets on 2 days.\n"
-    "Best score: 11 of 12. Best time: 31 seconds.\n"
+    "Best score: 11 of 12.\n"
+    "Best time: 31 seconds.\n"
     "Most often wrong: 7 + 5 (2 times).\n"
     // The map of the facts, up to Ada's largest sum of 20.
     "\n"
@@ -72,7 +75,7 @@ TEST(HistoryCommands, TableAndSummaryOfOneChild) {
       store.keepAnswer(first, row, JudgedAnswer{p, 1, 1, "2", true, 1, false});
     store.keepSheetEnd(row, SheetFinish{11, 31, false, SheetEnd::AllJudged});
     const SheetStart second{"Ada", "2027-01-05T08:00:00+01:00", 1, 2, 20};
-    store.keepAnswer(second, std::nullopt, JudgedAnswer{1, 7, 5, "", false, 2, false});
+    store.keepAnswer(second, std::nullopt, JudgedAnswer{1, 7, 5, "", false, 2, true});  // the practice's
     store.keepAnswer(SheetStart{"Bo", "2027-01-05T08:00:00+01:00", 2, 1, 10}, std::nullopt,
                      JudgedAnswer{1, 9, 9, "1", false, 2, false});
   }
@@ -91,14 +94,79 @@ TEST(HistoryCommands, TableAndSummaryOfOneChild) {
   EXPECT_EQ(csv.message, "");
 }
 
-TEST(HistoryCommands, NoHistoryIsOneSentence) {
+// A child of whom nothing is kept is status 1 and one sentence naming the
+// children kept, the closest first, for the table and the CSV alike.
+TEST(HistoryCommands, AChildNotKeptIsSaidWithTheChildrenKept) {
   TemporaryFolder folder;
   const HistoryPath where{folder / "tallywick/history.sqlite3", {}};
-  const HistoryOutput none = historyCommandOutput(HistoryCommand::Table, "Ada", where, 0);
-  EXPECT_EQ(none.status, 0);
-  EXPECT_EQ(none.text, "No history is kept for Ada yet.\n");
-  const HistoryOutput nowhere = historyCommandOutput(HistoryCommand::Table, "Ada", HistoryPath{{}, "no home"}, 0);
-  EXPECT_EQ(nowhere.text, "No history is kept for Ada yet.\n");
+  const HistoryPath empty{folder / "empty/history.sqlite3", {}};
+  {
+    HistoryStore store(where.file);
+    for (const char* name : {"Ada", "Bob", "child", "Ann Marie", "Bo"})
+      store.keepAnswer(SheetStart{name, "2027-01-05T08:00:00+01:00", 1, 1, 10}, std::nullopt,
+                       JudgedAnswer{1, 1, 1, "2", true, 1, false});
+  }
+  const struct {
+    std::string child;
+    const HistoryPath* where;
+    std::string said;
+  } cases[] = {
+      {"ada", &where,
+       "No history is kept for ada. Did you mean Ada? The children kept: Ada, Bo, Bob, the child with no name, Ann "
+       "Marie."},
+      {"annmarie", &where,
+       "No history is kept for annmarie. Did you mean Ann Marie? The children kept: Ann Marie, Ada, Bo, Bob, the "
+       "child with no name."},
+      {"Bop", &where,
+       "No history is kept for Bop. The children kept: Bo, Bob, Ada, the child with no name, Ann Marie."},
+      {"Ada", &empty, "No history is kept for Ada yet. No child's history is kept yet."},
+      {"child", &empty, "No history is kept for the child with no name yet. No child's history is kept yet."},
+      {"Ada", nullptr, "No history is kept for Ada yet. No child's history is kept yet."},
+  };
+  const HistoryPath nowhere{{}, "no home"};
+  for (const auto& c : cases) {
+    const HistoryPath& at = c.where != nullptr ? *c.where : nowhere;
+    EXPECT_EQ(childNotKeptSentence(at, c.child), c.said) << c.child;
+    for (const HistoryCommand command : {HistoryCommand::Table, HistoryCommand::Csv}) {
+      const HistoryOutput out = historyCommandOutput(command, c.child, at, 0);
+      EXPECT_EQ(out.status, 1) << c.child;
+      EXPECT_EQ(out.text, "") << c.child;
+      EXPECT_EQ(out.message, c.said) << c.child;
+    }
+  }
+  EXPECT_EQ(childNotKeptSentence(where, "Ada"), std::nullopt);
+  EXPECT_EQ(childNotKeptSentence(where, "child"), std::nullopt);
+  EXPECT_FALSE(std::filesystem::exists(folder / "empty"));  // a reader makes nothing
+
+  const HistoryOutput table = historyCommandOutput(HistoryCommand::Table, "child", where, 0);
+  EXPECT_EQ(table.text.substr(0, table.text.find('\n')), "Sheets of the child with no name, oldest first:");
+}
+
+TEST(HistoryCommands, TheChildrenKeptWithTheirSheetsAndLastDay) {
+  TemporaryFolder folder;
+  const HistoryPath where{folder / "history.sqlite3", {}};
+  EXPECT_EQ(childrenCommandOutput(where).text, "No child's history is kept yet.\n");
+  {
+    HistoryStore store(where.file);
+    const auto sheet = [&](const char* name, const char* started, int number) {
+      store.keepAnswer(SheetStart{name, started, 1, number, 10}, std::nullopt,
+                       JudgedAnswer{1, 1, 1, "2", true, 1, false});
+    };
+    sheet("Bo", "2027-01-03T08:00:00+01:00", 1);
+    sheet("Ada", "2027-01-02T08:00:00+01:00", 1);
+    sheet("child", "2027-01-04T23:30:00-05:00", 1);
+    sheet("Ada", "2027-01-05T08:00:00+01:00", 2);
+  }
+  const HistoryOutput out = childrenCommandOutput(where);
+  EXPECT_EQ(out.status, 0);
+  EXPECT_EQ(out.message, "");
+  EXPECT_EQ(out.text,
+            "Children kept, with their sheets and last day:\n"
+            "  Ada: 2 sheets, last on 2027-01-05\n"
+            "  Bo: 1 sheet, last on 2027-01-03\n"
+            "  the child with no name: 1 sheet, last on 2027-01-04\n");
+  testing::writeFile(folder / "other.sqlite3", "not a history");
+  EXPECT_EQ(childrenCommandOutput(HistoryPath{folder / "other.sqlite3", {}}).status, 1);
 }
 
 TEST(HistoryCommands, AFileThatCannotBeReadIsStatus1AndLeftAlone) {
@@ -179,6 +247,27 @@ TEST(HistoryCommands, AValueTheDrillNeverWritesLeavesOutItsRow) {
       }
     }
   }
+}
+
+TEST(HistoryCommands, ControlCharactersAreShownToATerminal) {
+  const struct {
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"Ada,7\r\n", "Ada,7\r\n"},
+      {"a\nb\n", "a\nb\n"},
+      {"\x1b]0;owned\x07title", "\\x1b]0;owned\\x07title"},
+      {"clear\x1b[2J", "clear\\x1b[2J"},
+      {"cr\ralone", "cr\\x0dalone"},
+      {"del\x7f", "del\\x7f"},
+      {"csi\xc2\x9b"
+       "2J",
+       "csi\\u009b2J"},
+      {"Zo\xc3\xab \xc2\xa0", "Zo\xc3\xab \xc2\xa0"},  // letters and the no-break space stay
+      {std::string("nul\0!", 5), "nul\\x00!"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(visibleOnATerminal(c.text), c.shown) << c.shown;
 }
 
 }  // namespace

@@ -7,8 +7,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <thread>
 
+#include "history/history_store.hpp"
 #include "history/temporary_folder.hpp"
 #include "pty_terminal.hpp"
 
@@ -150,7 +153,8 @@ TEST_F(History, ASheetStoppedAtItsEndIsKeptWhole) {
   const CommandRun table = command("--history --child Ada");
   EXPECT_EQ(table.status, 0) << table.output;
   const std::string row = table.output.substr(table.output.find("\n20") + 1);
-  EXPECT_NE(row.find("  1/12  " + std::string(7 - shownTime.size(), ' ') + shownTime + "\n"), std::string::npos)
+  EXPECT_NE(row.find("  1/12  " + std::string(7 - shownTime.size(), ' ') + shownTime + "  seed 1, sheet 1\n"),
+            std::string::npos)
       << table.output;
   EXPECT_EQ(row.find("left early"), std::string::npos) << table.output;
 }
@@ -175,6 +179,65 @@ TEST_F(History, TwoDrillsAtOnceKeepEveryAnswer) {
   EXPECT_EQ(table.status, 0);
   EXPECT_NE(table.output.find("Last 7 days: 2 sheets on 1 day."), std::string::npos) << table.output;
   EXPECT_NE(table.output.find("2 + 2 (2 times)"), std::string::npos) << table.output;
+}
+
+// The summaries kept beside the answers are those that adding the kept
+// answers one by one makes.
+void expectSummariesOfTheAnswers(const std::string& file, const std::string& child, const std::string& when) {
+  HistoryStore store(file);
+  FactSummaries folded;
+  for (const KeptAnswer& answer : store.answersOf(child))
+    addKeptAnswer(folded, answer);
+  LeftOut leftOut;
+  EXPECT_EQ(store.factSummariesOf(child, leftOut), folded) << child << ", " << when;
+  EXPECT_EQ(leftOut.rows, 0u) << when;
+}
+
+// kill -9 at moments of no choosing, a judgement's write among them: every
+// time, the summaries are those of the answers kept.
+TEST_F(History, KilledAtAnyMomentTheSummariesMatchTheAnswers) {
+  std::mt19937 random(20270104);
+  for (int run = 1; run <= 8; ++run) {
+    PtyTerminal terminal(drill({"--child", "Ada"}));
+    startFirstSheet(terminal);
+    const int answers = 1 + static_cast<int>(random() % 6);
+    for (int k = 1; k <= answers; ++k)
+      terminal.send(random() % 2 == 0 ? "\r" : std::to_string(random() % 12) + "\r");
+    // Before, within or after the writes of the last answers.
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 300000));
+    ::kill(terminal.pid(), SIGKILL);
+    terminal.waitForExit();
+    expectSummariesOfTheAnswers(file(), "Ada", "run " + std::to_string(run));
+  }
+  // The kills fell after some judgements and before others.
+  const int kept = std::stoi(query(file(), "SELECT count(*) FROM answers"));
+  EXPECT_GT(kept, 8);
+  EXPECT_LT(kept, 8 * 6);
+}
+
+TEST_F(History, TwoChildrenAtOnceKeepTheirSummaries) {
+  PtyTerminal first(drill({"--child", "Ada"}));
+  PtyTerminal second(drill({"--child", "Bo"}));
+  startFirstSheet(first);
+  startFirstSheet(second);
+  first.send("4\r");  // 2 + 2, right
+  ASSERT_TRUE(first.waitUntil([&] { return first.cell(8, 14).text == "\u2665"; })) << first.screenText();
+  answerWrongly(second, 1);
+  for (int round = 0; round < 11; ++round) {
+    answerWrongly(first, 1);
+    answerWrongly(second, 1);
+  }
+  first.send("\x1b");
+  second.send("\x1b");
+  EXPECT_EQ(exitStatusOf(first), 0);
+  EXPECT_EQ(exitStatusOf(second), 0);
+  EXPECT_EQ(query(file(), "SELECT count(*) FROM answers"), "24");
+  expectSummariesOfTheAnswers(file(), "Ada", "two at once");
+  expectSummariesOfTheAnswers(file(), "Bo", "two at once");
+  EXPECT_EQ(query(file(),
+                  "SELECT right_count FROM fact_summaries WHERE child = 'Ada'"
+                  " AND first_addend = 2 AND second_addend = 2"),
+            "1");
 }
 
 TEST_F(History, AStoreThatCannotBeWrittenLeavesTheDrillAsItIsAndOneLine) {
@@ -252,17 +315,17 @@ TEST_F(History, NoHistoryOpensNothing) {
 }
 
 TEST_F(History, ReadingCommandsNeedNoTerminal) {
-  const CommandRun none = command("--history --child 'Zoë'");
-  EXPECT_EQ(none.status, 0);
-  EXPECT_EQ(none.output, "No history is kept for Zoë yet.\n");
+  // A child of whom nothing is kept: status 1 and the sentence, nothing printed.
+  const CommandRun none = command("--history --child 'Zoë'", "2>&1 >/dev/null");
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.output, "tallywick: No history is kept for Zoë yet. No child's history is kept yet.\n");
   EXPECT_FALSE(std::filesystem::exists(folder / "tallywick"));
-  // The CSV is still one, its header alone; the sentence is beside it.
   const CommandRun csv = command("--history-csv", "2>/dev/null");
-  EXPECT_EQ(csv.status, 0);
-  EXPECT_EQ(csv.output.substr(0, 6), "child,") << csv.output;
-  EXPECT_EQ(std::count(csv.output.begin(), csv.output.end(), '\n'), 1) << csv.output;
+  EXPECT_EQ(csv.status, 1);
+  EXPECT_EQ(csv.output, "");
   const CommandRun said = command("--history-csv", "2>&1 >/dev/null");
-  EXPECT_EQ(said.output, "tallywick: No history is kept for child yet.\n");
+  EXPECT_EQ(said.output,
+            "tallywick: No history is kept for the child with no name yet. No child's history is kept yet.\n");
   const CommandRun bad = command("--history --child ''");
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.output.find("--child: a child's name cannot be empty"), std::string::npos) << bad.output;

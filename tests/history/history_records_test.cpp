@@ -174,7 +174,7 @@ TEST(HistorySummary, DaysSheetsBestsAndMissedSums) {
   EXPECT_EQ(s.mostMissed[2].first, 3);
   const std::string text = historySummaryText(s);
   EXPECT_NE(text.find("Last 7 days: 4 sheets on 3 days."), std::string::npos) << text;
-  EXPECT_NE(text.find("Best score: 12 of 12. Best time: 20 seconds."), std::string::npos) << text;
+  EXPECT_NE(text.find("Best score: 12 of 12.\nBest time: 20 seconds.\n"), std::string::npos) << text;
   EXPECT_NE(text.find("Most often wrong: 6 + 8 (4 times), 7 + 5 (3 times), 3 + 3 (2 times)"), std::string::npos)
       << text;
 }
@@ -187,11 +187,22 @@ TEST(HistorySummary, TableMarksStoppedAndEarlySheets) {
       sheet("2027-01-05T12:00:00+01:00", std::nullopt, std::nullopt, SheetEnd::Running),
   });
   EXPECT_EQ(table,
-            "Date        Time   Largest sum  Score  Seconds\n"
-            "2027-01-05  10:00           10  11/12       50\n"
-            "2027-01-05  11:02           10   3/12        5  clock stopped  left early\n"
-            "2027-01-05  11:30           10   2/12        9  left early (Ctrl+C)\n"
-            "2027-01-05  12:00           10      -        -  left early (the program was stopped)\n");
+            "Date        Time   Largest sum  Score  Seconds  Seed and sheet\n"
+            "2027-01-05  10:00           10  11/12       50  seed 0, sheet 1\n"
+            "2027-01-05  11:02           10   3/12        5  seed 0, sheet 1  clock stopped  left early\n"
+            "2027-01-05  11:30           10   2/12        9  seed 0, sheet 1  left early (Ctrl+C)\n"
+            "2027-01-05  12:00           10      -        -  seed 0, sheet 1  left early (the program was stopped)\n");
+}
+
+// What prints a sheet again (--print --seed S --first-sheet N), and how many
+// of its answers the practice chose.
+TEST(HistorySummary, ATableLineNamesItsSeedSheetAndPractice) {
+  KeptSheet s = sheet("2027-01-05T10:00:00+01:00", 12, 40, SheetEnd::AllJudged);
+  s.seed = 68231.5234375;
+  s.sheet = 3;
+  EXPECT_EQ(historyTableLine(s), "2027-01-05  10:00           10  12/12       40  seed 68231.5234375, sheet 3\n");
+  EXPECT_EQ(historyTableLine(s, 2),
+            "2027-01-05  10:00           10  12/12       40  seed 68231.5234375, sheet 3  2 practised\n");
 }
 
 TEST(HistorySummary, NothingToBoastOfYet) {
@@ -201,8 +212,9 @@ TEST(HistorySummary, NothingToBoastOfYet) {
   EXPECT_EQ(historySummaryText(s),
             "Last 7 days: 1 sheet on 1 day.\n"
             "Last 30 days: 1 sheet on 1 day.\n"
-            "Best score and time: no sheet yet done to the end with the clock running.\n"
-            "No sum answered wrong.\n");
+            "Best score: none yet (no sheet done to the end with the clock running).\n"
+            "Best time: none yet.\n"
+            "Most often wrong: none.\n");
 }
 
 // ---------------------------------------------------------------- the drill's side

@@ -174,6 +174,40 @@ TEST(HistoryStore, ReadsBackWhatTheMemoryLogKeeps) {
   EXPECT_EQ(kept[3].end, SheetEnd::AllJudged);
 }
 
+// A reading is one snapshot: what another drill writes while it streams is
+// not half seen (a sheet without its answers, or answers without their sheet).
+TEST(HistoryStore, AReadingIsOneSnapshot) {
+  TemporaryFolder folder;
+  const std::string path = folder / "history.sqlite3";
+  {
+    SqliteAnswerLog log(path);
+    drillSheet(log, sheetOf("Ada", 1), 12);
+    drillSheet(log, sheetOf("Ada", 2), 3);
+  }
+  HistoryStore reader(path);
+  HistoryStore writer(path);
+  std::vector<KeptSheet> sheets;
+  std::vector<KeptAnswer> answers;
+  const LeftOut leftOut =
+      reader.readHistory("Ada", {.sheet =
+                                     [&](const KeptSheet& sheet) {
+                                       sheets.push_back(sheet);
+                                       // Another drill, meanwhile: an answer on a sheet already read, and a new sheet.
+                                       if (sheets.size() == 1) {
+                                         writer.keepAnswer(sheetOf("Ada", 3), std::nullopt, judged(1, 1, 1, "2", true));
+                                         std::int64_t second = 2;
+                                         writer.keepAnswer(sheetOf("Ada", 2), second, judged(4, 1, 1, "2", true));
+                                       }
+                                     },
+                                 .answer = [&](const KeptAnswer& answer) { answers.push_back(answer); }});
+  EXPECT_EQ(leftOut.rows, 0u);
+  EXPECT_EQ(sheets.size(), 2u);
+  EXPECT_EQ(answers.size(), 15u);
+  // Read again, the writes are there.
+  EXPECT_EQ(reader.sheetsOf("Ada").size(), 3u);
+  EXPECT_EQ(reader.answersOf("Ada").size(), 17u);
+}
+
 TEST(HistoryStore, NamesAreOnlyData) {
   TemporaryFolder folder;
   const std::string path = folder / "history.sqlite3";
@@ -237,19 +271,155 @@ TEST(HistoryStore, MigratesFromTheFirstVersion) {
   EXPECT_TRUE(after[1].practice);
 }
 
+// The second version's schema as that program made it: the first one's, and
+// whether an answer was practice.
+const std::string kVersion2 =
+    std::string(kVersion1).substr(0, std::string(kVersion1).find("INSERT INTO")) +
+    "ALTER TABLE answers ADD COLUMN practice INTEGER NOT NULL DEFAULT 0 CHECK (practice IN (0, 1));"
+    "INSERT INTO sheets VALUES (1, 'Ada', '2026-06-01T09:00:00+02:00', 3, 1, 10, 12, 40, 0, 'all-judged');"
+    "INSERT INTO answers VALUES (1, 1, 6, 3, '9', 1, 4.2, 0);"
+    "PRAGMA user_version = 2;";
+
+// Answers of two children on three sheets, some wrong, in a file of an
+// older schema (its columns beside the practice flag are the same).
+std::string olderAnswers(bool withPractice) {
+  std::string sql =
+      "INSERT INTO sheets VALUES (2, 'Bo', '2026-06-02T09:00:00+02:00', 3, 1, 20, 1, 9, 0, 'esc');"
+      "INSERT INTO sheets VALUES (3, 'Ada', '2026-06-03T09:00:00+02:00', 4, 1, 10, NULL, NULL, 0,"
+      " 'running');";
+  const char* rows[] = {"(1, 2, 6, 3, '9', 1, 2.5", "(1, 3, 2, 2, '5', 0, 3.0", "(2, 1, 9, 9, '18', 1, 6.0",
+                        "(3, 1, 6, 3, '9', 1, 1.5", "(3, 2, 2, 2, '4', 1, 1.0", "(3, 3, 6, 3, '8', 0, 7.0"};
+  for (const char* row : rows)
+    sql += std::string("INSERT INTO answers VALUES ") + row + (withPractice ? ", 0);" : ");");
+  return sql;
+}
+
+// The summaries as adding each kept answer in turn makes them.
+FactSummaries foldedSummaries(const std::vector<KeptAnswer>& answers) {
+  FactSummaries summaries;
+  for (const KeptAnswer& answer : answers)
+    addKeptAnswer(summaries, answer);
+  return summaries;
+}
+
 // Every version this program knows of is taken to the last: a file is never
-// left between two. Version 0 is the empty file that a first answer makes.
+// left between two, and the summaries a version gains are those of its
+// answers. Version 0 is the empty file that a first answer makes.
 TEST(HistoryStore, EveryVersionReachesTheLast) {
   for (int version = 0; version <= kHistorySchemaVersion; ++version) {
     TemporaryFolder folder;
     const std::string path = folder / "history.sqlite3";
     if (version == 0) writeFile(path, "");
-    if (version == 1) makeFile(path, kVersion1);
+    if (version == 1) makeFile(path, (kVersion1 + olderAnswers(false)).c_str());
+    if (version == 2) makeFile(path, (kVersion2 + olderAnswers(true)).c_str());
     if (version == kHistorySchemaVersion) HistoryStore{path};
+    const std::size_t before = version == 1 || version == 2 ? 6u : 0u;  // of Ada
     HistoryStore store(path);
     EXPECT_EQ(store.schemaVersion(), kHistorySchemaVersion) << version;
     store.keepAnswer(sheetOf("Ada", 1), std::nullopt, judged(1, 1, 1, "2", true));
-    EXPECT_EQ(store.answersOf("Ada").size(), version == 1 ? 2u : 1u) << version;
+    EXPECT_EQ(store.answersOf("Ada").size(), before + 1) << version;
+    for (const std::string child : {"Ada", "Bo"}) {
+      LeftOut leftOut;
+      EXPECT_EQ(store.factSummariesOf(child, leftOut), foldedSummaries(store.answersOf(child)))
+          << version << " " << child;
+      EXPECT_EQ(leftOut.rows, 0u);
+    }
+  }
+}
+
+// The summaries follow every write: the drill's answers, a sheet kept whole,
+// and an import that adds answers to a sheet kept before.
+TEST(HistoryStore, SummariesFollowEveryAnswer) {
+  TemporaryFolder folder;
+  const std::string path = folder / "history.sqlite3";
+  {
+    SqliteAnswerLog log(path);
+    for (int sheet = 1; sheet <= 3; ++sheet) {
+      log.sheetStarted(sheetOf("Ada", sheet, sheet));
+      for (int p = 1; p <= 12; ++p) {
+        const float first = static_cast<float>(p % 4);
+        const bool right = (p + sheet) % 3 != 0;
+        const JudgedAnswer answer = judged(p, first, 2, right ? std::to_string(p % 4 + 2) : "1", right, 0.5 * p);
+        if (p == 12) {
+          log.lastAnswerJudged(answer, SheetFinish{8, 40, false, SheetEnd::AllJudged});
+        } else {
+          log.answerJudged(answer);
+        }
+      }
+    }
+  }
+  HistoryStore store(path);
+  LeftOut leftOut;
+  const FactSummaries kept = store.factSummariesOf("Ada", leftOut);
+  EXPECT_EQ(kept, foldedSummaries(store.answersOf("Ada")));
+  EXPECT_EQ(kept.totals.sheets, 3);
+  EXPECT_EQ(kept.facts.size(), 4u);
+  EXPECT_EQ(readFactSummaries(path, "Ada"), kept);
+  EXPECT_EQ(readFactSummaries(path, "Bo"), FactSummaries{});
+  EXPECT_FALSE(readFactSummaries(folder / "none.sqlite3", "Ada").has_value());
+}
+
+// An import adds answers to sheets kept before and new ones: the summaries
+// are those of all the answers kept, in the order they were kept.
+TEST(HistoryStore, AnImportKeepsTheSummariesThoseOfTheAnswers) {
+  TemporaryFolder folder;
+  const std::string path = folder / "history.sqlite3";
+  HistoryStore store(path);
+  const auto row = store.keepAnswer(sheetOf("Ada", 1), std::nullopt, judged(1, 2, 2, "4", true));
+  store.keepAnswer(sheetOf("Ada", 1), row, judged(2, 3, 1, "5", false));
+  std::vector<KeptAnswer> incoming;
+  for (int p = 3; p <= 5; ++p) {
+    KeptAnswer a = keptAnswer(sheetOf("Ada", 1), judged(p, 3, 1, "4", true, 0.5 * p));  // the same sheet
+    incoming.push_back(a);
+    KeptAnswer b = keptAnswer(sheetOf("Ada", 7), judged(p, 2, 2, p == 4 ? "5" : "4", p != 4));  // a new one
+    incoming.push_back(b);
+  }
+  incoming.push_back(keptAnswer(sheetOf("Bo", 1), judged(1, 9, 9, "18", true)));
+  store.importAnswers([&](const HistoryStore::AnswerImporter& take) {
+    for (const KeptAnswer& answer : incoming)
+      take(answer);
+  });
+  for (const std::string child : {"Ada", "Bo"}) {
+    LeftOut leftOut;
+    const FactSummaries kept = store.factSummariesOf(child, leftOut);
+    EXPECT_EQ(kept, foldedSummaries(store.answersOf(child))) << child;
+    EXPECT_FALSE(kept.facts.empty()) << child;
+  }
+  LeftOut leftOut;
+  EXPECT_EQ(store.factSummariesOf("Ada", leftOut).facts.at({3, 1}).asked, 4);
+}
+
+// A summary changed by hand is left out of what is read, and made again from
+// the answers at the next write.
+TEST(HistoryStore, ASummaryChangedByHandIsMadeAgain) {
+  const struct {
+    const char* sql;
+    const char* why;
+  } cases[] = {
+      {"UPDATE fact_summaries SET asked = asked + 1", "a fact's summary: counts that do not add up"},
+      {"UPDATE fact_summaries SET latest_right = 'soon'", "a fact's summary: latest_right"},
+      {"UPDATE fact_summaries SET last_asked_sheet = 99", "a fact's summary: a sheet the child has not had"},
+      {"UPDATE child_totals SET recent_sheets = 'x|1|0'", "the child's totals: recent_sheets"},
+      {"UPDATE child_totals SET largest_sum = 1e308", "the child's totals: largest_sum"},
+  };
+  for (const auto& c : cases) {
+    TemporaryFolder folder;
+    const std::string path = folder / "history.sqlite3";
+    {
+      HistoryStore store(path);
+      const auto row = store.keepAnswer(sheetOf("Ada", 1), std::nullopt, judged(1, 2, 2, "4", true));
+      store.keepAnswer(sheetOf("Ada", 1), row, judged(2, 3, 1, "5", false));
+    }
+    makeFile(path, c.sql);
+    LeftOut leftOut;
+    readFactSummaries(path, "Ada", &leftOut);
+    EXPECT_GE(leftOut.rows, 1u) << c.sql;
+    EXPECT_EQ(leftOut.firstReason.find(c.why), 0u) << c.sql << ": " << leftOut.firstReason;
+    HistoryStore store(path);
+    store.keepAnswer(sheetOf("Ada", 2), std::nullopt, judged(1, 2, 2, "4", true));
+    LeftOut after;
+    EXPECT_EQ(store.factSummariesOf("Ada", after), foldedSummaries(store.answersOf("Ada"))) << c.sql;
+    EXPECT_EQ(after.rows, 0u) << c.sql;
   }
 }
 

@@ -161,7 +161,10 @@ TEST_F(ReportProgram, ChildWithoutHistory) {
     if (othersKept) keepInStore(keptAnswersOf(aFewSheets(), "Ada"));
     const Outcome outcome = run("--report none.pdf --child Nobody");
     EXPECT_EQ(outcome.status, 1) << outcome.errors;
-    EXPECT_NE(outcome.errors.find("Nobody"), std::string::npos) << outcome.errors;
+    EXPECT_NE(outcome.errors.find("No history is kept for Nobody"), std::string::npos) << outcome.errors;
+    // The grown-up who mistyped a name is told the names there are.
+    EXPECT_EQ(outcome.errors.find("The child kept: Ada.") != std::string::npos, othersKept) << outcome.errors;
+    EXPECT_NE(outcome.errors.find("No report was written."), std::string::npos) << outcome.errors;
     EXPECT_EQ(outcome.out, "");
     EXPECT_FALSE(fs::exists(folder_ / "none.pdf"));
   }
@@ -265,6 +268,9 @@ TEST_F(ReportProgram, FaultsNameTheFileAndLeaveNothing) {
   if (::geteuid() != 0)
     cases.push_back({"a folder not writable", "--report locked/report.pdf --from-csv ada.csv", 1, "locked/report.pdf"});
   const std::vector<std::string> before = filesInFolder();
+  // The usage is the head of --help, up to its first empty line.
+  const std::string help = run("--help").out;
+  const std::string usage = help.substr(0, help.find("\n\n") + 1);
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.name);
     const Outcome outcome = run(c.arguments);
@@ -273,8 +279,13 @@ TEST_F(ReportProgram, FaultsNameTheFileAndLeaveNothing) {
     // One line, and the usage after it when the command line was wrong; a
     // file with rows left out says so on a line of its own, and that it was
     // left out for it on another.
-    const auto lines = std::count(outcome.errors.begin(), outcome.errors.end(), '\n');
-    EXPECT_EQ(lines, c.status == 2 ? 2 : c.named == std::string("cut.csv") ? 3 : 1) << outcome.errors;
+    std::string said = outcome.errors;
+    if (c.status == 2) {
+      EXPECT_TRUE(said.ends_with(usage)) << said;
+      if (said.ends_with(usage)) said.erase(said.size() - usage.size());
+    }
+    const auto lines = std::count(said.begin(), said.end(), '\n');
+    EXPECT_EQ(lines, c.named == std::string("cut.csv") ? 3 : 1) << outcome.errors;
     if (c.named == std::string("cut.csv")) {
       EXPECT_NE(outcome.errors.find(": 1 row left out"), std::string::npos) << outcome.errors;
     }

@@ -2,6 +2,7 @@
 // and what it says on standard error when it ends with an error.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <array>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -26,8 +28,10 @@ struct Outcome {
 
 // Standard input is never a terminal here, so the drill itself cannot start;
 // a program that waits anyway is stopped (status 124) rather than hang the test.
-Outcome runProgram(const std::string& arguments, const std::string& redirections = "2>&1") {
-  const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 10 ") +
+// `environment`: NAME=VALUE settings for the program.
+Outcome runProgram(const std::string& arguments, const std::string& redirections = "2>&1",
+                   const std::string& environment = "") {
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + environment + " timeout 10 " +
                               TALLYWICK_PROGRAM + " " + arguments + " </dev/null " + redirections;
   FILE* pipe = ::popen(command.c_str(), "r");
   Outcome outcome;
@@ -131,14 +135,64 @@ TEST(Program, BadOptionThenTheUsage) {
       {"--bogus", "--bogus: unknown option"},
       {"--seed abc", "--seed abc: not a number"},
       {"--terminal --window", "--terminal and --window: only one of them"},
+      {"--print a.pdf --sheets -1", "--sheets -1: from 1 to 1000 sheets"},
+      {"--child --practice", "--child: a child's name cannot begin with \"-\" (it would read as an option)"},
+      {"--child '  '", "--child: a child's name cannot be blank"},
   };
+  // The usage is the head of --help, up to its first empty line.
+  const std::string help = runProgram("--help", "2>/dev/null").output;
+  const std::string usage = help.substr(0, help.find("\n\n") + 1);
+  ASSERT_EQ(usage.rfind("usage: tallywick", 0), 0u) << help;
   for (const auto& c : cases) {
     const Outcome outcome = runProgram(c.arguments);
     EXPECT_EQ(outcome.status, 2) << c.arguments;
-    EXPECT_EQ(outcome.output, std::string("tallywick: ") + c.error +
-                                  "\nusage: tallywick [--terminal | --window] [--seed N] [--help] [--version]\n")
-        << c.arguments;
+    EXPECT_EQ(outcome.output, std::string("tallywick: ") + c.error + "\n" + usage) << c.arguments;
   }
+}
+
+// A print from a later sheet of a seed says how to make the same pages again.
+TEST(Program, PrintsFromTheFirstSheetAsked) {
+  const std::string folder = scratchFile();
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  const std::string file = folder + "/sheets.svg";
+  const Outcome outcome = runProgram("--print " + file + " --seed 5 --first-sheet 3 --no-key", "2>&1");
+  EXPECT_EQ(outcome.status, 0) << outcome.output;
+  EXPECT_NE(outcome.output.find("(--seed 5 --first-sheet 3 makes them again)"), std::string::npos) << outcome.output;
+  std::remove(file.c_str());
+  ::rmdir(folder.c_str());
+}
+
+// An export merged into this computer's history: its answers once, however
+// often it is imported, a file that cannot be read refused, and the child
+// then among the children kept.
+TEST(Program, ImportCsvKeepsEachAnswerOnce) {
+  const std::string folder = scratchFile();
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  const std::string state = "XDG_STATE_HOME=" + folder;
+  const std::string header =
+      "child,started,seed,sheet,largest_sum,problem,first,second,typed,right,seconds,clock_stopped,practice,score,"
+      "time,ended\r\n";
+  const std::string row = "Ada,2027-01-04T17:05:09+01:00,77,1,10,1,3,4,7,1,1.5,0,0,,,esc\r\n";
+  std::ofstream(folder + "/ada.csv", std::ios::binary) << header << row;
+  const struct {
+    const char* arguments;
+    int status;
+    std::string output;
+  } steps[] = {
+      {"--import-csv ada.csv", 0,
+       "ada.csv: 1 row taken, 0 skipped (0 already kept, 0 not readable). New sheets of Ada.\n"},
+      {"--import-csv ada.csv", 0, "ada.csv: 0 rows taken, 1 skipped (1 already kept, 0 not readable).\n"},
+      {"--import-csv gone.csv", 1,
+       "tallywick: gone.csv was not imported: no such file, or not readable. Nothing kept was changed.\n"},
+      {"--history-csv --child Ada", 0, header + row},
+      {"--children", 0, "Children kept, with their sheets and last day:\n  Ada: 1 sheet, last on 2027-01-04\n"},
+  };
+  for (const auto& step : steps) {
+    const Outcome outcome = runProgram(step.arguments, "2>&1", "-C " + folder + " " + state);
+    EXPECT_EQ(outcome.status, step.status) << step.arguments;
+    EXPECT_EQ(outcome.output, step.output) << step.arguments;
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST(Program, NoTerminalSaysWhichStream) {
