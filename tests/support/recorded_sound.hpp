@@ -15,9 +15,11 @@
 
 #include "console/player/tone_renderer.hpp"
 #include "console/sound/device_sound.hpp"
+#include "support/fake_clock.hpp"
 #include "support/real_time.hpp"
 #include "support/scoped_environment.hpp"
 #include "support/tone_measure.hpp"
+#include "support/tunes.hpp"
 
 namespace tallywick::testing {
 
@@ -72,15 +74,39 @@ inline void expectHeardAsScheduled(const std::vector<MeasuredTone>& tones, const
   }
 }
 
-// Every note given to the device, played to the end once the device has
-// opened; `rate` is what it opened at.
-inline void playThrough(DeviceSound& sound, const std::vector<Note>& notes, std::int64_t& rate) {
+// Both tunes and, after them, one note more, so the last note's silence ends
+// somewhere a recording can measure.
+inline std::vector<Note> tunesToRecord() {
+  std::vector<Note> notes = bothTunes();
+  notes.push_back(notes.front());
+  return notes;
+}
+
+// Every note given to a device the opener opens, played to the end once it
+// has opened; `rate` is what it opened at.
+inline void playThrough(const AudioDeviceOpener& open, const std::vector<Note>& notes, std::int64_t& rate) {
+  VirtualClock clock;
+  DeviceSound sound(clock, open);
   for (const Note& n : notes)
     sound.enqueue(n);
   ASSERT_TRUE(waitUntil([&] { return settled(sound); }));
   ASSERT_EQ(sound.deviceState(), DeviceSound::DeviceState::Open);
   rate = sound.deviceSampleRateHz();
   EXPECT_TRUE(waitUntil([&] { return sound.notesRenderedByDevice() == notes.size(); }));
+}
+
+// The samples SDL's disk driver recorded of `notes`, played through a device
+// the opener opens, in a folder of its own that is gone afterwards.
+inline void recordOnSdlDisk(const std::string& folderPrefix, const AudioDeviceOpener& open,
+                            const std::vector<Note>& notes, std::int64_t& rate, std::vector<float>& samples) {
+  const std::filesystem::path folder = scratchFolder(folderPrefix);
+  const std::filesystem::path recording = folder / "tunes.raw";
+  {
+    const DiskDriver disk(recording.string());
+    playThrough(open, notes, rate);
+  }
+  samples = readSamples(recording);
+  std::filesystem::remove_all(folder);
 }
 
 // A recording of `notes` whose last note was played only so that the one

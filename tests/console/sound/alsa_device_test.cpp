@@ -57,14 +57,9 @@ void recordAndMeasure(int deviceRateHz, std::int64_t grantedHz) {
   const std::filesystem::path folder = scratchFolder("tallywick-alsa-recording");
   const std::filesystem::path recording = folder / "tunes.raw";
   const AlsaConfiguration alsa(recordingConfiguration(recording, deviceRateHz));
-  std::vector<Note> notes = bothTunes();
-  notes.push_back(notes.front());  // so the last note's silence ends somewhere
+  std::vector<Note> notes = tunesToRecord();
   std::int64_t rate = 0;
-  {
-    VirtualClock clock;
-    DeviceSound sound(clock, openAlsaAudioDevice);
-    ASSERT_NO_FATAL_FAILURE(playThrough(sound, notes, rate));
-  }
+  ASSERT_NO_FATAL_FAILURE(playThrough(openAlsaAudioDevice, notes, rate));
   const std::vector<float> samples = readSamples(recording);
   std::filesystem::remove_all(folder);
 

@@ -37,19 +37,10 @@ std::unique_ptr<DeviceSound> deviceSound(TimeSource& clock) {
 }
 
 TEST(DeviceSound, RecordingHasPitchAndLength) {
-  const std::filesystem::path folder = scratchFolder("tallywick-sound");
-  const std::filesystem::path recording = folder / "tunes.raw";
-  std::vector<Note> notes = bothTunes();
-  notes.push_back(notes.front());  // so the last note's silence ends somewhere
+  const std::vector<Note> notes = tunesToRecord();
   std::int64_t rate = 0;
-  {
-    const DiskDriver disk(recording.string());
-    VirtualClock clock;
-    const auto sound = deviceSound(clock);
-    ASSERT_NO_FATAL_FAILURE(playThrough(*sound, notes, rate));
-  }
-  const std::vector<float> samples = readSamples(recording);
-  std::filesystem::remove_all(folder);
+  std::vector<float> samples;
+  ASSERT_NO_FATAL_FAILURE(recordOnSdlDisk("tallywick-sound", openSdlAudioDevice, notes, rate, samples));
 
   // The schedule's clock ran on while the device opened; the first note is
   // whole all the same, heard that much late.

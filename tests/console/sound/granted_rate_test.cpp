@@ -44,19 +44,10 @@ namespace tallywick::testing {
 namespace {
 
 TEST(GrantedRate, TunesRenderAtTheRateGranted) {
-  const std::filesystem::path folder = scratchFolder("tallywick-granted-rate");
-  const std::filesystem::path recording = folder / "tunes.raw";
-  std::vector<Note> notes = bothTunes();
-  notes.push_back(notes.front());  // so the last note's silence ends somewhere
+  const std::vector<Note> notes = tunesToRecord();
   std::int64_t rate = 0;
-  {
-    const DiskDriver disk(recording.string());
-    VirtualClock clock;
-    DeviceSound sound(clock, openSdlAudioDevice);
-    ASSERT_NO_FATAL_FAILURE(playThrough(sound, notes, rate));
-  }
-  const std::vector<float> samples = readSamples(recording);
-  std::filesystem::remove_all(folder);
+  std::vector<float> samples;
+  ASSERT_NO_FATAL_FAILURE(recordOnSdlDisk("tallywick-granted-rate", openSdlAudioDevice, notes, rate, samples));
 
   EXPECT_EQ(rate, kGrantedRateHz);
   // Measured at the rate the device runs at, not at the one the program says.
