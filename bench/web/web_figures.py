@@ -200,7 +200,7 @@ def main():
     js = gzipped(os.path.join(page_dir, "tallywick.js"))
     brotli = sum(os.path.getsize(os.path.join(page_dir, f + ".br")) for f in ["tallywick.wasm", "tallywick.js"]
                  if os.path.isfile(os.path.join(page_dir, f + ".br")))
-    rest = sum(gzipped(os.path.join(page_dir, f)) for f in ["index.html", "page.js", "tone.js", "style.css"])
+    rest = sum(gzipped(os.path.join(page_dir, f)) for f in ["index.html", "page.js", "tone.js"])
     print("web page download, wasm and js gzipped: %.1f KB (wasm %.1f KB, js %.1f KB; budget %d KB; as the"
           " build's .br files %.1f KB); the page's own html, script and style add %.1f KB gzipped" % (
               (wasm + js) / 1024, wasm / 1024, js / 1024, DOWNLOAD_BUDGET_KB, brotli / 1024, rest / 1024))
