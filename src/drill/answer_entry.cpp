@@ -51,6 +51,20 @@ void logAnswer(SheetLog& sheetLog, Console& console, int p, const Problem& probl
   logJudgement(sheetLog, JudgedAnswer{p, problem.first, problem.second, typed, right, tenths / 10, false});
 }
 
+// Backspace: the last digit typed goes, from the screen and from the value.
+void eraseLastDigit(DrillState& state, Console& console, int p, int echoStart) {
+  stopPoint(console);
+  if (state.answerText.empty()) return;
+  stopPoint(console);
+  blankAnswer(state, console, p, echoStart);
+  stopPoint(console);
+  state.answerText.pop_back();
+  stopPoint(console);
+  state.sheet[p].entered = static_cast<float>(textValue(state.answerText));
+  stopPoint(console);
+  echoAnswer(state, console, p, state.answerText);
+}
+
 }  // namespace
 
 void answerProblem(DrillState& state, Console& console) {
@@ -94,16 +108,7 @@ void answerProblem(DrillState& state, Console& console, SheetLog& sheetLog) {
         static_cast<int>(roundHalfEven(problem.answerColumn)) + 2 - static_cast<int>(state.answerText.size());
     stopPoint(console);
     if (state.lastKey == key_text::kBackspace) {
-      stopPoint(console);
-      if (state.answerText.empty()) continue;
-      stopPoint(console);
-      blankAnswer(state, console, p, echoStart);
-      stopPoint(console);
-      state.answerText.pop_back();
-      stopPoint(console);
-      problem.entered = static_cast<float>(textValue(state.answerText));
-      stopPoint(console);
-      echoAnswer(state, console, p, state.answerText);
+      eraseLastDigit(state, console, p, echoStart);
       continue;
     }
     stopPoint(console);
