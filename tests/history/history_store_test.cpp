@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "folded_summaries.hpp"
 #include "history/history_csv.hpp"
 #include "history/history_path.hpp"
 #include "history/kept_records.hpp"
@@ -27,6 +28,7 @@ namespace tallywick {
 namespace {
 
 using testing::fileBytes;
+using testing::foldedSummaries;
 using testing::modeOf;
 using testing::TemporaryFolder;
 using testing::writeFile;
@@ -292,14 +294,6 @@ std::string olderAnswers(bool withPractice) {
   for (const char* row : rows)
     sql += std::string("INSERT INTO answers VALUES ") + row + (withPractice ? ", 0);" : ");");
   return sql;
-}
-
-// The summaries as adding each kept answer in turn makes them.
-FactSummaries foldedSummaries(const std::vector<KeptAnswer>& answers) {
-  FactSummaries summaries;
-  for (const KeptAnswer& answer : answers)
-    addKeptAnswer(summaries, answer);
-  return summaries;
 }
 
 // Every version this program knows of is taken to the last: a file is never
