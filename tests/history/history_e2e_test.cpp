@@ -12,14 +12,14 @@
 #include <thread>
 
 #include "history/history_store.hpp"
-#include "history/temporary_folder.hpp"
 #include "pty_terminal.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace tallywick::e2e {
 namespace {
 
 using tallywick::testing::fileBytes;
-using tallywick::testing::TemporaryFolder;
+using tallywick::testing::ScratchFolder;
 using tallywick::testing::writeFile;
 
 // The program's standard output and error and its exit status, run without a
@@ -53,7 +53,7 @@ std::string query(const std::string& file, const std::string& sql) {
 
 class History : public ::testing::Test {
  protected:
-  std::string stateHome() const { return folder.path(); }
+  std::string stateHome() const { return folder.path.string(); }
   std::string file() const { return folder / "tallywick/history.sqlite3"; }
 
   ProgramStart drill(std::vector<std::string> more = {}) const {
@@ -67,7 +67,7 @@ class History : public ::testing::Test {
     return runCommand("XDG_STATE_HOME='" + stateHome() + "' " + TALLYWICK_PROGRAM + " " + arguments, streams);
   }
 
-  TemporaryFolder folder;
+  ScratchFolder folder;
 };
 
 int wrongMarksOnScreen(const PtyTerminal& terminal) {

@@ -22,7 +22,7 @@
 #include "history/history_path.hpp"
 #include "history/kept_records.hpp"
 #include "history/sqlite_answer_log.hpp"
-#include "temporary_folder.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace tallywick {
 namespace {
@@ -30,7 +30,7 @@ namespace {
 using testing::fileBytes;
 using testing::foldedSummaries;
 using testing::modeOf;
-using testing::TemporaryFolder;
+using testing::ScratchFolder;
 using testing::writeFile;
 
 SheetStart sheetOf(std::string child, int number, double seed = 1) {
@@ -74,7 +74,7 @@ int inChildProcess(const std::function<int()>& body, bool unprivileged = false) 
 // ---------------------------------------------------------------- records
 
 TEST(HistoryStore, KeepsSheetsAndAnswersOldestFirst) {
-  TemporaryFolder folder;
+  ScratchFolder folder;
   const std::string path = folder / "state/tallywick/history.sqlite3";
   // Whatever the umask, other accounts get nothing.
   const mode_t umaskBefore = ::umask(0);
@@ -125,7 +125,7 @@ TEST(HistoryStore, KeepsSheetsAndAnswersOldestFirst) {
 // Every store keeps what the drill tells in the same shape: the file reads
 // back exactly what the memory log holds, sheet by sheet and answer by answer.
 TEST(HistoryStore, ReadsBackWhatTheMemoryLogKeeps) {
-  TemporaryFolder folder;
+  ScratchFolder folder;
   const std::string path = folder / "history.sqlite3";
   SqliteAnswerLog file(path);
   MemoryAnswerLog memory;
@@ -179,7 +179,7 @@ TEST(HistoryStore, ReadsBackWhatTheMemoryLogKeeps) {
 // A reading is one snapshot: what another drill writes while it streams is
 // not half seen (a sheet without its answers, or answers without their sheet).
 TEST(HistoryStore, AReadingIsOneSnapshot) {
-  TemporaryFolder folder;
+  ScratchFolder folder;
   const std::string path = folder / "history.sqlite3";
   {
     SqliteAnswerLog log(path);
@@ -211,7 +211,7 @@ TEST(HistoryStore, AReadingIsOneSnapshot) {
 }
 
 TEST(HistoryStore, NamesAreOnlyData) {
-  TemporaryFolder folder;
+  ScratchFolder folder;
   const std::string path = folder / "history.sqlite3";
   const std::string name = "Robert'); DROP TABLE sheets;--";
   {
@@ -227,7 +227,7 @@ TEST(HistoryStore, NamesAreOnlyData) {
 }
 
 TEST(HistoryStore, AFileWithoutHistoryIsNoHistory) {
-  TemporaryFolder folder;
+  ScratchFolder folder;
   EXPECT_FALSE(readChildHistory(folder / "none/history.sqlite3", "Ada").has_value());
   EXPECT_FALSE(std::filesystem::exists(folder / "none"));  // a reader makes nothing
 }
@@ -257,7 +257,7 @@ void makeFile(const std::string& path, const char* sql) {
 }
 
 TEST(HistoryStore, MigratesFromTheFirstVersion) {
-  TemporaryFolder folder;
+  ScratchFolder folder;
   const std::string path = folder / "history.sqlite3";
   makeFile(path, kVersion1);
   HistoryStore store(path);
@@ -301,7 +301,7 @@ std::string olderAnswers(bool withPractice) {
 // answers. Version 0 is the empty file that a first answer makes.
 TEST(HistoryStore, EveryVersionReachesTheLast) {
   for (int version = 0; version <= kHistorySchemaVersion; ++version) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const std::string path = folder / "history.sqlite3";
     if (version == 0) writeFile(path, "");
     if (version == 1) makeFile(path, (kVersion1 + olderAnswers(false)).c_str());
@@ -324,7 +324,7 @@ TEST(HistoryStore, EveryVersionReachesTheLast) {
 // The summaries follow every write: the drill's answers, a sheet kept whole,
 // and an import that adds answers to a sheet kept before.
 TEST(HistoryStore, SummariesFollowEveryAnswer) {
-  TemporaryFolder folder;
+  ScratchFolder folder;
   const std::string path = folder / "history.sqlite3";
   {
     SqliteAnswerLog log(path);
@@ -356,7 +356,7 @@ TEST(HistoryStore, SummariesFollowEveryAnswer) {
 // An import adds answers to sheets kept before and new ones: the summaries
 // are those of all the answers kept, in the order they were kept.
 TEST(HistoryStore, AnImportKeepsTheSummariesThoseOfTheAnswers) {
-  TemporaryFolder folder;
+  ScratchFolder folder;
   const std::string path = folder / "history.sqlite3";
   HistoryStore store(path);
   const auto row = store.keepAnswer(sheetOf("Ada", 1), std::nullopt, judged(1, 2, 2, "4", true));
@@ -397,7 +397,7 @@ TEST(HistoryStore, ASummaryChangedByHandIsMadeAgain) {
       {"UPDATE child_totals SET largest_sum = 1e308", "the child's totals: largest_sum"},
   };
   for (const auto& c : cases) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const std::string path = folder / "history.sqlite3";
     {
       HistoryStore store(path);
@@ -418,7 +418,7 @@ TEST(HistoryStore, ASummaryChangedByHandIsMadeAgain) {
 }
 
 TEST(HistoryStore, ANewerVersionIsLeftUntouched) {
-  TemporaryFolder folder;
+  ScratchFolder folder;
   const std::string path = folder / "history.sqlite3";
   makeFile(path, "CREATE TABLE future (x); INSERT INTO future VALUES (42); PRAGMA user_version = 99;");
   const std::string bytes = fileBytes(path);
@@ -433,13 +433,13 @@ TEST(HistoryStore, ANewerVersionIsLeftUntouched) {
   EXPECT_NE(log.endNote().find("newer version"), std::string::npos) << log.endNote();
   EXPECT_NE(log.endNote().find(path), std::string::npos) << log.endNote();
   EXPECT_EQ(fileBytes(path), bytes);
-  EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"history.sqlite3"});
+  EXPECT_EQ(namesIn(folder.path.string()), std::vector<std::string>{"history.sqlite3"});
 }
 
 // ---------------------------------------------------------------- faults
 
 TEST(HistoryStore, AFileThatIsNotADatabaseIsMovedAsideAndANewOneStarted) {
-  TemporaryFolder folder;
+  ScratchFolder folder;
   const std::string path = folder / "history.sqlite3";
   const std::string bytes = "Dear diary, today the drill was fun.\n" + std::string(5000, 'x');
   writeFile(path, bytes);
@@ -459,7 +459,7 @@ TEST(HistoryStore, AFileThatIsNotADatabaseIsMovedAsideAndANewOneStarted) {
         << note;
     EXPECT_NE(note.find("a new one was started at " + path), std::string::npos) << note;
   }
-  const std::vector<std::string> names = namesIn(folder.path());
+  const std::vector<std::string> names = namesIn(folder.path.string());
   ASSERT_EQ(names.size(), 2u);
   EXPECT_EQ(fileBytes(folder / names[1]), bytes);  // the old one, whole
   EXPECT_EQ(HistoryStore(path).answersOf("Ada").size(), 4u);
@@ -483,7 +483,7 @@ std::string damagedHistoryAt(const std::string& path) {
 // A database whose pages were overwritten: found at the first write, moved
 // aside with its journal, and the answers go on into a new file.
 TEST(HistoryStore, ADamagedFileIsMovedAside) {
-  TemporaryFolder folder;
+  ScratchFolder folder;
   const std::string path = folder / "history.sqlite3";
   const std::string bytes = damagedHistoryAt(path);
   ASSERT_GT(bytes.size(), 8192u);
@@ -496,7 +496,7 @@ TEST(HistoryStore, ADamagedFileIsMovedAside) {
   }
   // The files beside it, its journal and index among them, went with it.
   std::vector<std::string> names;
-  for (const std::string& name : namesIn(folder.path()))
+  for (const std::string& name : namesIn(folder.path.string()))
     if (!name.ends_with("-wal") && !name.ends_with("-shm")) names.push_back(name);
   ASSERT_EQ(names.size(), 2u) << names.back();
   EXPECT_EQ(fileBytes(folder / names[1]), bytes);
@@ -508,7 +508,7 @@ TEST(HistoryStore, ADamagedFileIsMovedAside) {
 // The journal beside a damaged file belongs to it: left beside a new file,
 // SQLite would read it into that one.
 TEST(HistoryStore, ADamagedFileGoesAsideWithItsJournal) {
-  TemporaryFolder folder;
+  ScratchFolder folder;
   const std::string path = folder / "history.sqlite3";
   const std::string bytes = damagedHistoryAt(path);
   const std::string wal(3000, 'w');
@@ -522,7 +522,7 @@ TEST(HistoryStore, ADamagedFileGoesAsideWithItsJournal) {
     ASSERT_NE(log.endNote().find("was damaged and was moved to"), std::string::npos) << log.endNote();
   }
   std::string moved;
-  for (const std::string& name : namesIn(folder.path()))
+  for (const std::string& name : namesIn(folder.path.string()))
     if (name.find(".damaged-") != std::string::npos && !name.ends_with("-wal") && !name.ends_with("-shm"))
       moved = folder / name;
   ASSERT_FALSE(moved.empty());
@@ -558,7 +558,7 @@ TEST(HistoryStore, OnlyItsOwnFileIsOpened) {
   };
   for (const auto& c : cases) {
     if (c.anotherUsers && ::geteuid() != 0) continue;  // only root can give a file away
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const std::string path = folder / "history.sqlite3";
     const std::string other = c.throughALink ? folder / "other.db" : path;
     if (c.sql != nullptr) {
@@ -572,7 +572,7 @@ TEST(HistoryStore, OnlyItsOwnFileIsOpened) {
       ASSERT_EQ(::chown(other.c_str(), 65534, 65534), 0);
     }
     const std::string bytes = fileBytes(other);
-    const std::vector<std::string> names = namesIn(folder.path());
+    const std::vector<std::string> names = namesIn(folder.path.string());
     {
       SqliteAnswerLog log(path);
       drillSheet(log, sheetOf("Ada", 2), 3);
@@ -581,7 +581,7 @@ TEST(HistoryStore, OnlyItsOwnFileIsOpened) {
       EXPECT_NE(log.endNote().find(c.said), std::string::npos) << c.what << ": " << log.endNote();
     }
     EXPECT_EQ(fileBytes(other), bytes) << c.what;
-    EXPECT_EQ(namesIn(folder.path()), names) << c.what;
+    EXPECT_EQ(namesIn(folder.path.string()), names) << c.what;
     if (!c.anotherUsers) {
       EXPECT_THROW(readChildHistory(path, "Ada"), StoreError) << c.what;
     }
@@ -591,7 +591,7 @@ TEST(HistoryStore, OnlyItsOwnFileIsOpened) {
 // Our mark goes on a new file and on one an older program made, so that the
 // next opening knows it for ours.
 TEST(HistoryStore, ItsOwnFilesAreMarked) {
-  TemporaryFolder folder;
+  ScratchFolder folder;
   const std::string fresh = folder / "new.sqlite3";
   const std::string older = folder / "older.sqlite3";
   makeFile(older, kVersion1);
@@ -603,7 +603,7 @@ TEST(HistoryStore, ItsOwnFilesAreMarked) {
 }
 
 TEST(HistoryStore, AFolderThatIsAFileKeepsNothingAndSaysWhy) {
-  TemporaryFolder folder;
+  ScratchFolder folder;
   writeFile(folder / "tallywick", "not a folder");
   SqliteAnswerLog log(folder / "tallywick/history.sqlite3");
   drillSheet(log, sheetOf("Ada", 1), 2);
@@ -613,10 +613,10 @@ TEST(HistoryStore, AFolderThatIsAFileKeepsNothingAndSaysWhy) {
 }
 
 TEST(HistoryStore, AReadOnlyFolderKeepsNothingAndSaysWhy) {
-  TemporaryFolder folder;
+  ScratchFolder folder;
   const std::string tallywick = folder / "tallywick";
   ASSERT_EQ(::mkdir(tallywick.c_str(), 0755), 0);
-  ::chmod(folder.path().c_str(), 0755);
+  ::chmod(folder.path.string().c_str(), 0755);
   if (::geteuid() != 0) ::chmod(tallywick.c_str(), 0555);
   const std::string path = tallywick + "/history.sqlite3";
   int pipeFds[2];
@@ -671,7 +671,7 @@ TEST(HistoryStore, NowhereToKeepItIsSaidOnlyOnceThereWasSomethingToKeep) {
 // Two drills on one file, each writing as fast as it can: every answer of
 // both is kept.
 TEST(HistoryStore, TwoWritersAtOnceKeepEverything) {
-  TemporaryFolder folder;
+  ScratchFolder folder;
   const std::string path = folder / "tallywick/history.sqlite3";
   constexpr int kSheets = 25;
   std::vector<pid_t> writers;
@@ -737,7 +737,7 @@ TEST(HistoryStore, ALockHeldElsewhereLosesNothing) {
        "another program kept it locked past the end of the drill, so 10 answers were not kept"},
   };
   for (const auto& c : cases) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const std::string path = folder / "history.sqlite3";
     { HistoryStore made(path); }
     std::unique_ptr<HeldLock> lock;
@@ -777,7 +777,7 @@ TEST(HistoryStore, ALockHeldElsewhereLosesNothing) {
 }
 
 TEST(HistoryStore, ASheetWithoutAnAnswerOpensNothing) {
-  TemporaryFolder folder;
+  ScratchFolder folder;
   const std::string path = folder / "tallywick/history.sqlite3";
   SqliteAnswerLog log(path);
   drillSheet(log, sheetOf("Ada", 1), 0, SheetEnd::Stopped);

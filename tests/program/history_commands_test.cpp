@@ -10,12 +10,12 @@
 #include "history/history_csv.hpp"
 #include "history/history_store.hpp"
 #include "history/time_stamp.hpp"
-#include "temporary_folder.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace tallywick {
 namespace {
 
-using testing::TemporaryFolder;
+using testing::ScratchFolder;
 
 // What --history prints of the history the test below keeps.
 constexpr const char* kTableOfAda =
@@ -65,7 +65,7 @@ constexpr const char* kTableOfAda =
     "      19  ..\n";
 
 TEST(HistoryCommands, TableAndSummaryOfOneChild) {
-  TemporaryFolder folder;
+  ScratchFolder folder;
   const HistoryPath where{folder / "tallywick/history.sqlite3", {}};
   {
     HistoryStore store(where.file);
@@ -97,7 +97,7 @@ TEST(HistoryCommands, TableAndSummaryOfOneChild) {
 // A child of whom nothing is kept is status 1 and one sentence naming the
 // children kept, the closest first, for the table and the CSV alike.
 TEST(HistoryCommands, AChildNotKeptIsSaidWithTheChildrenKept) {
-  TemporaryFolder folder;
+  ScratchFolder folder;
   const HistoryPath where{folder / "tallywick/history.sqlite3", {}};
   const HistoryPath empty{folder / "empty/history.sqlite3", {}};
   {
@@ -143,7 +143,7 @@ TEST(HistoryCommands, AChildNotKeptIsSaidWithTheChildrenKept) {
 }
 
 TEST(HistoryCommands, TheChildrenKeptWithTheirSheetsAndLastDay) {
-  TemporaryFolder folder;
+  ScratchFolder folder;
   const HistoryPath where{folder / "history.sqlite3", {}};
   EXPECT_EQ(childrenCommandOutput(where).text, "No child's history is kept yet.\n");
   {
@@ -170,7 +170,7 @@ TEST(HistoryCommands, TheChildrenKeptWithTheirSheetsAndLastDay) {
 }
 
 TEST(HistoryCommands, AFileThatCannotBeReadIsStatus1AndLeftAlone) {
-  TemporaryFolder folder;
+  ScratchFolder folder;
   const HistoryPath where{folder / "history.sqlite3", {}};
   testing::writeFile(where.file, std::string(4096, 'q'));
   const HistoryOutput out = historyCommandOutput(HistoryCommand::Table, "Ada", where, 0);
@@ -228,7 +228,7 @@ TEST(HistoryCommands, AValueTheDrillNeverWritesLeavesOutItsRow) {
       {"UPDATE answers SET problem = 13 WHERE sheet_id = 2", 1, "answer of sheet 2: problem"},
   };
   for (const auto& c : cases) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const HistoryPath where{folder / "history.sqlite3", {}};
     keepTwoSheets(where.file);
     changeFile(where.file, c.sql);
