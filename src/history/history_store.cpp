@@ -107,6 +107,21 @@ StoreFault faultOf(int code) {
   }
 }
 
+// A drill's answer and an imported one fill the same columns; one binding
+// keeps the two inserts from drifting apart column by column.
+template <typename Insert, typename Answer>
+void runAnswerInsert(Insert& insert, std::int64_t sheetRow, const Answer& answer) {
+  insert.bind(":sheet_id", sheetRow)
+      .bind(":problem", std::int64_t{answer.problem})
+      .bind(":first", static_cast<double>(answer.first))
+      .bind(":second", static_cast<double>(answer.second))
+      .bind(":typed", answer.typed)
+      .bind(":right", std::int64_t{answer.right ? 1 : 0})
+      .bind(":seconds", answer.seconds)
+      .bind(":practice", std::int64_t{answer.practice ? 1 : 0})
+      .run();
+}
+
 }  // namespace
 
 HistoryStore::HistoryStore(const std::string& path, StoreOpening opening) : path_(path) {
@@ -312,19 +327,11 @@ std::int64_t HistoryStore::writeAnswer(const SheetStart& sheet, std::optional<st
         .run();
     sheetRow = sqlite3_last_insert_rowid(db_);
   }
-  prepared(insertAnswer_,
-           "INSERT INTO answers (sheet_id, problem, first_addend, second_addend, typed, is_right,"
-           " seconds, practice)"
-           " VALUES (:sheet_id, :problem, :first, :second, :typed, :right, :seconds, :practice)")
-      .bind(":sheet_id", *sheetRow)
-      .bind(":problem", std::int64_t{answer.problem})
-      .bind(":first", static_cast<double>(answer.first))
-      .bind(":second", static_cast<double>(answer.second))
-      .bind(":typed", answer.typed)
-      .bind(":right", std::int64_t{answer.right ? 1 : 0})
-      .bind(":seconds", answer.seconds)
-      .bind(":practice", std::int64_t{answer.practice ? 1 : 0})
-      .run();
+  Statement& insert = prepared(insertAnswer_,
+                               "INSERT INTO answers (sheet_id, problem, first_addend, second_addend, typed, is_right,"
+                               " seconds, practice)"
+                               " VALUES (:sheet_id, :problem, :first, :second, :typed, :right, :seconds, :practice)");
+  runAnswerInsert(insert, *sheetRow, answer);
   addToSummary(keptAnswer(sheet, answer));
   if (sheetEnd) writeSheetEnd(*sheetRow, *sheetEnd);
   return *sheetRow;
@@ -499,19 +506,12 @@ HistoryStore::Imported HistoryStore::importAnswer(const KeptAnswer& answer,
     place->second = sqlite3_last_insert_rowid(db_);
     newSheet = true;
   }
-  prepared(insertAnswerOnce_,
-           "INSERT INTO answers (sheet_id, problem, first_addend, second_addend, typed, is_right, seconds, practice)"
-           " VALUES (:sheet_id, :problem, :first, :second, :typed, :right, :seconds, :practice)"
-           " ON CONFLICT (sheet_id, problem) DO NOTHING")
-      .bind(":sheet_id", place->second)
-      .bind(":problem", std::int64_t{answer.problem})
-      .bind(":first", static_cast<double>(answer.first))
-      .bind(":second", static_cast<double>(answer.second))
-      .bind(":typed", answer.typed)
-      .bind(":right", std::int64_t{answer.right ? 1 : 0})
-      .bind(":seconds", answer.seconds)
-      .bind(":practice", std::int64_t{answer.practice ? 1 : 0})
-      .run();
+  Statement& insert = prepared(
+      insertAnswerOnce_,
+      "INSERT INTO answers (sheet_id, problem, first_addend, second_addend, typed, is_right, seconds, practice)"
+      " VALUES (:sheet_id, :problem, :first, :second, :typed, :right, :seconds, :practice)"
+      " ON CONFLICT (sheet_id, problem) DO NOTHING");
+  runAnswerInsert(insert, place->second, answer);
   if (sqlite3_changes(db_) == 0) return Imported::AlreadyKept;
   return newSheet ? Imported::TakenOnANewSheet : Imported::Taken;
 }

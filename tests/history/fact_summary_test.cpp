@@ -6,8 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "folded_summaries.hpp"
+
 namespace tallywick {
 namespace {
+
+using testing::foldedSummaries;
 
 // One answer of 3 + 4 unless said otherwise, on the `sheet`th sheet of the
 // day, one a minute.
@@ -26,13 +30,6 @@ KeptAnswer answerOn(int sheet, bool right, double seconds, const std::string& ty
   answer.right = right;
   answer.seconds = seconds;
   return answer;
-}
-
-FactSummaries summariesOf(const std::vector<KeptAnswer>& answers) {
-  FactSummaries summaries;
-  for (const KeptAnswer& answer : answers)
-    addKeptAnswer(summaries, answer);
-  return summaries;
 }
 
 struct FactCase {
@@ -64,7 +61,7 @@ TEST(FactSummary, KeepsWhatTheModelReads) {
   };
   for (const FactCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const FactSummaries summaries = summariesOf(c.answers);
+    const FactSummaries summaries = foldedSummaries(c.answers);
     ASSERT_EQ(summaries.facts.size(), 1u);
     EXPECT_EQ(summaries.facts.at({3, 4}), c.expected);
   }
@@ -78,7 +75,7 @@ TEST(FactSummary, TypingSamplesAreTheFiveFastestOfEachLength) {
     answers.push_back(answerOn(0, true, seconds, "7"));
   answers.push_back(answerOn(0, false, 0.1, "9"));
   answers.push_back(answerOn(0, true, 2.5, "10", 6, 4));
-  const ChildTotals totals = summariesOf(answers).totals;
+  const ChildTotals totals = foldedSummaries(answers).totals;
   EXPECT_EQ(totals.fastestRight.at(1), (std::vector<double>{0.8, 0.9, 1.1, 1.5, 2.0}));
   EXPECT_EQ(totals.fastestRight.at(2), (std::vector<double>{2.5}));
   EXPECT_EQ(totals.fastestRight.size(), 2u);
@@ -91,7 +88,7 @@ TEST(FactSummary, SheetsCountedByTheirStart) {
       answerOn(0, true, 1, "7", 3, 4, 10), answerOn(1, true, 1, "2", 1, 1, 18), answerOn(0, false, 1, "1", 5, 5, 10),
       answerOn(1, true, 1, "9", 5, 4, 18), answerOn(2, true, 1, "2", 1, 1, 12),
   };
-  const FactSummaries summaries = summariesOf(answers);
+  const FactSummaries summaries = foldedSummaries(answers);
   EXPECT_EQ(summaries.totals.sheets, 3);
   EXPECT_EQ(summaries.totals.largestSum, 18);
   EXPECT_EQ(summaries.facts.at({5, 5}).lastAskedSheet, 0) << "the first drill's sheet";

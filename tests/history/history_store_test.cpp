@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "folded_summaries.hpp"
 #include "history/history_csv.hpp"
 #include "history/history_path.hpp"
 #include "history/kept_records.hpp"
@@ -27,6 +28,7 @@ namespace tallywick {
 namespace {
 
 using testing::fileBytes;
+using testing::foldedSummaries;
 using testing::modeOf;
 using testing::ScratchFolder;
 using testing::writeFile;
@@ -294,14 +296,6 @@ std::string olderAnswers(bool withPractice) {
   return sql;
 }
 
-// The summaries as adding each kept answer in turn makes them.
-FactSummaries foldedSummaries(const std::vector<KeptAnswer>& answers) {
-  FactSummaries summaries;
-  for (const KeptAnswer& answer : answers)
-    addKeptAnswer(summaries, answer);
-  return summaries;
-}
-
 // Every version this program knows of is taken to the last: a file is never
 // left between two, and the summaries a version gains are those of its
 // answers. Version 0 is the empty file that a first answer makes.
@@ -471,22 +465,28 @@ TEST(HistoryStore, AFileThatIsNotADatabaseIsMovedAsideAndANewOneStarted) {
   EXPECT_EQ(HistoryStore(path).answersOf("Ada").size(), 4u);
 }
 
-// A database whose pages were overwritten: found at the first write, moved
-// aside with its journal, and the answers go on into a new file.
-TEST(HistoryStore, ADamagedFileIsMovedAside) {
-  ScratchFolder folder;
-  const std::string path = folder / "history.sqlite3";
+// Forty sheets of Ada's written at `path`, then every page after the first
+// (the header and the schema) made noise; the damaged file's bytes.
+std::string damagedHistoryAt(const std::string& path) {
   {
     SqliteAnswerLog log(path);
     for (int sheet = 1; sheet <= 40; ++sheet)
       drillSheet(log, sheetOf("Ada", sheet), 12);
   }
   std::string bytes = fileBytes(path);
-  ASSERT_GT(bytes.size(), 8192u);
-  // Page 1 (the header and the schema) stays; every page after it is noise.
   for (std::size_t at = 4096; at < bytes.size(); ++at)
     bytes[at] = static_cast<char>((at * 7919) % 251);
   writeFile(path, bytes);
+  return bytes;
+}
+
+// A database whose pages were overwritten: found at the first write, moved
+// aside with its journal, and the answers go on into a new file.
+TEST(HistoryStore, ADamagedFileIsMovedAside) {
+  ScratchFolder folder;
+  const std::string path = folder / "history.sqlite3";
+  const std::string bytes = damagedHistoryAt(path);
+  ASSERT_GT(bytes.size(), 8192u);
 
   {
     SqliteAnswerLog log(path);
@@ -510,15 +510,7 @@ TEST(HistoryStore, ADamagedFileIsMovedAside) {
 TEST(HistoryStore, ADamagedFileGoesAsideWithItsJournal) {
   ScratchFolder folder;
   const std::string path = folder / "history.sqlite3";
-  {
-    SqliteAnswerLog log(path);
-    for (int sheet = 1; sheet <= 40; ++sheet)
-      drillSheet(log, sheetOf("Ada", sheet), 12);
-  }
-  std::string bytes = fileBytes(path);
-  for (std::size_t at = 4096; at < bytes.size(); ++at)
-    bytes[at] = static_cast<char>((at * 7919) % 251);
-  writeFile(path, bytes);
+  const std::string bytes = damagedHistoryAt(path);
   const std::string wal(3000, 'w');
   const std::string shm(32768, 's');
   writeFile(path + "-wal", wal);

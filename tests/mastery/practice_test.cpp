@@ -41,6 +41,23 @@ std::vector<Fact> factsOf(const DrillState& state) {
   return facts;
 }
 
+// The generator's own sheet at 10, from `seed`, as the drill draws it.
+DrillState generatorSheetAtTen(TestMachine& machine, int seed) {
+  DrillState state;
+  state.maxSum = 10;
+  machine.console().seedRandom(seed);
+  generateProblems(state, machine.console());
+  return state;
+}
+
+// The practice of `history` placed on `state`, drawn from `machine`.
+PracticeRun practiseOn(const std::vector<MadeUpSheet>& history, DrillState& state, TestMachine& machine) {
+  PracticeRun run;
+  run.summaries = mastery::factSummariesOf(keptAnswersOf(history));
+  placePractice(run, state, machine.console());
+  return run;
+}
+
 // Every fact at 10 asked once, right, on sheets 0 to 63 in reading order, so
 // that the oldest right answer is that of 0 + 0.
 std::vector<MadeUpSheet> everyFactOnceAtTen() {
@@ -164,16 +181,11 @@ TEST(PracticeSheet, BringsTheMissBackOnTheNextSheet) {
   constexpr int kSeeds = 300;
   for (int seed = 1; seed <= kSeeds; ++seed) {
     TestMachine machine;
-    DrillState state;
-    state.maxSum = 10;
-    machine.console().seedRandom(seed);
-    generateProblems(state, machine.console());
+    DrillState state = generatorSheetAtTen(machine, seed);
     const std::vector<Fact> ordinary = factsOf(state);
     ordinarySheetsWithTheMiss += std::count(ordinary.begin(), ordinary.end(), Fact{7, 2}) > 0;
 
-    PracticeRun run;
-    run.summaries = mastery::factSummariesOf(keptAnswersOf(history));
-    placePractice(run, state, machine.console());
+    const PracticeRun run = practiseOn(history, state, machine);
     const std::vector<Fact> practised = factsOf(state);
     ASSERT_EQ(std::count(run.placed.begin(), run.placed.end(), true), kPracticeSlots);
     ASSERT_EQ(std::count(practised.begin(), practised.end(), Fact{7, 2}), 1) << "seed " << seed;
@@ -217,17 +229,12 @@ TEST(PracticeSheet, ThreeMissesComeBackAboutOneAtATime) {
   int ordinary = 0;
   for (int seed = 1; seed <= kSeeds; ++seed) {
     TestMachine machine;
-    DrillState state;
-    state.maxSum = 10;
-    machine.console().seedRandom(seed);
-    generateProblems(state, machine.console());
+    DrillState state = generatorSheetAtTen(machine, seed);
     const auto countMissed = [&missed](const std::vector<Fact>& facts) {
       return static_cast<int>(std::count_if(facts.begin(), facts.end(), [&](Fact f) { return contains(missed, f); }));
     };
     ordinary += countMissed(factsOf(state));
-    PracticeRun run;
-    run.summaries = mastery::factSummariesOf(keptAnswersOf(history));
-    placePractice(run, state, machine.console());
+    const PracticeRun run = practiseOn(history, state, machine);
     const int onThisSheet = countMissed(factsOf(state));
     ASSERT_GE(onThisSheet, 1) << "seed " << seed << ": the most overdue miss has its slot";
     practised += onThisSheet;

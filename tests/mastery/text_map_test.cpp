@@ -3,27 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "mastery/made_up_history.hpp"
 #include "mastery/mastery_map.hpp"
+#include "support/text_lines.hpp"
 
 namespace tallywick::mastery {
 namespace {
 
 using testing::keptAnswersOf;
+using testing::linesOf;
 using testing::MadeUpAnswer;
 using testing::MadeUpSheet;
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(line);
-  return lines;
-}
 
 // The row of a first addend: what follows its label.
 std::string rowOf(const std::vector<std::string>& lines, int first) {

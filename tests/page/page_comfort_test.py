@@ -271,66 +271,58 @@ def case_words(args):
     title, each problem, each result, the end with score and time, the
     records and the prompt of "/", in that order; and a flood of keys is
     said in few, short batches."""
-    server = PageServer(args.page)
-    try:
-        with Browser() as browser:
-            page = VirtualPage(browser, server, touch=False)
-            check(browser.evaluate("document.getElementById('spoken').getAttribute('role')") == "status",
-                  "the live region is a status")
-            page.run_to(1000)
-            browser.press("x")
-            at = 1800  # the last answer 17.3 s after the sheet began
-            for k, (first, second, total) in enumerate(SHEET_ONE):
-                page.run_to(at)
-                answer = total if k % 4 != 3 else "1"  # every fourth one wrong
-                browser.type(answer)
-                browser.press("Enter")
-                at += 1500
+    with PageServer(args.page) as server, Browser() as browser:
+        page = VirtualPage(browser, server, touch=False)
+        check(browser.evaluate("document.getElementById('spoken').getAttribute('role')") == "status",
+              "the live region is a status")
+        page.run_to(1000)
+        browser.press("x")
+        at = 1800  # the last answer 17.3 s after the sheet began
+        for k, (first, second, total) in enumerate(SHEET_ONE):
             page.run_to(at)
-            browser.press(" ")
-            page.run_to(at + 1500)
-            browser.press("F1")
-            page.run_to(at + 2000)
-            browser.press("/")
-            page.run_to(at + 3000)
-            expected = ["Welcome to Tallywick. Press any key to start. A digit typed now is the first digit of the "
-                        "first answer."]
-            for k, (first, second, total) in enumerate(SHEET_ONE):
-                expected.append("%s plus %s" % (first, second))
-                expected.append("right" if k % 4 != 3 else "wrong, it is %s" % total)
-            texts = spoken(browser)
-            said = " ".join(texts)
-            check(said.startswith(" ".join(expected)), "the sheet said in order:\n  %s\nnot\n  %s" % (said, expected))
-            check("Sheet done: 9 right of 12, in 17 seconds. " + KEYS_AT_END in said, "the end of the sheet: %s" % said)
-            check("Best score 9, best time 17 seconds." in said, "the records: %s" % said)
-            check(said.endswith("Clock stopped: this sheet does not count. " + KEYS_AT_END +
-                                " Enter new high value: type the largest sum, then press Enter."), "the prompt: %s" % said)
-            region = browser.evaluate("document.getElementById('spoken').textContent")
-            check(region == texts[-1], "the live region holds the newest text: %r" % region)
-    finally:
-        server.close()
+            answer = total if k % 4 != 3 else "1"  # every fourth one wrong
+            browser.type(answer)
+            browser.press("Enter")
+            at += 1500
+        page.run_to(at)
+        browser.press(" ")
+        page.run_to(at + 1500)
+        browser.press("F1")
+        page.run_to(at + 2000)
+        browser.press("/")
+        page.run_to(at + 3000)
+        expected = ["Welcome to Tallywick. Press any key to start. A digit typed now is the first digit of the "
+                    "first answer."]
+        for k, (first, second, total) in enumerate(SHEET_ONE):
+            expected.append("%s plus %s" % (first, second))
+            expected.append("right" if k % 4 != 3 else "wrong, it is %s" % total)
+        texts = spoken(browser)
+        said = " ".join(texts)
+        check(said.startswith(" ".join(expected)), "the sheet said in order:\n  %s\nnot\n  %s" % (said, expected))
+        check("Sheet done: 9 right of 12, in 17 seconds. " + KEYS_AT_END in said, "the end of the sheet: %s" % said)
+        check("Best score 9, best time 17 seconds." in said, "the records: %s" % said)
+        check(said.endswith("Clock stopped: this sheet does not count. " + KEYS_AT_END +
+                            " Enter new high value: type the largest sum, then press Enter."), "the prompt: %s" % said)
+        region = browser.evaluate("document.getElementById('spoken').textContent")
+        check(region == texts[-1], "the live region holds the newest text: %r" % region)
     flood(args)
 
 
 def flood(args):
-    server = PageServer(args.page)
-    try:
-        with Browser() as browser:
-            page = VirtualPage(browser, server, touch=False)
-            page.run_to(1000)
-            browser.press("x")
-            page.run_to(1100)
-            for _, _, total in SHEET_ONE:
-                browser.type(total)
-                browser.press("Enter")
-            page.run_to(20000)
-            texts = spoken(browser)
-            check(len(texts) <= 12, "a flood is said in few batches (%d): %s" % (len(texts), texts))
-            check(all(len(t) < 400 for t in texts), "each batch is short: %s" % [len(t) for t in texts])
-            check(texts and "Sheet done: 12 right of 12" in texts[-1],
-                  "the last batch says the end of the sheet: %s" % texts[-1:])
-    finally:
-        server.close()
+    with PageServer(args.page) as server, Browser() as browser:
+        page = VirtualPage(browser, server, touch=False)
+        page.run_to(1000)
+        browser.press("x")
+        page.run_to(1100)
+        for _, _, total in SHEET_ONE:
+            browser.type(total)
+            browser.press("Enter")
+        page.run_to(20000)
+        texts = spoken(browser)
+        check(len(texts) <= 12, "a flood is said in few batches (%d): %s" % (len(texts), texts))
+        check(all(len(t) < 400 for t in texts), "each batch is short: %s" % [len(t) for t in texts])
+        check(texts and "Sheet done: 12 right of 12" in texts[-1],
+              "the last batch says the end of the sheet: %s" % texts[-1:])
 
 
 # A voice that writes down what it is asked to say.
@@ -433,80 +425,76 @@ def case_focus(args):
     the drill, and Enter works the control, not the drill. A link opens apart
     and the drill stays."""
     font = load_font(args.font)
-    server = PageServer(args.page)
-    try:
-        with Browser() as browser:
-            open_page(browser, server, SIZES[2])  # the tablet: keypad and grown-up row shown
-            check(browser.evaluate(FOCUSED) == "screen", "the screen has the focus at first")
-            browser.press("x")
-            browser.wait_until("tallywickPage.phase === 'sheet'")
-            visited = []
-            for _ in range(16):
-                browser.press("Tab")
-                focused = browser.evaluate(FOCUSED)
-                if focused in visited or focused == "screen":
-                    break
-                visited.append(focused)
-                if focused == "BODY":
-                    continue  # the focus is in the browser's own bar, between the last control and the first
-                browser.press("4")
-                check(echo_cell(browser, font, "4") == "4", "with %s focused, a digit reaches the drill" % focused)
-                browser.press("Backspace")
-                check(echo_cell(browser, font, " ") == " ", "with %s focused, Backspace reaches the drill" % focused)
-            check(visited[:14] == ["F1", "Space", "Slash", "Escape", "keypad-switch", "speech-switch", "views-open",
-                                   "views-show-history", "views-show-progress", "views-print", "views-keep",
-                                   "views-practice", "LICENSE.txt", "FONT-LICENSE.txt"],
-                  "Tab leads from the screen to the grown-up's row, the switches and the links, never the keypad: %s"
-                  % visited)
-            # A text field and a dialog of the page keep every key.
-            browser.evaluate("(() => { const v = document.getElementById('views');"
-                             " v.insertAdjacentHTML('beforeend', '<input id=\"field\" aria-label=\"a name\">"
-                             "<dialog id=\"box\"><button id=\"inside\">OK</button></dialog>'); })()")
-            for focus, what in [("document.getElementById('field').focus()", "a text field"),
-                                ("document.getElementById('box').show(); document.getElementById('inside').focus()",
-                                 "a dialog")]:
-                browser.evaluate(focus)
-                browser.type("73")
-                browser.press("Backspace")
-                time.sleep(0.15)
-                check(echo_cell(browser, font) == " ", "with %s focused, the drill gets no key" % what)
-            check(browser.evaluate("document.getElementById('field').value") == "7", "the field got its keys")
-            browser.evaluate("document.getElementById('box').close(); document.getElementById('screen').focus()")
-            # Enter on a switch works the switch, and the drill sees no Enter.
-            browser.evaluate("document.getElementById('speech-switch').focus()")
-            before = spoken(browser)
-            browser.press("Enter")
-            try:
-                browser.wait_until("document.getElementById('speech-switch').getAttribute('aria-pressed') === 'true'",
-                                   timeout=3)
-            except BrowserError:
-                pass
-            time.sleep(0.8)  # long enough for a judgement to be said, were there one
-            check(browser.evaluate("document.getElementById('speech-switch').getAttribute('aria-pressed')") == "true",
-                  "Enter works the focused switch")
-            check(not any("wrong" in t or "right" in t for t in spoken(browser)[len(before):]),
-                  "and problem 1 is not judged")
-            # A tap on the keypad never takes the focus.
-            browser.evaluate("document.getElementById('screen').focus()")
-            tap(browser, "#keypad button[data-code='Digit7']")
-            check(browser.evaluate(FOCUSED) == "screen", "a keypad key leaves the focus on the screen")
-            tap(browser, "#grown-up button[data-code='Slash']")
-            time.sleep(0.2)  # the tap's click comes a moment later
-            check(browser.evaluate(FOCUSED) == "screen", "so does the grown-up's row (%s)" % browser.evaluate(FOCUSED))
-            tap(browser, "#keypad-switch")
-            time.sleep(0.2)
-            check(browser.evaluate(FOCUSED) == "screen", "and a switch (%s)" % browser.evaluate(FOCUSED))
-            # Tab, Tab, ..., Enter on the licence link: a new tab, the drill stays.
-            browser.evaluate("document.querySelector('footer a').focus()")
-            targets = len([t for t in browser.send("Target.getTargets")["targetInfos"] if t["type"] == "page"])
-            browser.press("Enter")
-            time.sleep(0.5)
-            now = len([t for t in browser.send("Target.getTargets")["targetInfos"] if t["type"] == "page"])
-            check(now == targets + 1, "the link opens in a tab of its own (%d pages, were %d)" % (now, targets))
-            check(browser.evaluate("tallywickPage.state") == "running" and browser.evaluate("location.pathname") == "/",
-                  "the drill is still there")
-    finally:
-        server.close()
+    with PageServer(args.page) as server, Browser() as browser:
+        open_page(browser, server, SIZES[2])  # the tablet: keypad and grown-up row shown
+        check(browser.evaluate(FOCUSED) == "screen", "the screen has the focus at first")
+        browser.press("x")
+        browser.wait_until("tallywickPage.phase === 'sheet'")
+        visited = []
+        for _ in range(16):
+            browser.press("Tab")
+            focused = browser.evaluate(FOCUSED)
+            if focused in visited or focused == "screen":
+                break
+            visited.append(focused)
+            if focused == "BODY":
+                continue  # the focus is in the browser's own bar, between the last control and the first
+            browser.press("4")
+            check(echo_cell(browser, font, "4") == "4", "with %s focused, a digit reaches the drill" % focused)
+            browser.press("Backspace")
+            check(echo_cell(browser, font, " ") == " ", "with %s focused, Backspace reaches the drill" % focused)
+        check(visited[:14] == ["F1", "Space", "Slash", "Escape", "keypad-switch", "speech-switch", "views-open",
+                               "views-show-history", "views-show-progress", "views-print", "views-keep",
+                               "views-practice", "LICENSE.txt", "FONT-LICENSE.txt"],
+              "Tab leads from the screen to the grown-up's row, the switches and the links, never the keypad: %s"
+              % visited)
+        # A text field and a dialog of the page keep every key.
+        browser.evaluate("(() => { const v = document.getElementById('views');"
+                         " v.insertAdjacentHTML('beforeend', '<input id=\"field\" aria-label=\"a name\">"
+                         "<dialog id=\"box\"><button id=\"inside\">OK</button></dialog>'); })()")
+        for focus, what in [("document.getElementById('field').focus()", "a text field"),
+                            ("document.getElementById('box').show(); document.getElementById('inside').focus()",
+                             "a dialog")]:
+            browser.evaluate(focus)
+            browser.type("73")
+            browser.press("Backspace")
+            time.sleep(0.15)
+            check(echo_cell(browser, font) == " ", "with %s focused, the drill gets no key" % what)
+        check(browser.evaluate("document.getElementById('field').value") == "7", "the field got its keys")
+        browser.evaluate("document.getElementById('box').close(); document.getElementById('screen').focus()")
+        # Enter on a switch works the switch, and the drill sees no Enter.
+        browser.evaluate("document.getElementById('speech-switch').focus()")
+        before = spoken(browser)
+        browser.press("Enter")
+        try:
+            browser.wait_until("document.getElementById('speech-switch').getAttribute('aria-pressed') === 'true'",
+                               timeout=3)
+        except BrowserError:
+            pass
+        time.sleep(0.8)  # long enough for a judgement to be said, were there one
+        check(browser.evaluate("document.getElementById('speech-switch').getAttribute('aria-pressed')") == "true",
+              "Enter works the focused switch")
+        check(not any("wrong" in t or "right" in t for t in spoken(browser)[len(before):]),
+              "and problem 1 is not judged")
+        # A tap on the keypad never takes the focus.
+        browser.evaluate("document.getElementById('screen').focus()")
+        tap(browser, "#keypad button[data-code='Digit7']")
+        check(browser.evaluate(FOCUSED) == "screen", "a keypad key leaves the focus on the screen")
+        tap(browser, "#grown-up button[data-code='Slash']")
+        time.sleep(0.2)  # the tap's click comes a moment later
+        check(browser.evaluate(FOCUSED) == "screen", "so does the grown-up's row (%s)" % browser.evaluate(FOCUSED))
+        tap(browser, "#keypad-switch")
+        time.sleep(0.2)
+        check(browser.evaluate(FOCUSED) == "screen", "and a switch (%s)" % browser.evaluate(FOCUSED))
+        # Tab, Tab, ..., Enter on the licence link: a new tab, the drill stays.
+        browser.evaluate("document.querySelector('footer a').focus()")
+        targets = len([t for t in browser.send("Target.getTargets")["targetInfos"] if t["type"] == "page"])
+        browser.press("Enter")
+        time.sleep(0.5)
+        now = len([t for t in browser.send("Target.getTargets")["targetInfos"] if t["type"] == "page"])
+        check(now == targets + 1, "the link opens in a tab of its own (%d pages, were %d)" % (now, targets))
+        check(browser.evaluate("tallywickPage.state") == "running" and browser.evaluate("location.pathname") == "/",
+              "the drill is still there")
 
 
 # ---------------------------------------------------------------- leaving
@@ -527,28 +515,24 @@ def reload_asks(browser):
 def case_leaving(args):
     """The browser asks before leaving during a sheet, and not on the title
     or after the end."""
-    server = PageServer(args.page)
-    try:
-        with Browser() as browser:
-            open_page(browser, server, SIZES[3])
-            # A click on the page's text: the page has been used, the title still shows.
-            browser.send("Input.dispatchMouseEvent", type="mousePressed", x=5, y=1075, button="left", clickCount=1)
-            browser.send("Input.dispatchMouseEvent", type="mouseReleased", x=5, y=1075, button="left", clickCount=1)
-            check(not reload_asks(browser), "on the title a reload does not ask")
-            browser.wait_until("window.tallywickPage && tallywickPage.firstDrawMs !== null")
-            browser.press("x")
-            browser.wait_until("tallywickPage.phase === 'sheet'")
-            check(reload_asks(browser), "during a sheet a reload asks first")
-            time.sleep(0.2)
-            check(browser.evaluate("tallywickPage.state") == "running" and browser.evaluate("tallywickPage.drills") == 1,
-                  "told to stay, the sheet goes on")
-            browser.press("F1")
-            browser.wait_until("tallywickPage.phase === 'sheet-done'")
-            browser.press("Escape")
-            browser.wait_until("tallywickPage.state === 'ended'", timeout=10)
-            check(not reload_asks(browser), "after the end a reload does not ask")
-    finally:
-        server.close()
+    with PageServer(args.page) as server, Browser() as browser:
+        open_page(browser, server, SIZES[3])
+        # A click on the page's text: the page has been used, the title still shows.
+        browser.send("Input.dispatchMouseEvent", type="mousePressed", x=5, y=1075, button="left", clickCount=1)
+        browser.send("Input.dispatchMouseEvent", type="mouseReleased", x=5, y=1075, button="left", clickCount=1)
+        check(not reload_asks(browser), "on the title a reload does not ask")
+        browser.wait_until("window.tallywickPage && tallywickPage.firstDrawMs !== null")
+        browser.press("x")
+        browser.wait_until("tallywickPage.phase === 'sheet'")
+        check(reload_asks(browser), "during a sheet a reload asks first")
+        time.sleep(0.2)
+        check(browser.evaluate("tallywickPage.state") == "running" and browser.evaluate("tallywickPage.drills") == 1,
+              "told to stay, the sheet goes on")
+        browser.press("F1")
+        browser.wait_until("tallywickPage.phase === 'sheet-done'")
+        browser.press("Escape")
+        browser.wait_until("tallywickPage.state === 'ended'", timeout=10)
+        check(not reload_asks(browser), "after the end a reload does not ask")
 
 
 # ---------------------------------------------------------------- keypad
@@ -616,34 +600,30 @@ def tap_code(page, code):
 def case_keypad(args):
     font = load_font(args.font)
     expected = expected_screens(args.expected, machine_steps(KEYPAD_SCRIPT))
-    server = PageServer(args.page)
-    try:
-        with Browser() as browser:
-            emulate(browser, 768, 1024, 2, True)
-            page = VirtualPage(browser, server, touch=True)
-            for step in KEYPAD_SCRIPT:
-                page.run_to(step[1])
-                if step[0] == "tap":
-                    tap_code(page, step[2])
-                elif step[0] == "pair":
-                    for code, _ in step[2:]:
-                        tap_code(page, code)
-                elif step[0] == "keys":
-                    browser.type(step[2])
-                elif step[0] == "look":
-                    if step[2] == "title":
-                        check(browser.evaluate("!document.getElementById('title-line').hidden"),
-                              "the title offers the Start key on a touch screen")
-                    if step[2] == "started_empty":
-                        check(browser.evaluate("document.getElementById('title-line').hidden"),
-                              "the Start key goes with the title")
-                    wrong = compare_canvas(browser.screenshot_canvas(), expected[step[2]], font)
-                    check(not wrong, "at %d ms the canvas shows %s: %d cells differ\n%s" % (
-                        step[1], step[2], len(wrong), describe(wrong, font)))
-            page.run_to(10500)
-            check(browser.evaluate("tallywickPage.state") == "ended", "End (Esc) ended the drill")
-    finally:
-        server.close()
+    with PageServer(args.page) as server, Browser() as browser:
+        emulate(browser, 768, 1024, 2, True)
+        page = VirtualPage(browser, server, touch=True)
+        for step in KEYPAD_SCRIPT:
+            page.run_to(step[1])
+            if step[0] == "tap":
+                tap_code(page, step[2])
+            elif step[0] == "pair":
+                for code, _ in step[2:]:
+                    tap_code(page, code)
+            elif step[0] == "keys":
+                browser.type(step[2])
+            elif step[0] == "look":
+                if step[2] == "title":
+                    check(browser.evaluate("!document.getElementById('title-line').hidden"),
+                          "the title offers the Start key on a touch screen")
+                if step[2] == "started_empty":
+                    check(browser.evaluate("document.getElementById('title-line').hidden"),
+                          "the Start key goes with the title")
+                wrong = compare_canvas(browser.screenshot_canvas(), expected[step[2]], font)
+                check(not wrong, "at %d ms the canvas shows %s: %d cells differ\n%s" % (
+                    step[1], step[2], len(wrong), describe(wrong, font)))
+        page.run_to(10500)
+        check(browser.evaluate("tallywickPage.state") == "ended", "End (Esc) ended the drill")
 
 
 # ---------------------------------------------------------------- hidden
@@ -658,35 +638,31 @@ def case_hidden(args):
     """A hidden tab wakes not once; shown again, its first frame has the
     right clock."""
     font = load_font(args.font)
-    server = PageServer(args.page)
-    try:
-        with Browser() as browser:
-            open_page(browser, server, SIZES[3])
-            browser.press("x")
-            time.sleep(1.2)
-            own = [t["targetId"] for t in browser.send("Target.getTargets")["targetInfos"] if t["type"] == "page"][0]
-            before = read_clock(browser, font)
-            seen_at = time.monotonic()
-            browser.send("Target.createTarget", url="about:blank")
-            browser.wait_until("document.visibilityState === 'hidden'", timeout=5)
-            wakes = browser.evaluate("tallywickPage.wakeUps")
-            cells = browser.evaluate("tallywickPage.cellsDrawn")
-            time.sleep(3.5)
-            check(browser.evaluate("tallywickPage.wakeUps") == wakes,
-                  "hidden, the drill woke %d times" % (browser.evaluate("tallywickPage.wakeUps") - wakes))
-            check(browser.evaluate("tallywickPage.cellsDrawn") == cells, "hidden, nothing is drawn")
-            browser.send("Target.activateTarget", targetId=own)
-            # The clock as the first frame after showing has it.
-            shown = browser.evaluate(
-                "new Promise((done) => { const look = () => requestAnimationFrame(() => done(document.visibilityState));"
-                " if (document.visibilityState === 'visible') look();"
-                " else document.addEventListener('visibilitychange', look, { once: true }); })", await_promise=True)
-            now = read_clock(browser, font)
-            due = before + (time.monotonic() - seen_at)
-            check(shown == "visible" and abs(now - due) <= 1.0,
-                  "shown again, the clock says %d where %.1f s are due" % (now, due))
-    finally:
-        server.close()
+    with PageServer(args.page) as server, Browser() as browser:
+        open_page(browser, server, SIZES[3])
+        browser.press("x")
+        time.sleep(1.2)
+        own = [t["targetId"] for t in browser.send("Target.getTargets")["targetInfos"] if t["type"] == "page"][0]
+        before = read_clock(browser, font)
+        seen_at = time.monotonic()
+        browser.send("Target.createTarget", url="about:blank")
+        browser.wait_until("document.visibilityState === 'hidden'", timeout=5)
+        wakes = browser.evaluate("tallywickPage.wakeUps")
+        cells = browser.evaluate("tallywickPage.cellsDrawn")
+        time.sleep(3.5)
+        check(browser.evaluate("tallywickPage.wakeUps") == wakes,
+              "hidden, the drill woke %d times" % (browser.evaluate("tallywickPage.wakeUps") - wakes))
+        check(browser.evaluate("tallywickPage.cellsDrawn") == cells, "hidden, nothing is drawn")
+        browser.send("Target.activateTarget", targetId=own)
+        # The clock as the first frame after showing has it.
+        shown = browser.evaluate(
+            "new Promise((done) => { const look = () => requestAnimationFrame(() => done(document.visibilityState));"
+            " if (document.visibilityState === 'visible') look();"
+            " else document.addEventListener('visibilitychange', look, { once: true }); })", await_promise=True)
+        now = read_clock(browser, font)
+        due = before + (time.monotonic() - seen_at)
+        check(shown == "visible" and abs(now - due) <= 1.0,
+              "shown again, the clock says %d where %.1f s are due" % (now, due))
 
 
 # ---------------------------------------------------------------- motion and colour

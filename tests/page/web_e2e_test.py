@@ -229,79 +229,75 @@ def case_screens(args):
             machine_script.append(step)
     expected = expected_screens(args.expected, machine_script)
 
-    server = PageServer(args.page)
-    try:
-        with Browser() as browser:
-            browser.send("Network.enable")
-            page = VirtualPage(browser, server, touch=True)
-            page.run_to(100)
-            # Whatever the page asks for after it has loaded, it must not need
-            # a network: the rest runs offline.
-            browser.send("Network.emulateNetworkConditions", offline=True, latency=0, downloadThroughput=-1,
-                         uploadThroughput=-1)
-            browser.evaluate("window.keysSeen = [];"
-                             " window.addEventListener('keydown', (e) => keysSeen.push([e.key, e.defaultPrevented]));")
-            check(browser.evaluate("!document.getElementById('keypad').hidden"),
-                  "the keypad is shown on a touch screen")
-            check(browser.evaluate("document.activeElement === document.getElementById('screen')"),
-                  "the canvas has the focus at load")
-            drawn = 0  # cells the canvas has had drawn by the last look
-            for step in SCREEN_SCRIPT:
-                page.run_to(step[1])
-                if step[0] == "key":
-                    browser.press(KEY_NAMES.get(step[2], step[2]))
-                elif step[0] == "f1":
-                    browser.press("F1")
-                elif step[0] == "tap":
-                    page.tap(KEYPAD[step[2]])
-                elif step[0] == "clock_only":
-                    cells = browser.evaluate("tallywickPage.cellsDrawn") - drawn
-                    check(1 <= cells <= 4, "only the clock's changed digits drawn: %d cells" % cells)
-                elif step[0] == "still":
-                    check(browser.evaluate("tallywickPage.cellsDrawn") == drawn,
-                          "nothing drawn while nothing changes: %d cells" % (
-                              browser.evaluate("tallywickPage.cellsDrawn") - drawn))
-                elif step[0] == "browser_keys":
-                    browser.press("c", ["Ctrl"])
-                    browser.press("Tab")
-                    browser.evaluate("document.getElementById('screen').focus()")
-                elif step[0] == "look":
-                    screen = expected[step[2]]
-                    wrong = compare_canvas(browser.screenshot_canvas(), screen, font)
-                    check(not wrong, "at %d ms the canvas shows %s: %d cells differ\n%s" % (
-                        step[1], step[2], len(wrong), describe(wrong, font)))
-                    if screen.cursor_shown:
-                        check_cursor_blinks(page, screen, font)
-                    if step[2] in TITLES:
-                        title = browser.evaluate("document.title")
-                        check(title == TITLES[step[2]], "at %s the page's title is %r, not %r" % (
-                            step[2], title, TITLES[step[2]]))
-                    drawn = browser.evaluate("tallywickPage.cellsDrawn")
-            page.run_to(12000)
-            check(browser.evaluate("tallywickPage.state") == "ended", "the drill has ended after Esc")
-            check(browser.evaluate("tallywickPage.exitStatus") == 0, "Esc ends with status 0")
-            check(browser.evaluate("!document.getElementById('ended').hidden"), "the page says the drill has ended")
-            check("has ended" in browser.evaluate("document.getElementById('ended').textContent"),
-                  "the page's ending text")
-            # A new drill on the same page, still offline: its title again.
-            page.tap("#restart")
-            page.run_to(12500)
-            check(browser.evaluate("tallywickPage.drills") == 2, "the button starts a new drill")
-            wrong = compare_canvas(browser.screenshot_canvas(), expected["title"], font)
-            check(not wrong, "the new drill shows the title: %d cells differ\n%s" % (len(wrong), describe(wrong, font)))
-            page.tap("#keypad-switch")
-            check(browser.evaluate("document.getElementById('keypad').hidden"), "the keypad can be switched off")
+    with PageServer(args.page) as server, Browser() as browser:
+        browser.send("Network.enable")
+        page = VirtualPage(browser, server, touch=True)
+        page.run_to(100)
+        # Whatever the page asks for after it has loaded, it must not need
+        # a network: the rest runs offline.
+        browser.send("Network.emulateNetworkConditions", offline=True, latency=0, downloadThroughput=-1,
+                     uploadThroughput=-1)
+        browser.evaluate("window.keysSeen = [];"
+                         " window.addEventListener('keydown', (e) => keysSeen.push([e.key, e.defaultPrevented]));")
+        check(browser.evaluate("!document.getElementById('keypad').hidden"),
+              "the keypad is shown on a touch screen")
+        check(browser.evaluate("document.activeElement === document.getElementById('screen')"),
+              "the canvas has the focus at load")
+        drawn = 0  # cells the canvas has had drawn by the last look
+        for step in SCREEN_SCRIPT:
+            page.run_to(step[1])
+            if step[0] == "key":
+                browser.press(KEY_NAMES.get(step[2], step[2]))
+            elif step[0] == "f1":
+                browser.press("F1")
+            elif step[0] == "tap":
+                page.tap(KEYPAD[step[2]])
+            elif step[0] == "clock_only":
+                cells = browser.evaluate("tallywickPage.cellsDrawn") - drawn
+                check(1 <= cells <= 4, "only the clock's changed digits drawn: %d cells" % cells)
+            elif step[0] == "still":
+                check(browser.evaluate("tallywickPage.cellsDrawn") == drawn,
+                      "nothing drawn while nothing changes: %d cells" % (
+                          browser.evaluate("tallywickPage.cellsDrawn") - drawn))
+            elif step[0] == "browser_keys":
+                browser.press("c", ["Ctrl"])
+                browser.press("Tab")
+                browser.evaluate("document.getElementById('screen').focus()")
+            elif step[0] == "look":
+                screen = expected[step[2]]
+                wrong = compare_canvas(browser.screenshot_canvas(), screen, font)
+                check(not wrong, "at %d ms the canvas shows %s: %d cells differ\n%s" % (
+                    step[1], step[2], len(wrong), describe(wrong, font)))
+                if screen.cursor_shown:
+                    check_cursor_blinks(page, screen, font)
+                if step[2] in TITLES:
+                    title = browser.evaluate("document.title")
+                    check(title == TITLES[step[2]], "at %s the page's title is %r, not %r" % (
+                        step[2], title, TITLES[step[2]]))
+                drawn = browser.evaluate("tallywickPage.cellsDrawn")
+        page.run_to(12000)
+        check(browser.evaluate("tallywickPage.state") == "ended", "the drill has ended after Esc")
+        check(browser.evaluate("tallywickPage.exitStatus") == 0, "Esc ends with status 0")
+        check(browser.evaluate("!document.getElementById('ended').hidden"), "the page says the drill has ended")
+        check("has ended" in browser.evaluate("document.getElementById('ended').textContent"),
+              "the page's ending text")
+        # A new drill on the same page, still offline: its title again.
+        page.tap("#restart")
+        page.run_to(12500)
+        check(browser.evaluate("tallywickPage.drills") == 2, "the button starts a new drill")
+        wrong = compare_canvas(browser.screenshot_canvas(), expected["title"], font)
+        check(not wrong, "the new drill shows the title: %d cells differ\n%s" % (len(wrong), describe(wrong, font)))
+        page.tap("#keypad-switch")
+        check(browser.evaluate("document.getElementById('keypad').hidden"), "the keypad can be switched off")
 
-            taken = {key: prevented for key, prevented in browser.evaluate("keysSeen")}
-            for key in ["F1", "Backspace", "Enter", "Escape", "4", "9", " ", "/"]:
-                check(taken.get(key) is True, "the drill keeps %r from the browser" % key)
-            for key in ["c", "Tab"]:
-                check(taken.get(key) is False, "%r with its modifiers stays the browser's" % key)
-            origins = {e["params"]["request"]["url"] for e in browser.events if e["method"] == "Network.requestWillBeSent"}
-            check(origins and all(url.startswith(server.url) for url in origins),
-                  "the page asks no other site for anything: %s" % sorted(origins))
-    finally:
-        server.close()
+        taken = {key: prevented for key, prevented in browser.evaluate("keysSeen")}
+        for key in ["F1", "Backspace", "Enter", "Escape", "4", "9", " ", "/"]:
+            check(taken.get(key) is True, "the drill keeps %r from the browser" % key)
+        for key in ["c", "Tab"]:
+            check(taken.get(key) is False, "%r with its modifiers stays the browser's" % key)
+        origins = {e["params"]["request"]["url"] for e in browser.events if e["method"] == "Network.requestWillBeSent"}
+        check(origins and all(url.startswith(server.url) for url in origins),
+              "the page asks no other site for anything: %s" % sorted(origins))
 
 
 # ---------------------------------------------------------------- tunes
@@ -349,37 +345,33 @@ NO_WORKLET = ("Object.defineProperty(BaseAudioContext.prototype, 'audioWorklet',
 
 
 def case_tunes(args, without_worklet=False):
-    server = PageServer(args.page)
-    try:
-        # No autoplay switch: the audio must wait for the title's key and lose nothing.
-        with Browser(autoplay=False) as browser:
-            browser.send("Runtime.enable")
-            if without_worklet:
-                browser.send("Page.enable")
-                browser.send("Page.addScriptToEvaluateOnNewDocument", source=NO_WORKLET)
-            browser.send("Page.navigate", url=server.url + "?seed=1")
-            browser.wait_until("window.tallywickPage && tallywickPage.state === 'running'")
-            time.sleep(0.3)
-            check(browser.evaluate("tallywickPage.audioState()") == "suspended",
-                  "audio waits for a key or touch (it is %s)" % browser.evaluate("tallywickPage.audioState()"))
-            browser.evaluate("tallywickPage.startAudioCapture()")
-            browser.press("x")
-            # Three answers typed at once: the tunes follow one another as one run of notes.
-            browser.type("4")
-            browser.press("Enter")    # 2 + 2: right
-            browser.type("10")
-            browser.press("Enter")    # 8 + 2: right
-            browser.type("1")
-            browser.press("Enter")    # 4 + 4: wrong
-            time.sleep(0.3)
-            check(browser.evaluate("tallywickPage.audioState()") == "running", "audio runs after the first key")
-            player = browser.evaluate("tallywickPage.audioPlayer()")
-            check(player == ("ScriptProcessor" if without_worklet else "AudioWorklet"), "the tunes go through " + player)
-            run_seconds = (2 * 4 + 3) * NOTE_TICKS * 2048 / PIT_HZ
-            time.sleep(run_seconds + 0.5)
-            captured = browser.evaluate("tallywickPage.stopAudioCapture()", await_promise=True)
-    finally:
-        server.close()
+    # No autoplay switch: the audio must wait for the title's key and lose nothing.
+    with PageServer(args.page) as server, Browser(autoplay=False) as browser:
+        browser.send("Runtime.enable")
+        if without_worklet:
+            browser.send("Page.enable")
+            browser.send("Page.addScriptToEvaluateOnNewDocument", source=NO_WORKLET)
+        browser.send("Page.navigate", url=server.url + "?seed=1")
+        browser.wait_until("window.tallywickPage && tallywickPage.state === 'running'")
+        time.sleep(0.3)
+        check(browser.evaluate("tallywickPage.audioState()") == "suspended",
+              "audio waits for a key or touch (it is %s)" % browser.evaluate("tallywickPage.audioState()"))
+        browser.evaluate("tallywickPage.startAudioCapture()")
+        browser.press("x")
+        # Three answers typed at once: the tunes follow one another as one run of notes.
+        browser.type("4")
+        browser.press("Enter")    # 2 + 2: right
+        browser.type("10")
+        browser.press("Enter")    # 8 + 2: right
+        browser.type("1")
+        browser.press("Enter")    # 4 + 4: wrong
+        time.sleep(0.3)
+        check(browser.evaluate("tallywickPage.audioState()") == "running", "audio runs after the first key")
+        player = browser.evaluate("tallywickPage.audioPlayer()")
+        check(player == ("ScriptProcessor" if without_worklet else "AudioWorklet"), "the tunes go through " + player)
+        run_seconds = (2 * 4 + 3) * NOTE_TICKS * 2048 / PIT_HZ
+        time.sleep(run_seconds + 0.5)
+        captured = browser.evaluate("tallywickPage.stopAudioCapture()", await_promise=True)
     if not check(captured is not None, "the page has audio to capture"):
         return
     rate = captured["rate"]
@@ -408,125 +400,109 @@ def case_tunes(args, without_worklet=False):
 def case_silent(args):
     """A browser without Web Audio: the drill keeps the tunes' timing. Esc
     lets the queued tune play out in silence; the break ends at once."""
-    server = PageServer(args.page)
-    try:
-        with Browser() as browser:
-            browser.send("Page.enable")
-            browser.send("Page.addScriptToEvaluateOnNewDocument",
-                         source="delete window.AudioContext; delete window.webkitAudioContext;")
-            page = VirtualPage(browser, server, touch=False)
-            check(browser.evaluate("tallywickPage.audioState()") == "none", "the page has no audio")
-            page.run_to(1000)
-            browser.press("x")
-            page.run_to(2000)
-            browser.type("4")
-            browser.press("Enter")   # the rising tune: 1064 ms
-            page.run_to(2100)
-            browser.press("F1")
-            page.run_to(2200)
-            browser.press("Escape")
-            page.run_to(2900)
-            check(browser.evaluate("tallywickPage.state") == "running",
-                  "without audio Esc still waits for the tune's time")
-            page.run_to(3300)
-            check(browser.evaluate("tallywickPage.state") == "ended", "Esc ends the drill once the tune is over")
+    with PageServer(args.page) as server, Browser() as browser:
+        browser.send("Page.enable")
+        browser.send("Page.addScriptToEvaluateOnNewDocument",
+                     source="delete window.AudioContext; delete window.webkitAudioContext;")
+        page = VirtualPage(browser, server, touch=False)
+        check(browser.evaluate("tallywickPage.audioState()") == "none", "the page has no audio")
+        page.run_to(1000)
+        browser.press("x")
+        page.run_to(2000)
+        browser.type("4")
+        browser.press("Enter")   # the rising tune: 1064 ms
+        page.run_to(2100)
+        browser.press("F1")
+        page.run_to(2200)
+        browser.press("Escape")
+        page.run_to(2900)
+        check(browser.evaluate("tallywickPage.state") == "running",
+              "without audio Esc still waits for the tune's time")
+        page.run_to(3300)
+        check(browser.evaluate("tallywickPage.state") == "ended", "Esc ends the drill once the tune is over")
 
-            browser.evaluate("document.getElementById('restart').click()")
-            page.run_to(3500)
-            browser.press("x")
-            page.run_to(4000)
-            browser.type("4")
-            browser.press("Enter")
-            page.run_to(4100)
-            browser.press("Pause", ["Ctrl"])  # the break, while problem 2 waits
-            page.run_to(4300)
-            check(browser.evaluate("tallywickPage.state") == "ended",
-                  "the break ends the drill at once, the tune still queued silenced")
-            check(browser.evaluate("tallywickPage.exitStatus") == 0, "the break ends with status 0")
-    finally:
-        server.close()
+        browser.evaluate("document.getElementById('restart').click()")
+        page.run_to(3500)
+        browser.press("x")
+        page.run_to(4000)
+        browser.type("4")
+        browser.press("Enter")
+        page.run_to(4100)
+        browser.press("Pause", ["Ctrl"])  # the break, while problem 2 waits
+        page.run_to(4300)
+        check(browser.evaluate("tallywickPage.state") == "ended",
+              "the break ends the drill at once, the tune still queued silenced")
+        check(browser.evaluate("tallywickPage.exitStatus") == 0, "the break ends with status 0")
 
 
 def case_bad_seed(args):
-    server = PageServer(args.page)
-    try:
-        with Browser() as browser:
-            browser.open_page(server.url + "?seed=ten", "window.tallywickPage && tallywickPage.state === 'ended'")
-            check(browser.evaluate("tallywickPage.exitStatus") == 2, "a seed that is no number: status 2")
-            check("not a number" in browser.evaluate("document.getElementById('ended').textContent"),
-                  "the page says why the drill cannot start")
-            errors = [e for e in browser.events if e["method"] == "Runtime.consoleAPICalled"
-                      and e["params"]["type"] == "error"]
-            check(any("not a number" in str(e["params"]["args"]) for e in errors),
-                  "the reason also goes to the browser's console")
-    finally:
-        server.close()
+    with PageServer(args.page) as server, Browser() as browser:
+        browser.open_page(server.url + "?seed=ten", "window.tallywickPage && tallywickPage.state === 'ended'")
+        check(browser.evaluate("tallywickPage.exitStatus") == 2, "a seed that is no number: status 2")
+        check("not a number" in browser.evaluate("document.getElementById('ended').textContent"),
+              "the page says why the drill cannot start")
+        errors = [e for e in browser.events if e["method"] == "Runtime.consoleAPICalled"
+                  and e["params"]["type"] == "error"]
+        check(any("not a number" in str(e["params"]["args"]) for e in errors),
+              "the reason also goes to the browser's console")
 
 
 def case_layout(args):
     """The picture at whole-number enlargements where they fill the room, and
     all of it in view on a phone."""
-    server = PageServer(args.page)
-    try:
-        with Browser() as browser:
-            browser.open_page(server.url + "?seed=1", "window.tallywickPage && tallywickPage.state === 'running'")
-            # (width, height, device pixel ratio, a phone, the whole enlargement expected or 0 for none,
-            # and then the least width in CSS px): where a whole step would leave much of the room
-            # black (a laptop), the picture fills it, smoothly scaled.
-            for width, height, ratio, phone, scale, least in [
-                    (1920, 1080, 1, False, 2, 0), (1024, 768, 2, True, 3, 0), (2560, 1440, 1, False, 3, 0),
-                    (1280, 900, 1, False, 0, 1150), (1366, 768, 1, False, 0, 900), (1280, 800, 1, False, 0, 900),
-                    (1440, 900, 1, False, 0, 1100), (390, 844, 3, True, 0, 351)]:
-                browser.send("Emulation.setDeviceMetricsOverride", width=width, height=height,
-                             deviceScaleFactor=ratio, mobile=phone)
-                time.sleep(0.2)
-                shown = browser.evaluate(
-                    "(() => { const r = document.getElementById('screen').getBoundingClientRect();"
-                    " return [r.left, r.top, r.right, r.bottom]; })()")
-                css_width = shown[2] - shown[0]
-                where = "%d x %d at %g" % (width, height, ratio)
-                check(shown[0] >= 0 and shown[1] >= 0 and shown[2] <= width and shown[3] <= height,
-                      "%s: the picture is all in view (%s)" % (where, shown))
-                check(abs((shown[3] - shown[1]) * 640 - css_width * 400) < 2, "%s: the picture keeps its shape" % where)
-                rendering = browser.evaluate("getComputedStyle(document.getElementById('screen')).imageRendering")
-                if scale:
-                    check(abs(css_width * ratio - 640 * scale) < 0.5,
-                          "%s: the picture is %g display pixels wide, not %d" % (where, css_width * ratio, 640 * scale))
-                    check(rendering in ("pixelated", "crisp-edges"),
-                          "%s: the picture's pixels are drawn as blocks, not smoothed (%s)" % (where, rendering))
-                else:
-                    check(css_width >= least, "%s: the picture is %g CSS px wide, under %d" % (where, css_width, least))
-                    check(rendering == "auto", "%s: a picture reduced by a fraction is smoothed (%s)" % (where, rendering))
-    finally:
-        server.close()
+    with PageServer(args.page) as server, Browser() as browser:
+        browser.open_page(server.url + "?seed=1", "window.tallywickPage && tallywickPage.state === 'running'")
+        # (width, height, device pixel ratio, a phone, the whole enlargement expected or 0 for none,
+        # and then the least width in CSS px): where a whole step would leave much of the room
+        # black (a laptop), the picture fills it, smoothly scaled.
+        for width, height, ratio, phone, scale, least in [
+                (1920, 1080, 1, False, 2, 0), (1024, 768, 2, True, 3, 0), (2560, 1440, 1, False, 3, 0),
+                (1280, 900, 1, False, 0, 1150), (1366, 768, 1, False, 0, 900), (1280, 800, 1, False, 0, 900),
+                (1440, 900, 1, False, 0, 1100), (390, 844, 3, True, 0, 351)]:
+            browser.send("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                         deviceScaleFactor=ratio, mobile=phone)
+            time.sleep(0.2)
+            shown = browser.evaluate(
+                "(() => { const r = document.getElementById('screen').getBoundingClientRect();"
+                " return [r.left, r.top, r.right, r.bottom]; })()")
+            css_width = shown[2] - shown[0]
+            where = "%d x %d at %g" % (width, height, ratio)
+            check(shown[0] >= 0 and shown[1] >= 0 and shown[2] <= width and shown[3] <= height,
+                  "%s: the picture is all in view (%s)" % (where, shown))
+            check(abs((shown[3] - shown[1]) * 640 - css_width * 400) < 2, "%s: the picture keeps its shape" % where)
+            rendering = browser.evaluate("getComputedStyle(document.getElementById('screen')).imageRendering")
+            if scale:
+                check(abs(css_width * ratio - 640 * scale) < 0.5,
+                      "%s: the picture is %g display pixels wide, not %d" % (where, css_width * ratio, 640 * scale))
+                check(rendering in ("pixelated", "crisp-edges"),
+                      "%s: the picture's pixels are drawn as blocks, not smoothed (%s)" % (where, rendering))
+            else:
+                check(css_width >= least, "%s: the picture is %g CSS px wide, under %d" % (where, css_width, least))
+                check(rendering == "auto", "%s: a picture reduced by a fraction is smoothed (%s)" % (where, rendering))
 
 
 def case_offline(args):
     """Opened once, the page opens again without a network."""
-    server = PageServer(args.page)
-    try:
-        with Browser() as browser:
-            browser.send("Runtime.enable")
-            browser.send("Network.enable")
-            browser.send("Page.navigate", url=server.url + "?seed=1")
-            browser.wait_until("window.tallywickPage && tallywickPage.firstDrawMs !== null")
-            check(browser.evaluate("navigator.serviceWorker.ready.then(() => true)", await_promise=True),
-                  "the page's service worker runs")
-            cached = 0
-            deadline = time.monotonic() + 30
-            while cached < 11 and time.monotonic() < deadline:
-                cached = browser.evaluate("caches.open('tallywick').then((c) => c.keys()).then((k) => k.length)",
-                                          await_promise=True)
-                time.sleep(0.05)
-            check(cached >= 11, "the page's files are kept (%d of 11)" % cached)
-            browser.send("Network.emulateNetworkConditions", offline=True, latency=0, downloadThroughput=-1,
-                         uploadThroughput=-1)
-            browser.send("Page.reload")
-            time.sleep(0.5)
-            browser.wait_until("window.tallywickPage && tallywickPage.firstDrawMs !== null", timeout=30)
-            check(browser.evaluate("tallywickPage.state") == "running", "offline, the drill starts again")
-    finally:
-        server.close()
+    with PageServer(args.page) as server, Browser() as browser:
+        browser.send("Runtime.enable")
+        browser.send("Network.enable")
+        browser.send("Page.navigate", url=server.url + "?seed=1")
+        browser.wait_until("window.tallywickPage && tallywickPage.firstDrawMs !== null")
+        check(browser.evaluate("navigator.serviceWorker.ready.then(() => true)", await_promise=True),
+              "the page's service worker runs")
+        cached = 0
+        deadline = time.monotonic() + 30
+        while cached < 11 and time.monotonic() < deadline:
+            cached = browser.evaluate("caches.open('tallywick').then((c) => c.keys()).then((k) => k.length)",
+                                      await_promise=True)
+            time.sleep(0.05)
+        check(cached >= 11, "the page's files are kept (%d of 11)" % cached)
+        browser.send("Network.emulateNetworkConditions", offline=True, latency=0, downloadThroughput=-1,
+                     uploadThroughput=-1)
+        browser.send("Page.reload")
+        time.sleep(0.5)
+        browser.wait_until("window.tallywickPage && tallywickPage.firstDrawMs !== null", timeout=30)
+        check(browser.evaluate("tallywickPage.state") == "running", "offline, the drill starts again")
 
 
 # Keys that arrive in one burst, all in one task of the page, before the
@@ -576,24 +552,20 @@ def case_burst(args):
         else:
             machine_script.append(step)
     expected = expected_screens(args.expected, machine_script)
-    server = PageServer(args.page)
-    try:
-        with Browser() as browser:
-            page = VirtualPage(browser, server, touch=True)
-            for step in BURST_SCRIPT:
-                page.run_to(step[1])
-                if step[0] == "key":
-                    browser.press(KEY_NAMES.get(step[2], step[2]))
-                elif step[0] == "f1":
-                    browser.press("F1")
-                elif step[0] == "burst":
-                    fire_burst(browser, step[2])
-                elif step[0] == "look":
-                    wrong = compare_canvas(browser.screenshot_canvas(), expected[step[2]], font)
-                    check(not wrong, "at %d ms the canvas shows %s: %d cells differ\n%s" % (
-                        step[1], step[2], len(wrong), describe(wrong, font)))
-    finally:
-        server.close()
+    with PageServer(args.page) as server, Browser() as browser:
+        page = VirtualPage(browser, server, touch=True)
+        for step in BURST_SCRIPT:
+            page.run_to(step[1])
+            if step[0] == "key":
+                browser.press(KEY_NAMES.get(step[2], step[2]))
+            elif step[0] == "f1":
+                browser.press("F1")
+            elif step[0] == "burst":
+                fire_burst(browser, step[2])
+            elif step[0] == "look":
+                wrong = compare_canvas(browser.screenshot_canvas(), expected[step[2]], font)
+                check(not wrong, "at %d ms the canvas shows %s: %d cells differ\n%s" % (
+                    step[1], step[2], len(wrong), describe(wrong, font)))
 
 
 def case_early_title(args):
@@ -603,26 +575,22 @@ def case_early_title(args):
     font = load_font(args.font)
     expected = expected_screens(args.expected, [("look", 500, "title"), ("key", 1000, "4"),
                                                 ("look", 1200, "typed_early")])
-    server = PageServer(args.page)
-    try:
-        with Browser() as browser:
-            browser.send("Runtime.enable")
-            browser.send("Fetch.enable", patterns=[{"urlPattern": "*tallywick.wasm*"}])
-            browser.send("Page.navigate", url=server.url + "?seed=1")
-            held = browser.wait_for_event("Fetch.requestPaused")
-            browser.wait_until("window.tallywickPage && tallywickPage.titleFrameMs !== null")
-            check(browser.evaluate("tallywickPage.state") == "loading", "the module is still held back")
-            wrong = compare_canvas(browser.screenshot_canvas(), expected["title"], font)
-            check(not wrong, "before the module, the canvas shows the title: %d cells differ\n%s" % (
-                len(wrong), describe(wrong, font)))
-            browser.press("4")
-            browser.send("Fetch.continueRequest", requestId=held["params"]["requestId"])
-            browser.wait_until("tallywickPage.phase === 'sheet'")
-            wrong = compare_canvas(browser.screenshot_canvas(), expected["typed_early"], font)
-            check(not wrong, "the digit typed before the module is problem 1's: %d cells differ\n%s" % (
-                len(wrong), describe(wrong, font)))
-    finally:
-        server.close()
+    with PageServer(args.page) as server, Browser() as browser:
+        browser.send("Runtime.enable")
+        browser.send("Fetch.enable", patterns=[{"urlPattern": "*tallywick.wasm*"}])
+        browser.send("Page.navigate", url=server.url + "?seed=1")
+        held = browser.wait_for_event("Fetch.requestPaused")
+        browser.wait_until("window.tallywickPage && tallywickPage.titleFrameMs !== null")
+        check(browser.evaluate("tallywickPage.state") == "loading", "the module is still held back")
+        wrong = compare_canvas(browser.screenshot_canvas(), expected["title"], font)
+        check(not wrong, "before the module, the canvas shows the title: %d cells differ\n%s" % (
+            len(wrong), describe(wrong, font)))
+        browser.press("4")
+        browser.send("Fetch.continueRequest", requestId=held["params"]["requestId"])
+        browser.wait_until("tallywickPage.phase === 'sheet'")
+        wrong = compare_canvas(browser.screenshot_canvas(), expected["typed_early"], font)
+        check(not wrong, "the digit typed before the module is problem 1's: %d cells differ\n%s" % (
+            len(wrong), describe(wrong, font)))
 
 
 CASES = {

@@ -12,8 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "support/text_lines.hpp"
+
 namespace tallywick {
 namespace {
+
+using testing::linesOf;
 
 CommandLine parse(const std::vector<std::string_view>& arguments) {
   return parseCommandLine(arguments);
@@ -238,14 +242,6 @@ TEST(CommandLine, TheChildrenListed) {
 
 std::string written(const OptionRow& row) {
   return row.argument.empty() ? std::string(row.name) : std::string(row.name) + " " + std::string(row.argument);
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(line);
-  return lines;
 }
 
 // The words of `text` that are options: "--" and a letter, up to a space, a
