@@ -199,6 +199,17 @@ TITLES = {
 }
 
 KEY_NAMES = {"\r": "Enter", "\b": "Backspace", "\x1b": "Escape", " ": " ", "/": "/"}
+
+
+def press_step(browser, step):
+    """Presses a script's key or F1 step on the page; False for a step of another kind."""
+    if step[0] == "key":
+        browser.press(KEY_NAMES.get(step[2], step[2]))
+    elif step[0] == "f1":
+        browser.press("F1")
+    else:
+        return False
+    return True
 KEYPAD = {"8": "#keypad button[data-code='Digit8']", "enter": "#keypad button[data-code='Enter']"}
 
 
@@ -246,10 +257,8 @@ def case_screens(args):
         drawn = 0  # cells the canvas has had drawn by the last look
         for step in SCREEN_SCRIPT:
             page.run_to(step[1])
-            if step[0] == "key":
-                browser.press(KEY_NAMES.get(step[2], step[2]))
-            elif step[0] == "f1":
-                browser.press("F1")
+            if press_step(browser, step):
+                pass
             elif step[0] == "tap":
                 page.tap(KEYPAD[step[2]])
             elif step[0] == "clock_only":
@@ -556,10 +565,8 @@ def case_burst(args):
         page = VirtualPage(browser, server, touch=True)
         for step in BURST_SCRIPT:
             page.run_to(step[1])
-            if step[0] == "key":
-                browser.press(KEY_NAMES.get(step[2], step[2]))
-            elif step[0] == "f1":
-                browser.press("F1")
+            if press_step(browser, step):
+                pass
             elif step[0] == "burst":
                 fire_burst(browser, step[2])
             elif step[0] == "look":
